@@ -1,0 +1,50 @@
+# Shared settings of every Brimlet target.
+
+function(brimlet_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+    -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual -Wno-missing-field-initializers)
+  if(BRIMLET_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(BRIMLET_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# brimlet_library(<name> DEPS <targets...>)
+# One static library per folder of src/, made of every source in that folder.
+function(brimlet_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(brimlet_${name} STATIC ${sources})
+  add_library(brimlet::${name} ALIAS brimlet_${name})
+  target_include_directories(brimlet_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(brimlet_${name} PUBLIC ${ARG_DEPS})
+  set_target_properties(brimlet_${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  brimlet_target_options(brimlet_${name})
+endfunction()
+
+# brimlet_test(<name> DEPS <targets...>)
+# One test program per folder of tests/, made of every source in that folder;
+# each GoogleTest case becomes a CTest test.
+function(brimlet_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock brimlet_test_main)
+  set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
+  brimlet_target_options(test_${name})
+  set(labels unit)
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(test_${name}
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
