@@ -1,7 +1,7 @@
 #include "platform/bookmarks.h"
 
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 namespace brimlet::platform {
 

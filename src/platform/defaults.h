@@ -28,8 +28,8 @@ struct DefaultsData {
 
 class DefaultsValue {
  public:
-  using Storage = std::variant<bool, std::int64_t, double, std::string, DefaultsData,
-                               DefaultsArray, DefaultsDictionary>;
+  using Storage = std::variant<bool, std::int64_t, double, std::string, DefaultsData, DefaultsArray,
+                               DefaultsDictionary>;
 
   DefaultsValue(bool value) : storage_(value) {}
   DefaultsValue(int value) : storage_(std::int64_t{value}) {}

@@ -1,20 +1,21 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace brimlet::platform {
 
 namespace {
 
 std::filesystem::path location(QStandardPaths::StandardLocation kind) {
-  return std::filesystem::path(QFile::encodeName(QStandardPaths::writableLocation(kind)).toStdString());
+  return std::filesystem::path(
+      QFile::encodeName(QStandardPaths::writableLocation(kind)).toStdString());
 }
 
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& path) {

@@ -45,7 +45,6 @@ std::filesystem::path autostartFolder();
 std::filesystem::path privateTemporaryFolder();
 
 // privateTemporaryFolder() under an explicit parent folder; for tests.
-std::filesystem::path privateFolderIn(const std::filesystem::path& parent,
-                                      const std::string& name);
+std::filesystem::path privateFolderIn(const std::filesystem::path& parent, const std::string& name);
 
 }  // namespace brimlet::platform
