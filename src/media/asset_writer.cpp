@@ -1,0 +1,323 @@
+#include "media/asset_writer.h"
+
+#include <QImage>
+#include <QtGlobal>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "media/ffmpeg_handles.h"
+#include "media/media_error.h"
+#include "media/media_log.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's 32-bit formats are mapped for x86_64");
+
+namespace brimlet::media {
+
+namespace {
+
+// The FFmpeg pixel format of a QImage's bytes, or none for a format that
+// must be converted first.
+std::optional<AVPixelFormat> pixelFormatOf(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+      return AV_PIX_FMT_RGBA;
+    case QImage::Format_RGBX8888:
+      return AV_PIX_FMT_RGB0;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return AV_PIX_FMT_BGRA;
+    case QImage::Format_RGB32:
+      return AV_PIX_FMT_BGR0;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct AssetWriterVideoInput::Encoder {
+  AVStream* stream = nullptr;
+  CodecContext codec;
+  Packet packet = makePacket();
+  ScaleContext scale;
+  AVPixelFormat scaleSource = AV_PIX_FMT_NONE;
+  Frame frame = makeFrame();
+  std::optional<std::int64_t> lastPts;
+  // Given to every packet, so that the muxer knows how long the last frame
+  // lasts: one frame at the expected rate, else the last gap between frames.
+  std::int64_t frameDuration = 1;
+};
+
+struct AssetWriter::Impl {
+  std::filesystem::path path;
+  OutputFormatContext format;
+  std::vector<std::unique_ptr<AssetWriterVideoInput>> videoInputs;
+  Status status = Status::unknown;
+  std::optional<std::string> error;
+  std::optional<MediaTime> sessionStart;
+  std::optional<double> fragmentInterval;
+  bool fileCreated = false;
+
+  bool fail(const std::string& description) {
+    if (status == Status::writing || status == Status::unknown) {
+      status = Status::failed;
+      error = description;
+    }
+    return false;
+  }
+};
+
+AssetWriterVideoInput::AssetWriterVideoInput(AssetWriter& writer, VideoInputSettings settings)
+    : writer_(writer), settings_(std::move(settings)), encoder_(std::make_unique<Encoder>()) {}
+
+AssetWriterVideoInput::~AssetWriterVideoInput() = default;
+
+bool AssetWriterVideoInput::isReadyForMoreMediaData() const {
+  return writer_.status() == AssetWriter::Status::writing && !finished_;
+}
+
+bool AssetWriterVideoInput::append(const QImage& image, MediaTime presentationTime) {
+  AssetWriter::Impl& writer = *writer_.impl_;
+  if (writer.status != AssetWriter::Status::writing) return false;
+  if (finished_) return writer.fail("frame appended after the input was finished");
+  if (!writer.sessionStart) return writer.fail("frame appended before the session started");
+  if (image.width() != settings_.width || image.height() != settings_.height) {
+    return writer.fail("frame is " + std::to_string(image.width()) + "x" +
+                       std::to_string(image.height()) + ", not " + std::to_string(settings_.width) +
+                       "x" + std::to_string(settings_.height));
+  }
+  Encoder& encoder = *encoder_;
+  const AVRational timeBase = encoder.codec->time_base;
+  const std::int64_t pts =
+      av_rescale_q(presentationTime.value, AVRational{1, presentationTime.timescale}, timeBase) -
+      av_rescale_q(writer.sessionStart->value, AVRational{1, writer.sessionStart->timescale},
+                   timeBase);
+  if (encoder.lastPts && pts <= *encoder.lastPts) {
+    return writer.fail("frame times do not rise");
+  }
+
+  QImage converted;
+  const QImage* source = &image;
+  std::optional<AVPixelFormat> sourceFormat = pixelFormatOf(image.format());
+  if (!sourceFormat) {
+    converted = image.convertToFormat(QImage::Format_RGBX8888);
+    if (converted.isNull()) return writer.fail("frame could not be converted");
+    source = &converted;
+    sourceFormat = AV_PIX_FMT_RGB0;
+  }
+
+  try {
+    if (!encoder.scale || encoder.scaleSource != *sourceFormat) {
+      encoder.scale.reset(sws_getContext(
+          settings_.width, settings_.height, *sourceFormat, settings_.width, settings_.height,
+          AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
+      if (!encoder.scale) return writer.fail("no colour conversion for the frame");
+      encoder.scaleSource = *sourceFormat;
+      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+      sws_setColorspaceDetails(encoder.scale.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    AVFrame* frame = encoder.frame.get();
+    if (frame->buf[0] == nullptr) {
+      frame->format = AV_PIX_FMT_YUV420P;
+      frame->width = settings_.width;
+      frame->height = settings_.height;
+      checkAv(av_frame_get_buffer(frame, 0), "allocate a frame");
+    }
+    // The encoder may still hold the previous picture.
+    checkAv(av_frame_make_writable(frame), "allocate a frame");
+    const uint8_t* sourcePlanes[4] = {source->constBits(), nullptr, nullptr, nullptr};
+    const int sourceStrides[4] = {static_cast<int>(source->bytesPerLine()), 0, 0, 0};
+    sws_scale(encoder.scale.get(), sourcePlanes, sourceStrides, 0, settings_.height, frame->data,
+              frame->linesize);
+    frame->pts = pts;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    if (!settings_.expectedSourceFrameRate && encoder.lastPts) {
+      encoder.frameDuration = pts - *encoder.lastPts;
+    }
+    encoder.lastPts = pts;
+    return encode(frame);
+  } catch (const MediaError& error) {
+    return writer.fail(error.what());
+  }
+}
+
+bool AssetWriterVideoInput::encode(const AVFrame* frame) {
+  AssetWriter::Impl& writer = *writer_.impl_;
+  Encoder& encoder = *encoder_;
+  int result = avcodec_send_frame(encoder.codec.get(), frame);
+  if (result < 0) return writer.fail(averrorText(result));
+  AVPacket* packet = encoder.packet.get();
+  while (true) {
+    result = avcodec_receive_packet(encoder.codec.get(), packet);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+    if (result < 0) return writer.fail(averrorText(result));
+    packet->duration = encoder.frameDuration;
+    packet->stream_index = encoder.stream->index;
+    av_packet_rescale_ts(packet, encoder.codec->time_base, encoder.stream->time_base);
+    result = av_interleaved_write_frame(writer.format.get(), packet);
+    if (result < 0) return writer.fail(averrorText(result));
+  }
+}
+
+void AssetWriterVideoInput::markAsFinished() {
+  if (finished_) return;
+  finished_ = true;
+  if (writer_.status() == AssetWriter::Status::writing) encode(nullptr);
+}
+
+AssetWriter::AssetWriter(std::filesystem::path path, AssetFileType type)
+    : impl_(std::make_unique<Impl>()) {
+  quietMediaLog();
+  impl_->path = std::move(path);
+  AVFormatContext* context = nullptr;
+  const char* name = type == AssetFileType::mpeg4 ? "mp4" : "mov";
+  checkAv(avformat_alloc_output_context2(&context, nullptr, name, impl_->path.c_str()),
+          "make a writer");
+  impl_->format.reset(context);
+}
+
+AssetWriter::~AssetWriter() = default;
+
+const std::filesystem::path& AssetWriter::outputPath() const { return impl_->path; }
+
+AssetWriter::Status AssetWriter::status() const { return impl_->status; }
+
+std::optional<std::string> AssetWriter::errorDescription() const { return impl_->error; }
+
+AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& settings) {
+  if (impl_->status != Status::unknown) {
+    throw MediaError("add a video input", "the writer has already started");
+  }
+  if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2) {
+    throw MediaError("add a video input", "the frame size must be even and positive");
+  }
+  const char* encoderName = settings.codec == VideoCodec::h264 ? "libx264" : "libx265";
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+  if (codec == nullptr) {
+    throw MediaError("add a video input", std::string("no encoder ") + encoderName);
+  }
+
+  std::unique_ptr<AssetWriterVideoInput> input(new AssetWriterVideoInput(*this, settings));
+  AssetWriterVideoInput::Encoder& encoder = *input->encoder_;
+  encoder.codec.reset(avcodec_alloc_context3(codec));
+  if (!encoder.codec) throw std::bad_alloc();
+  AVCodecContext* context = encoder.codec.get();
+  context->width = settings.width;
+  context->height = settings.height;
+  context->pix_fmt = AV_PIX_FMT_YUV420P;
+  context->sample_aspect_ratio = AVRational{1, 1};
+  context->bit_rate = settings.averageBitRate;
+  const int frameRate = settings.expectedSourceFrameRate.value_or(0);
+  if (frameRate > 0) context->framerate = AVRational{frameRate, 1};
+  const int timeScale =
+      settings.mediaTimeScale ? *settings.mediaTimeScale : (frameRate > 0 ? frameRate : 90000);
+  context->time_base = AVRational{1, timeScale};
+  if (frameRate > 0)
+    encoder.frameDuration = av_rescale_q(1, AVRational{1, frameRate}, context->time_base);
+  context->color_range = AVCOL_RANGE_MPEG;
+  if (settings.bt709ColorProperties) {
+    context->color_primaries = AVCOL_PRI_BT709;
+    context->color_trc = AVCOL_TRC_BT709;
+    context->colorspace = AVCOL_SPC_BT709;
+  }
+  if (!settings.allowFrameReordering) context->max_b_frames = 0;
+  if (impl_->format->oformat->flags & AVFMT_GLOBALHEADER) {
+    context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  }
+
+  AVDictionary* rawOptions = nullptr;
+  // A live source cannot wait for the encoder; an export can, and trades a
+  // little speed for a smaller file at the same bit rate.
+  av_dict_set(&rawOptions, "preset", settings.expectsMediaDataInRealTime ? "superfast" : "fast", 0);
+  if (settings.expectsMediaDataInRealTime) av_dict_set(&rawOptions, "tune", "zerolatency", 0);
+  if (settings.codec == VideoCodec::h264) {
+    av_dict_set(&rawOptions, "profile", "high", 0);
+    context->level = settings.h264Level.value_or(FF_LEVEL_UNKNOWN);
+  } else {
+    av_dict_set(&rawOptions, "profile", "main", 0);
+    // libx265 prints its settings to stderr unless told otherwise.
+    av_dict_set(&rawOptions, "x265-params", "log-level=error", 0);
+  }
+  const int opened = avcodec_open2(context, codec, &rawOptions);
+  av_dict_free(&rawOptions);
+  checkAv(opened, "open the video encoder");
+
+  encoder.stream = avformat_new_stream(impl_->format.get(), nullptr);
+  if (encoder.stream == nullptr) throw std::bad_alloc();
+  encoder.stream->time_base = context->time_base;
+  encoder.stream->avg_frame_rate = context->framerate;
+  checkAv(avcodec_parameters_from_context(encoder.stream->codecpar, context),
+          "describe the video stream");
+  if (settings.mediaTimeScale) {
+    av_opt_set_int(impl_->format->priv_data, "video_track_timescale", *settings.mediaTimeScale, 0);
+  }
+  impl_->videoInputs.push_back(std::move(input));
+  return *impl_->videoInputs.back();
+}
+
+void AssetWriter::setMovieFragmentInterval(double seconds) { impl_->fragmentInterval = seconds; }
+
+bool AssetWriter::startWriting() {
+  Impl& impl = *impl_;
+  if (impl.status != Status::unknown) return false;
+  if (impl.videoInputs.empty()) return impl.fail("the writer has no inputs");
+  AVFormatContext* format = impl.format.get();
+  int result = avio_open(&format->pb, impl.path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) return impl.fail(averrorText(result));
+  impl.fileCreated = true;
+  AVDictionary* rawOptions = nullptr;
+  if (impl.fragmentInterval) {
+    av_dict_set(&rawOptions, "movflags", "+empty_moov+default_base_moof", 0);
+    av_dict_set_int(&rawOptions, "frag_duration",
+                    static_cast<std::int64_t>(*impl.fragmentInterval * 1e6), 0);
+  }
+  result = avformat_write_header(format, &rawOptions);
+  av_dict_free(&rawOptions);
+  if (result < 0) return impl.fail(averrorText(result));
+  impl.status = Status::writing;
+  return true;
+}
+
+void AssetWriter::startSession(MediaTime start) {
+  if (impl_->status == Status::writing && !impl_->sessionStart) impl_->sessionStart = start;
+}
+
+bool AssetWriter::finishWriting() {
+  Impl& impl = *impl_;
+  if (impl.status == Status::completed) return true;
+  if (impl.status != Status::writing) return false;
+  for (auto& input : impl.videoInputs) input->markAsFinished();
+  if (impl.status != Status::writing) return false;
+  int result = av_write_trailer(impl.format.get());
+  if (result < 0) return impl.fail(averrorText(result));
+  result = avio_closep(&impl.format->pb);
+  if (result < 0) return impl.fail(averrorText(result));
+  impl.status = Status::completed;
+  return true;
+}
+
+void AssetWriter::cancelWriting() {
+  Impl& impl = *impl_;
+  if (impl.status == Status::completed || impl.status == Status::failed) return;
+  if (impl.format->pb != nullptr) avio_closep(&impl.format->pb);
+  if (impl.fileCreated) {
+    std::error_code ignored;
+    std::filesystem::remove(impl.path, ignored);
+  }
+  impl.status = Status::cancelled;
+}
+
+std::unique_ptr<AssetWriter> makeAssetWriter(const std::filesystem::path& path,
+                                             AssetFileType type) {
+  return std::unique_ptr<AssetWriter>(new AssetWriter(path, type));
+}
+
+}  // namespace brimlet::media

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "media/ffmpeg_handles.h"
+
+namespace brimlet::media {
+
+// A decoded picture and its presentation time in seconds on the file's
+// timeline (edit list and stream start applied, as FFmpeg's demuxer does).
+struct DecodedFrame {
+  Frame frame;
+  double time = 0;
+};
+
+// Decodes the first video stream of a file strictly front to back (H.264,
+// HEVC and whatever else FFmpeg decodes). One thread at a time.
+class VideoDecoder {
+ public:
+  ~VideoDecoder();
+  VideoDecoder(const VideoDecoder&) = delete;
+  VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+  // Opens the file and finds its video stream. No value when the file has
+  // none. Throws MediaError when the file cannot be opened or probed.
+  static std::unique_ptr<VideoDecoder> open(const std::filesystem::path& path);
+
+  // Opens the decoder. Throws MediaError; its code is 0 when FFmpeg has no
+  // decoder for the stream's codec.
+  void start();
+
+  // The end of the stream's time range (start + duration) in seconds;
+  // infinity when the file does not say.
+  double end() const { return end_; }
+  int width() const;
+  int height() const;
+
+  // The next picture in presentation order; no value at the end. Throws
+  // MediaError when reading or decoding fails (a damaged packet is skipped,
+  // as players do).
+  std::optional<DecodedFrame> next();
+
+  // The picture as premultiplied RGBA8888 (opaque), converted with the
+  // frame's matrix and range (BT.709 when untagged). The image wraps a pooled
+  // buffer of its own and may outlive the decoder. Throws MediaError.
+  QImage toImage(const AVFrame& frame);
+
+  // Closes the file; next() then returns no value.
+  void close();
+
+ private:
+  VideoDecoder() = default;
+
+  InputFormatContext format_;
+  CodecContext codec_;
+  Packet packet_ = makePacket();
+  int streamIndex_ = -1;
+  AVRational timeBase_{1, 1};
+  double end_ = 0;
+  bool sentEnd_ = false;
+  bool closed_ = false;
+  ScaleContext scale_;
+  int scaleColour_ = -1;
+  BufferPool pool_;
+  std::size_t poolBytes_ = 0;
+};
+
+}  // namespace brimlet::media

@@ -1,0 +1,134 @@
+#include "tools/recording_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "media/media_error.h"
+
+namespace brimlet::fixtures {
+
+namespace {
+
+constexpr int kNumberBits = 20;
+constexpr int kCheckBits = 4;
+constexpr int kBits = kNumberBits + kCheckBits;
+
+struct BarLayout {
+  int block = 0;
+  int perRow = 0;
+};
+
+BarLayout barLayout(int width, int height) {
+  BarLayout layout;
+  layout.block = std::max(8, std::min(width, height) / 12);
+  layout.perRow = width / layout.block;
+  const int rows = (kBits + layout.perRow - 1) / std::max(1, layout.perRow);
+  if (layout.perRow == 0 || rows * layout.block > height) {
+    throw std::invalid_argument("the picture is too small for a frame number");
+  }
+  return layout;
+}
+
+std::uint32_t checkBits(std::uint32_t number) {
+  std::uint32_t check = 0;
+  for (int shift = 0; shift < kNumberBits; shift += 4) check ^= (number >> shift) & 0xF;
+  return check ^ 0x5;
+}
+
+std::uint32_t code(int number) {
+  const auto value = static_cast<std::uint32_t>(number) & ((1u << kNumberBits) - 1);
+  return value | (checkBits(value) << kNumberBits);
+}
+
+}  // namespace
+
+QImage makeFixtureFrame(int width, int height, int number) {
+  const BarLayout layout = barLayout(width, height);
+  QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+  for (int y = 0; y < height; ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < width; ++x) {
+      // Diagonal bands that drift two pixels per frame.
+      const int band = ((x + y + 2 * number) / 16) % 8;
+      row[4 * x + 0] = static_cast<uchar>(60 + band * 20);
+      row[4 * x + 1] = static_cast<uchar>(90 + (x * 80) / width);
+      row[4 * x + 2] = static_cast<uchar>(140 + (y * 80) / height);
+      row[4 * x + 3] = 255;
+    }
+  }
+  const std::uint32_t bits = code(number);
+  for (int bit = 0; bit < kBits; ++bit) {
+    const uchar value = (bits >> bit) & 1 ? 255 : 0;
+    const int left = (bit % layout.perRow) * layout.block;
+    const int top = (bit / layout.perRow) * layout.block;
+    for (int y = top; y < top + layout.block; ++y) {
+      uchar* row = image.scanLine(y);
+      std::fill(row + 4 * left, row + 4 * (left + layout.block), value);
+      for (int x = left; x < left + layout.block; ++x) row[4 * x + 3] = 255;
+    }
+  }
+  return image;
+}
+
+std::optional<int> readFrameNumber(const QImage& picture) {
+  if (picture.isNull()) return std::nullopt;
+  const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
+  BarLayout layout;
+  try {
+    layout = barLayout(image.width(), image.height());
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+  std::uint32_t bits = 0;
+  // The middle half of each block: its edges blur under lossy coding.
+  const int inset = layout.block / 4;
+  for (int bit = 0; bit < kBits; ++bit) {
+    const int left = (bit % layout.perRow) * layout.block;
+    const int top = (bit / layout.perRow) * layout.block;
+    long sum = 0;
+    int count = 0;
+    for (int y = top + inset; y < top + layout.block - inset; ++y) {
+      const uchar* row = image.constScanLine(y);
+      for (int x = left + inset; x < left + layout.block - inset; ++x) {
+        sum += row[4 * x] + row[4 * x + 1] + row[4 * x + 2];
+        count += 3;
+      }
+    }
+    if (sum > 128L * count) bits |= 1u << bit;
+  }
+  const std::uint32_t number = bits & ((1u << kNumberBits) - 1);
+  if ((bits >> kNumberBits) != checkBits(number)) return std::nullopt;
+  return static_cast<int>(number);
+}
+
+void writeFixtureVideo(const std::filesystem::path& file, const FixtureVideo& video) {
+  auto writer = media::makeAssetWriter(file, media::AssetFileType::quickTimeMovie);
+  media::VideoInputSettings settings;
+  settings.codec = video.codec;
+  settings.width = video.width;
+  settings.height = video.height;
+  settings.averageBitRate =
+      std::max<std::int64_t>(1'000'000, std::int64_t{video.width} * video.height * 3);
+  settings.expectedSourceFrameRate = video.frameRate;
+  settings.bt709ColorProperties = true;
+  settings.allowFrameReordering = false;
+  settings.expectsMediaDataInRealTime = true;
+  settings.mediaTimeScale = 600;
+  media::AssetWriterVideoInput& input = writer->addVideoInput(settings);
+  auto check = [&](bool ok) {
+    if (!ok) {
+      throw MediaError("write " + file.filename().string(),
+                       writer->errorDescription().value_or("the writer failed"));
+    }
+  };
+  check(writer->startWriting());
+  writer->startSession({0, video.frameRate});
+  for (int i = 0; i < video.frameCount; ++i) {
+    check(input.append(makeFixtureFrame(video.width, video.height, video.firstNumber + i),
+                       {i, video.frameRate}));
+  }
+  check(writer->finishWriting());
+}
+
+}  // namespace brimlet::fixtures
