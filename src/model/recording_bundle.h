@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/cursor_image_info.h"
+#include "model/input_event.h"
 #include "model/json_coding.h"
+#include "model/recording_meta.h"
 
 namespace brimlet {
 
@@ -23,5 +30,50 @@ template <class T>
 T decodeRecordingJson(std::string_view bytes) {
   return decodeJson<T>(bytes);
 }
+
+// The folder of one take, "<name>.brimlet"; every file of the take is found
+// from `url` by a fixed name.
+struct RecordingBundle {
+  static constexpr std::string_view folderExtension = ".brimlet";
+
+  std::filesystem::path url;
+
+  bool operator==(const RecordingBundle&) const = default;
+
+  // Makes a new recording folder with its "cursors" folder inside `folder`
+  // (made first when missing), named after `name` cleaned by
+  // sanitizeRecordingName (the built-in template for now when nothing is
+  // left), with " 2", " 3" ... after the base name while the name is taken.
+  // The folder is claimed by creating it, so two takes never share one.
+  // Throws std::filesystem::filesystem_error when a folder cannot be made;
+  // nothing is left behind then.
+  static RecordingBundle create(const std::filesystem::path& folder, std::string_view name);
+
+  // Writes `log` as events.json, atomically. Throws JsonEncodingError for a
+  // non-finite value or std::system_error when writing fails; the file is then
+  // not written.
+  void writeEvents(const EventLog& log) const;
+
+  // Writes, in order, the PNG bytes of each listed cursor that has some in
+  // `images` (keyed by id) under the entry's `file` in the "cursors" folder,
+  // then all entries as cursors/cursors.json; every file atomically. The
+  // first failure ends the writing and is thrown; files written before it
+  // stay. An entry whose `file` is not a bare file name fails with
+  // std::errc::invalid_argument before anything of it is written.
+  void writeCursors(const std::vector<CursorImageInfo>& cursors,
+                    const std::map<std::int64_t, std::string>& images) const;
+
+  std::filesystem::path metaFile() const { return url / "meta.json"; }
+  std::filesystem::path eventsFile() const { return url / "events.json"; }
+  std::filesystem::path cursorsFolder() const { return url / "cursors"; }
+  std::filesystem::path cursorsFile() const { return cursorsFolder() / "cursors.json"; }
+  std::filesystem::path editFile() const { return url / "edit.json"; }
+  std::filesystem::path screenVideoFile() const { return url / "recording.mov"; }
+  std::filesystem::path webcamVideoFile() const { return url / "webcam.mov"; }
+  // "system.caf" or "microphone.caf".
+  std::filesystem::path audioFile(AudioTrack::Kind kind) const;
+  std::filesystem::path audioDiagnosticsFile() const { return url / "audio-diagnostics.json"; }
+  std::filesystem::path agentFolder() const { return url / "agent"; }
+};
 
 }  // namespace brimlet
