@@ -57,4 +57,20 @@ void sortEventsByTime(std::vector<InputEvent>& events) {
   });
 }
 
+EventLog withFiniteValues(EventLog log) {
+  auto clear = [](std::optional<double>& value) {
+    if (value && !std::isfinite(*value)) value.reset();
+  };
+  std::erase_if(log.events, [](const InputEvent& event) { return !std::isfinite(event.t); });
+  for (InputEvent& event : log.events) {
+    clear(event.x);
+    clear(event.y);
+    clear(event.scrollX);
+    clear(event.scrollY);
+    clear(event.width);
+    clear(event.height);
+  }
+  return log;
+}
+
 }  // namespace brimlet

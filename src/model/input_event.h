@@ -56,6 +56,12 @@ struct EventLog {
   static EventLog fromJson(const Decoder& decoder);
 };
 
+// The log as events.json can hold it: an event whose `t` is NaN or infinite
+// is left out, and any other non-finite value becomes absent. A single bad
+// reading (a scroll delta of NaN, say) must not make the whole file, and with
+// it the rest of the take's files, unwritable.
+EventLog withFiniteValues(EventLog log);
+
 // Orders the events by `t`, ascending, keeping the recorded order of equal
 // times. An event whose `t` is NaN goes after all others, so that the order
 // stays well defined.

@@ -51,7 +51,7 @@ RecordingBundle RecordingBundle::create(const std::filesystem::path& folder,
 }
 
 void RecordingBundle::writeEvents(const EventLog& log) const {
-  platform::writeFileAtomically(eventsFile(), encodeRecordingJson(log));
+  platform::writeFileAtomically(eventsFile(), encodeRecordingJson(withFiniteValues(log)));
 }
 
 void RecordingBundle::writeCursors(const std::vector<CursorImageInfo>& cursors,

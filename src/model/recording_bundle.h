@@ -49,9 +49,9 @@ struct RecordingBundle {
   // nothing is left behind then.
   static RecordingBundle create(const std::filesystem::path& folder, std::string_view name);
 
-  // Writes `log` as events.json, atomically. Throws JsonEncodingError for a
-  // non-finite value or std::system_error when writing fails; the file is then
-  // not written.
+  // Writes `log` as events.json, atomically, without its non-finite values
+  // (see withFiniteValues). Throws std::system_error when writing fails; the
+  // file is then not written.
   void writeEvents(const EventLog& log) const;
 
   // Writes, in order, the PNG bytes of each listed cursor that has some in

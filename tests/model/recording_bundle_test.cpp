@@ -151,12 +151,21 @@ TEST_F(RecordingBundleWrite, EventsGoldenBytes) {
   EXPECT_EQ(decodeRecordingJson<EventLog>(readFile(bundle.eventsFile())), log);
 }
 
-TEST_F(RecordingBundleWrite, EventsWithNaNWriteNothing) {
+TEST_F(RecordingBundleWrite, NonFiniteValuesDoNotCostTheFile) {
+  // A bad reading loses only itself: the event without a time, or the one
+  // value, goes; the rest of the log is written and reads back.
   EventLog log;
-  log.events = {{.t = 1, .kind = InputEvent::Kind::move, .x = std::nan(""), .y = 4}};
-  EXPECT_THROW(bundle.writeEvents(log), JsonEncodingError);
-  EXPECT_FALSE(fs::exists(bundle.eventsFile()));
-  EXPECT_EQ(entries(bundle.url), std::set<std::string>{"cursors"});
+  log.events = {{.t = 1, .kind = InputEvent::Kind::move, .x = std::nan(""), .y = 4},
+                {.t = std::nan(""), .kind = InputEvent::Kind::move, .x = 1, .y = 1},
+                {.t = 2, .kind = InputEvent::Kind::scroll, .x = 5, .y = 6, .scrollX = INFINITY,
+                 .scrollY = -3},
+                {.t = INFINITY, .kind = InputEvent::Kind::keyDown, .keyCode = 0}};
+  bundle.writeEvents(log);
+  EXPECT_EQ(readFile(bundle.eventsFile()),
+            R"({"events":[{"kind":"move","t":1,"y":4},)"
+            R"({"kind":"scroll","scrollY":-3,"t":2,"x":5,"y":6}],"version":1})");
+  // The encoder itself still refuses them.
+  EXPECT_THROW(encodeRecordingJson(log), JsonEncodingError);
 }
 
 TEST_F(RecordingBundleWrite, EventsWriteErrorIsPassedOn) {
