@@ -1,10 +1,15 @@
 #include "tools/recording_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 
 #include "media/media_error.h"
+#include "model/json_coding.h"
+#include "platform/atomic_file.h"
 
 namespace brimlet::fixtures {
 
@@ -129,6 +134,81 @@ void writeFixtureVideo(const std::filesystem::path& file, const FixtureVideo& vi
                        {i, video.frameRate}));
   }
   check(writer->finishWriting());
+}
+
+namespace {
+
+struct Point {
+  double x;
+  double y;
+};
+
+// A slow Lissajous figure inside the middle four fifths of the area.
+Point pointerAt(double t, double width, double height) {
+  const double phase = 2 * std::numbers::pi * t / 4;
+  return {width * (0.5 + 0.4 * std::sin(phase)), height * (0.5 + 0.4 * std::sin(2 * phase))};
+}
+
+}  // namespace
+
+EventLog fixtureEvents(const FixtureRecording& recording) {
+  const double width = recording.screen.width / recording.pointPixelScale;
+  const double height = recording.screen.height / recording.pointPixelScale;
+  const double duration =
+      static_cast<double>(recording.screen.frameCount) / recording.screen.frameRate;
+  EventLog log;
+  for (int i = 0; i * (1.0 / 30) < duration; ++i) {
+    const double t = i / 30.0;
+    const Point p = pointerAt(t, width, height);
+    InputEvent move;
+    move.t = t;
+    move.kind = InputEvent::Kind::move;
+    move.x = p.x;
+    move.y = p.y;
+    log.events.push_back(move);
+  }
+  for (double click : recording.clickTimes) {
+    const Point p = pointerAt(click, width, height);
+    for (auto [t, kind] : {std::pair{click, InputEvent::Kind::mouseDown},
+                           std::pair{click + 0.1, InputEvent::Kind::mouseUp}}) {
+      InputEvent event;
+      event.t = t;
+      event.kind = kind;
+      event.x = p.x;
+      event.y = p.y;
+      event.button = 0;
+      event.clickCount = 1;
+      log.events.push_back(event);
+    }
+  }
+  sortEventsByTime(log.events);
+  return log;
+}
+
+RecordingBundle writeFixtureRecording(const std::filesystem::path& folder,
+                                      const FixtureRecording& recording) {
+  const RecordingBundle bundle{folder};
+  std::filesystem::create_directories(bundle.cursorsFolder());
+  writeFixtureVideo(bundle.screenVideoFile(), recording.screen);
+  if (recording.webcam) writeFixtureVideo(bundle.webcamVideoFile(), *recording.webcam);
+  bundle.writeEvents(fixtureEvents(recording));
+  bundle.writeCursors({}, {});
+
+  RecordingMeta meta;
+  meta.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  meta.source.kind = RecordingMeta::Source::Kind::display;
+  meta.source.displayID = 1;
+  meta.captureRect = Rect{0, 0, recording.screen.width / recording.pointPixelScale,
+                          recording.screen.height / recording.pointPixelScale};
+  meta.pointPixelScale = recording.pointPixelScale;
+  meta.videoWidth = recording.screen.width;
+  meta.videoHeight = recording.screen.height;
+  meta.frameRate = recording.screen.frameRate;
+  meta.videoStartHostTime = 1000.0;
+  meta.duration = static_cast<double>(recording.screen.frameCount) / recording.screen.frameRate;
+  if (recording.webcam) meta.webcam = WebcamTrack{recording.webcamOffset};
+  platform::writeFileAtomically(bundle.metaFile(), encodeRecordingJson(meta));
+  return bundle;
 }
 
 }  // namespace brimlet::fixtures

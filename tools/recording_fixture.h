@@ -8,8 +8,10 @@
 #include <QImage>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "media/asset_writer.h"
+#include "model/recording_bundle.h"
 
 namespace brimlet::fixtures {
 
@@ -34,5 +36,29 @@ std::optional<int> readFrameNumber(const QImage& picture);
 // firstNumber ... firstNumber + frameCount - 1, frame i at i / frameRate s.
 // Throws MediaError.
 void writeFixtureVideo(const std::filesystem::path& file, const FixtureVideo& video);
+
+// A whole recording folder: the screen video, optionally the webcam video,
+// meta.json, events.json and an empty cursors/cursors.json.
+struct FixtureRecording {
+  FixtureVideo screen{1280, 720, 60, 180};
+  std::optional<FixtureVideo> webcam;
+  // Where webcam.mov starts on the take's timeline.
+  double webcamOffset = 0;
+  // Pixels per point: the capture rectangle is the video size over it.
+  double pointPixelScale = 1;
+  // Left clicks (down, and up 0.1 s later) at these take times; the pointer
+  // moves along a smooth path at 30 events per second in between.
+  std::vector<double> clickTimes{0.5, 1.5, 2.5};
+};
+
+// The events of the recording: moves along the path and the clicks, sorted
+// by time, in the screen points of `recording`'s capture rectangle.
+EventLog fixtureEvents(const FixtureRecording& recording);
+
+// Writes the recording into `folder` (made when missing) and returns it as a
+// bundle. Throws MediaError for the videos, std::system_error or
+// std::filesystem::filesystem_error for the files.
+RecordingBundle writeFixtureRecording(const std::filesystem::path& folder,
+                                      const FixtureRecording& recording);
 
 }  // namespace brimlet::fixtures

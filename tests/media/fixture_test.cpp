@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "media/video_frames.h"
+#include "model/recording_bundle.h"
+#include "support/temp_dir.h"
+
 namespace brimlet::fixtures {
 namespace {
 
@@ -22,6 +26,53 @@ TEST(FixtureFrameTest, PlainPicturesCarryNoNumber) {
   EXPECT_EQ(readFrameNumber(black), std::nullopt);
   EXPECT_EQ(readFrameNumber(white), std::nullopt);
   EXPECT_EQ(readFrameNumber(QImage()), std::nullopt);
+}
+
+TEST(FixtureRecordingTest, FolderReadsBackThroughTheModel) {
+  brimlet::testing::TempDir dir;
+  FixtureRecording recording;
+  recording.screen = FixtureVideo{640, 360, 30, 45};
+  recording.webcam = FixtureVideo{320, 240, 30, 30};
+  recording.webcamOffset = 0.5;
+  recording.pointPixelScale = 2;
+  recording.clickTimes = {0.25, 1.0};
+  const RecordingBundle bundle = writeFixtureRecording(dir / "Take.brimlet", recording);
+
+  const auto meta =
+      decodeRecordingJson<RecordingMeta>(brimlet::testing::readFile(bundle.metaFile()));
+  EXPECT_EQ(meta.videoWidth, 640);
+  EXPECT_EQ(meta.videoHeight, 360);
+  EXPECT_EQ(meta.frameRate, 30);
+  EXPECT_EQ(meta.captureRect, (Rect{0, 0, 320, 180}));
+  EXPECT_DOUBLE_EQ(meta.duration, 1.5);
+  ASSERT_TRUE(meta.webcam);
+  EXPECT_DOUBLE_EQ(meta.webcam->offset, 0.5);
+  EXPECT_EQ(meta.audio, std::nullopt);
+
+  const auto log = decodeRecordingJson<EventLog>(brimlet::testing::readFile(bundle.eventsFile()));
+  int downs = 0;
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const InputEvent& event = log.events[i];
+    if (i > 0) {
+      EXPECT_LE(log.events[i - 1].t, event.t);
+    }
+    ASSERT_TRUE(event.x && event.y);
+    EXPECT_GE(*event.x, 0);
+    EXPECT_LE(*event.x, 320);
+    EXPECT_GE(*event.y, 0);
+    EXPECT_LE(*event.y, 180);
+    if (event.kind == InputEvent::Kind::mouseDown) ++downs;
+  }
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(brimlet::testing::readFile(bundle.cursorsFile()), "[]");
+
+  auto screen = VideoFrames::open(bundle.screenVideoFile(), true, 0);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(readFrameNumber(*screen->frame(1.0)), 30);
+  auto webcam = VideoFrames::open(bundle.webcamVideoFile(), false, meta.webcam->offset);
+  ASSERT_TRUE(webcam);
+  EXPECT_EQ(webcam->frame(0.25), std::nullopt);
+  EXPECT_EQ(readFrameNumber(*webcam->frame(1.0)), 15);
 }
 
 }  // namespace
