@@ -50,8 +50,7 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-AppSettings::AppSettings(platform::UserDefaults& defaults, Environment environment,
-                         QObject* parent)
+AppSettings::AppSettings(platform::UserDefaults& defaults, Environment environment, QObject* parent)
     : QObject(parent), defaults_(defaults), environment_(std::move(environment)) {
   launchesAtLogin_ = environment_.loginItem.isEnabled();
 
@@ -196,8 +195,8 @@ std::string AppSettings::makeRecordingName(Date date) const {
 }
 
 void AppSettings::chooseRecordingsFolder() {
-  if (std::optional<fs::path> folder =
-          pickFolder(QStringLiteral("Choose where Brimlet saves new recordings."), recordingsFolder_)) {
+  if (std::optional<fs::path> folder = pickFolder(
+          QStringLiteral("Choose where Brimlet saves new recordings."), recordingsFolder_)) {
     storeRecordingsFolder(*folder);
   }
 }

@@ -52,8 +52,7 @@ class AppSettings : public QObject {
 
   // Reads every key of `defaults` (which must outlive the instance) and
   // writes nothing.
-  AppSettings(platform::UserDefaults& defaults, Environment environment,
-              QObject* parent = nullptr);
+  AppSettings(platform::UserDefaults& defaults, Environment environment, QObject* parent = nullptr);
 
   platform::UserDefaults& defaults() const { return defaults_; }
 
