@@ -109,6 +109,9 @@ std::vector<std::uint8_t> encodeGif(std::span<const std::uint8_t> premultiplied,
 
   std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
   if (!attr) throw failed();
+  // Every frame of an export is quantised: the fastest setting costs a few
+  // percent of quality against the default's eightfold time.
+  liq_set_speed(attr.get(), 10);
   std::unique_ptr<liq_image, LiqImageDeleter> image(
       liq_image_create_rgba(attr.get(), straight.data(), width, height, 0));
   if (!image) throw failed();

@@ -234,9 +234,11 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
   }
 
   AVDictionary* rawOptions = nullptr;
-  // A live source cannot wait for the encoder; an export can, and trades a
-  // little speed for a smaller file at the same bit rate.
-  av_dict_set(&rawOptions, "preset", settings.expectsMediaDataInRealTime ? "superfast" : "fast", 0);
+  // A live source cannot wait for the encoder. An export can, but at its
+  // generous average bit rate the slower presets gain little picture for
+  // their time.
+  av_dict_set(&rawOptions, "preset", settings.expectsMediaDataInRealTime ? "superfast" : "veryfast",
+              0);
   if (settings.expectsMediaDataInRealTime) av_dict_set(&rawOptions, "tune", "zerolatency", 0);
   if (settings.codec == VideoCodec::h264) {
     av_dict_set(&rawOptions, "profile", "high", 0);

@@ -83,6 +83,17 @@ QColor pixelOf(GifFileType* gif, int index, int x, int y) {
   return QColor(colour.Red, colour.Green, colour.Blue);
 }
 
+// Quantisation may move a channel by a step or two.
+::testing::AssertionResult near(const QColor& actual, const QColor& expected) {
+  if (std::abs(actual.red() - expected.red()) <= 2 &&
+      std::abs(actual.green() - expected.green()) <= 2 &&
+      std::abs(actual.blue() - expected.blue()) <= 2) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << actual.name().toStdString() << " is not near " << expected.name().toStdString();
+}
+
 bool isTransparent(GifFileType* gif, int index, int x, int y) {
   GraphicsControlBlock control;
   DGifSavedExtensionToGCB(gif, index, &control);
@@ -133,8 +144,8 @@ TEST(GIFWriterTest, SingleFrameIsWrittenWholeAtTheOrigin) {
   EXPECT_EQ(frames[0].height, 30);
   auto gif = decode(dir / "a.gif");
   ASSERT_EQ(gif->ImageCount, 1);
-  EXPECT_EQ(pixelOf(gif.get(), 0, 5, 5), QColor(10, 120, 250));
-  EXPECT_EQ(pixelOf(gif.get(), 0, 30, 20), QColor(200, 30, 40));
+  EXPECT_TRUE(near(pixelOf(gif.get(), 0, 5, 5), QColor(10, 120, 250)));
+  EXPECT_TRUE(near(pixelOf(gif.get(), 0, 30, 20), QColor(200, 30, 40)));
 }
 
 TEST(GIFWriterTest, UnchangedFrameIsOneTransparentPixel) {
@@ -189,7 +200,8 @@ TEST(GIFWriterTest, ChangesWithinTheToleranceAccumulateUntilSent) {
         EXPECT_EQ(written.left, 9);
         EXPECT_EQ(written.top, 7);
         EXPECT_FALSE(isTransparent(gif.get(), static_cast<int>(i) + 1, 0, 0));
-        EXPECT_EQ(pixelOf(gif.get(), static_cast<int>(i) + 1, 0, 0), QColor(steps[i].red, 50, 50));
+        EXPECT_TRUE(
+            near(pixelOf(gif.get(), static_cast<int>(i) + 1, 0, 0), QColor(steps[i].red, 50, 50)));
       } else {
         EXPECT_EQ(written.left, 0);
         EXPECT_EQ(written.top, 0);
@@ -218,8 +230,8 @@ TEST(GIFWriterTest, PatchIsTheBoundingBoxWithUnchangedPixelsTransparent) {
             (std::array{10, 5, 21, 16}));
   EXPECT_EQ(frames[1].controlPacked, 0x05);
   auto gif = decode(dir / "a.gif");
-  EXPECT_EQ(pixelOf(gif.get(), 1, 0, 0), QColor(255, 0, 0));
-  EXPECT_EQ(pixelOf(gif.get(), 1, 20, 15), QColor(0, 0, 255));
+  EXPECT_TRUE(near(pixelOf(gif.get(), 1, 0, 0), QColor(255, 0, 0)));
+  EXPECT_TRUE(near(pixelOf(gif.get(), 1, 20, 15), QColor(0, 0, 255)));
   EXPECT_TRUE(isTransparent(gif.get(), 1, 10, 5));
   EXPECT_TRUE(isTransparent(gif.get(), 1, 1, 0));
 }
