@@ -13,14 +13,30 @@ void appendEscaped(std::string& out, const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '/': out += "\\/"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '/':
+        out += "\\/";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (byte < 0x20) {
           std::array<char, 8> buffer{};
@@ -57,12 +73,24 @@ void write(std::string& out, const JsonValue& value, JsonStyle style, int depth,
            const std::string& path) {
   const bool pretty = style == JsonStyle::pretty;
   switch (value.type()) {
-    case JsonValue::value_t::null: out += "null"; break;
-    case JsonValue::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case JsonValue::value_t::number_integer: appendInteger(out, value.get<std::int64_t>()); break;
-    case JsonValue::value_t::number_unsigned: appendInteger(out, value.get<std::uint64_t>()); break;
-    case JsonValue::value_t::number_float: appendDouble(out, value.get<double>(), path); break;
-    case JsonValue::value_t::string: appendEscaped(out, value.get_ref<const std::string&>()); break;
+    case JsonValue::value_t::null:
+      out += "null";
+      break;
+    case JsonValue::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case JsonValue::value_t::number_integer:
+      appendInteger(out, value.get<std::int64_t>());
+      break;
+    case JsonValue::value_t::number_unsigned:
+      appendInteger(out, value.get<std::uint64_t>());
+      break;
+    case JsonValue::value_t::number_float:
+      appendDouble(out, value.get<double>(), path);
+      break;
+    case JsonValue::value_t::string:
+      appendEscaped(out, value.get_ref<const std::string&>());
+      break;
     case JsonValue::value_t::array: {
       if (value.empty()) {
         out += "[]";
@@ -101,21 +129,30 @@ void write(std::string& out, const JsonValue& value, JsonStyle style, int depth,
       break;
     }
     case JsonValue::value_t::binary:
-    case JsonValue::value_t::discarded: out += "null"; break;
+    case JsonValue::value_t::discarded:
+      out += "null";
+      break;
   }
 }
 
 std::string describeType(const JsonValue& value) {
   switch (value.type()) {
-    case JsonValue::value_t::null: return "null";
-    case JsonValue::value_t::boolean: return "a Boolean";
+    case JsonValue::value_t::null:
+      return "null";
+    case JsonValue::value_t::boolean:
+      return "a Boolean";
     case JsonValue::value_t::number_integer:
     case JsonValue::value_t::number_unsigned:
-    case JsonValue::value_t::number_float: return "a number";
-    case JsonValue::value_t::string: return "text";
-    case JsonValue::value_t::array: return "an array";
-    case JsonValue::value_t::object: return "an object";
-    default: return "an unknown value";
+    case JsonValue::value_t::number_float:
+      return "a number";
+    case JsonValue::value_t::string:
+      return "text";
+    case JsonValue::value_t::array:
+      return "an array";
+    case JsonValue::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 

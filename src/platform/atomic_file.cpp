@@ -1,11 +1,11 @@
 #include "platform/atomic_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <random>
+#include <system_error>
 #include <utility>
 
 namespace brimlet::platform {

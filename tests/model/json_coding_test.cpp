@@ -47,8 +47,9 @@ TEST(IsoDates, WholeSecondsOnly) {
   EXPECT_EQ(formatIsoDate(date), "2025-03-14T09:26:53Z");
   EXPECT_EQ(formatIsoDate(date + std::chrono::milliseconds(999)), "2025-03-14T09:26:53Z");
   EXPECT_EQ(formatIsoDate(*parseIsoDate("2025-03-14T10:26:53+01:00")), "2025-03-14T09:26:53Z");
-  for (const char* bad : {"2025-03-14T09:26:53.120Z", "2025-03-14 09:26:53Z", "2025-02-30T00:00:00Z",
-                          "2025-03-14T09:26:53", "2025-03-14T25:00:00Z", ""}) {
+  for (const char* bad :
+       {"2025-03-14T09:26:53.120Z", "2025-03-14 09:26:53Z", "2025-02-30T00:00:00Z",
+        "2025-03-14T09:26:53", "2025-03-14T25:00:00Z", ""}) {
     EXPECT_FALSE(parseIsoDate(bad)) << bad;
   }
 }

@@ -157,7 +157,11 @@ TEST_F(RecordingBundleWrite, NonFiniteValuesDoNotCostTheFile) {
   EventLog log;
   log.events = {{.t = 1, .kind = InputEvent::Kind::move, .x = std::nan(""), .y = 4},
                 {.t = std::nan(""), .kind = InputEvent::Kind::move, .x = 1, .y = 1},
-                {.t = 2, .kind = InputEvent::Kind::scroll, .x = 5, .y = 6, .scrollX = INFINITY,
+                {.t = 2,
+                 .kind = InputEvent::Kind::scroll,
+                 .x = 5,
+                 .y = 6,
+                 .scrollX = INFINITY,
                  .scrollY = -3},
                 {.t = INFINITY, .kind = InputEvent::Kind::keyDown, .keyCode = 0}};
   bundle.writeEvents(log);

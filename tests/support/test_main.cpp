@@ -1,9 +1,9 @@
 // Test entry point shared by every test program: a QGuiApplication on the
 // offscreen platform, so that fonts, painting and image codecs work headless.
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <clocale>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
