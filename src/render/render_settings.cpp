@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/recording_edit.h"
+
 namespace brimlet {
 
 RenderSettings RenderSettings::forFormat(OutputFormat format, bool highQualityScaling) {
@@ -71,6 +73,20 @@ void RenderSettings::applyFrameStyle(const FrameStyle& frame,
     cornerRadius = std::clamp(frame.cornerRadius, 0.0, 40.0);
     shadowOpacity = std::clamp(frame.shadow, 0.0, 1.0);
   }
+}
+
+RenderSettings RenderSettings::forEdit(const RecordingEdit& edit, bool highQualityScaling,
+                                       std::optional<std::filesystem::path> imageFolder) {
+  RenderSettings settings = forFormat(edit.format.value_or(OutputFormat::wide), highQualityScaling);
+  settings.applyFrameStyle(edit.frame.value_or(FrameStyle()), std::move(imageFolder));
+  settings.cursorScale = std::clamp(edit.cursor ? edit.cursor->scale : 1.8, 0.8, 3.0);
+  if (edit.cursor) {
+    settings.hidesCursor = edit.cursor->hidden;
+    settings.cursorStyle = *edit.cursor;
+  }
+  settings.motionBlur = std::clamp(edit.motionBlur.value_or(0), 0.0, 1.0);
+  if (edit.zoomAmount) settings.zoomScale = std::clamp(*edit.zoomAmount, 1.25, 3.0);
+  return settings;
 }
 
 }  // namespace brimlet

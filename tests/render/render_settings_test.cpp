@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/recording_edit.h"
 #include "model/rgb_color.h"
 #include "render/frame_layout.h"
 #include "render/recording_checks.h"
@@ -117,6 +118,75 @@ TEST(RenderSettings, FrameStyleIsLimited) {
     EXPECT_EQ(s.shadowOpacity, c.shadowOpacity);
     EXPECT_EQ(s.shadowRadius, 28);
     EXPECT_EQ(s.shadowOffset, 12);
+  }
+}
+
+TEST(RenderSettings, AnUneditedTakeGetsTheDefaults) {
+  const RenderSettings s =
+      RenderSettings::forEdit(RecordingEdit(), false, std::filesystem::path("/take"));
+  RenderSettings expected = RenderSettings::defaults();
+  expected.highQualityScaling = false;
+  expected.imageFolder = std::filesystem::path("/take");
+  EXPECT_EQ(s, expected);
+}
+
+TEST(RenderSettings, EditedLooksAreLimited) {
+  struct Case {
+    const char* name;
+    RecordingEdit edit;
+    double cursorScale, zoomScale, motionBlur, padding;
+    bool hidesCursor;
+  };
+  auto edit = [](auto change) {
+    RecordingEdit out;
+    change(out);
+    return out;
+  };
+  auto cursor = [](double scale, bool hidden) {
+    CursorStyle out;
+    out.scale = scale;
+    out.hidden = hidden;
+    return out;
+  };
+  auto frame = [](double padding) {
+    FrameStyle out;
+    out.padding = padding;
+    return out;
+  };
+  const Case cases[] = {
+      {"cursor scale too small", edit([&](RecordingEdit& e) { e.cursor = cursor(0.1, false); }),
+       0.8, 2.0, 0, 0.07, false},
+      {"cursor scale too large and hidden",
+       edit([&](RecordingEdit& e) { e.cursor = cursor(10, true); }), 3, 2.0, 0, 0.07, true},
+      {"zoom amount too small", edit([](RecordingEdit& e) { e.zoomAmount = 1.0; }), 1.8, 1.25, 0,
+       0.07, false},
+      {"zoom amount too large", edit([](RecordingEdit& e) { e.zoomAmount = 4; }), 1.8, 3, 0, 0.07,
+       false},
+      {"square zooms 1.5 by default",
+       edit([](RecordingEdit& e) { e.format = OutputFormat::square; }), 1.8, 1.5, 0, 0.07, false},
+      {"square with its own amount", edit([](RecordingEdit& e) {
+         e.format = OutputFormat::square;
+         e.zoomAmount = 2.5;
+       }),
+       1.8, 2.5, 0, 0.07, false},
+      {"motion blur too large", edit([](RecordingEdit& e) { e.motionBlur = 1.5; }), 1.8, 2.0, 1,
+       0.07, false},
+      {"motion blur negative", edit([](RecordingEdit& e) { e.motionBlur = -1; }), 1.8, 2.0, 0, 0.07,
+       false},
+      {"padding too large", edit([&](RecordingEdit& e) { e.frame = frame(0.5); }), 1.8, 2.0, 0, 0.2,
+       false},
+      {"padding negative", edit([&](RecordingEdit& e) { e.frame = frame(-1); }), 1.8, 2.0, 0, 0,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RenderSettings s = RenderSettings::forEdit(c.edit, true, std::nullopt);
+    EXPECT_EQ(s.cursorScale, c.cursorScale);
+    EXPECT_EQ(s.zoomScale, c.zoomScale);
+    EXPECT_EQ(s.motionBlur, c.motionBlur);
+    EXPECT_EQ(s.padding, c.padding);
+    EXPECT_EQ(s.hidesCursor, c.hidesCursor);
+    EXPECT_EQ(s.cursorStyle, c.edit.cursor.value_or(CursorStyle()));
   }
 }
 
