@@ -73,6 +73,26 @@ struct AssetWriter::Impl {
     }
     return false;
   }
+
+  // The muxing path of every input: sends `frame` (null: the end) to the
+  // encoder and writes the packets it gives back, interleaved with the other
+  // inputs' by the muxer. A `duration` replaces the encoder's packet
+  // durations (in the encoder's time base).
+  bool encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet, const AVFrame* frame,
+              std::optional<std::int64_t> duration) {
+    int result = avcodec_send_frame(codec, frame);
+    if (result < 0) return fail(averrorText(result));
+    while (true) {
+      result = avcodec_receive_packet(codec, packet);
+      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+      if (result < 0) return fail(averrorText(result));
+      if (duration) packet->duration = *duration;
+      packet->stream_index = stream->index;
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      result = av_interleaved_write_frame(format.get(), packet);
+      if (result < 0) return fail(averrorText(result));
+    }
+  }
 };
 
 AssetWriterVideoInput::AssetWriterVideoInput(AssetWriter& writer, VideoInputSettings settings)
@@ -150,21 +170,9 @@ bool AssetWriterVideoInput::append(const QImage& image, MediaTime presentationTi
 }
 
 bool AssetWriterVideoInput::encode(const AVFrame* frame) {
-  AssetWriter::Impl& writer = *writer_.impl_;
   Encoder& encoder = *encoder_;
-  int result = avcodec_send_frame(encoder.codec.get(), frame);
-  if (result < 0) return writer.fail(averrorText(result));
-  AVPacket* packet = encoder.packet.get();
-  while (true) {
-    result = avcodec_receive_packet(encoder.codec.get(), packet);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-    if (result < 0) return writer.fail(averrorText(result));
-    packet->duration = encoder.frameDuration;
-    packet->stream_index = encoder.stream->index;
-    av_packet_rescale_ts(packet, encoder.codec->time_base, encoder.stream->time_base);
-    result = av_interleaved_write_frame(writer.format.get(), packet);
-    if (result < 0) return writer.fail(averrorText(result));
-  }
+  return writer_.impl_->encode(encoder.codec.get(), encoder.stream, encoder.packet.get(), frame,
+                               encoder.frameDuration);
 }
 
 void AssetWriterVideoInput::markAsFinished() {
@@ -258,6 +266,11 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
   encoder.stream->avg_frame_rate = context->framerate;
   checkAv(avcodec_parameters_from_context(encoder.stream->codecpar, context),
           "describe the video stream");
+  // The platform players open HEVC only under this tag (FFmpeg's default is
+  // hev1), and recordings must open in every build of the system.
+  if (settings.codec == VideoCodec::hevc) {
+    encoder.stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+  }
   if (settings.mediaTimeScale) {
     av_opt_set_int(impl_->format->priv_data, "video_track_timescale", *settings.mediaTimeScale, 0);
   }

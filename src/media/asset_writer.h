@@ -105,7 +105,8 @@ class AssetWriter {
   // MediaError when the encoder is missing or refuses the settings.
   AssetWriterVideoInput& addVideoInput(const VideoInputSettings& settings);
   // The sound side (an AAC input fed with 48 kHz float buffers) is added with
-  // the export audio; every input shares the muxing path below.
+  // the export audio: an input of its own beside the video input, finished
+  // by finishWriting like it, sharing the writer's muxing path (Impl::encode).
 
   // Writes a movie fragment at least this often (in seconds of media), so
   // that a file cut short by a crash keeps what was written before. Only

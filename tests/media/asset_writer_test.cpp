@@ -185,6 +185,24 @@ TEST(AssetWriterTest, RefusesOddSizes) {
   EXPECT_THROW(writer->addVideoInput(exportSettings(321, 180, 30)), MediaError);
 }
 
+TEST(AssetWriterTest, MoviesCarryThePlatformCodecTags) {
+  const std::pair<VideoCodec, std::pair<const char*, const char*>> cases[] = {
+      {VideoCodec::h264, {"h264", "avc1"}}, {VideoCodec::hevc, {"hevc", "hvc1"}}};
+  for (const auto& [codec, names] : cases) {
+    TempDir dir;
+    const auto file = dir / "recording.mov";
+    fixtures::FixtureVideo video;
+    video.codec = codec;
+    video.frameCount = 5;
+    fixtures::writeFixtureVideo(file, video);
+    const auto report = probe(file);
+    EXPECT_EQ(report["format"]["format_name"], "mov,mp4,m4a,3gp,3g2,mj2");
+    EXPECT_EQ(report["streams"][0]["codec_name"], names.first);
+    EXPECT_EQ(report["streams"][0]["codec_tag_string"], names.second);
+    EXPECT_EQ(report["streams"][0]["color_primaries"], "bt709");
+  }
+}
+
 TEST(AssetWriterTest, FragmentedMovieReadsBack) {
   TempDir dir;
   const auto file = dir / "recording.mov";
