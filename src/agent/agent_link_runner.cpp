@@ -1,0 +1,49 @@
+#include "agent/agent_link_runner.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "agent/agent_commands.h"
+
+namespace brimlet {
+
+AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
+                                 std::filesystem::path home, QObject* parent)
+    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {}
+
+AgentLinkRunner::~AgentLinkRunner() { pool_.waitForDone(); }
+
+void AgentLinkRunner::handle(const QString& text) {
+  const std::optional<AgentLinks::Link> link = AgentLinks::parseLink(text.toStdString());
+  if (!link) return;
+  std::optional<AgentLinks::Request> request = AgentLinks::makeRequest(*link, home_);
+  if (!request) return;
+  std::deque<AgentLinks::Request>& queue = queues_[request->recording.url];
+  queue.push_back(std::move(*request));
+  if (queue.size() == 1) start(queue.front());
+}
+
+void AgentLinkRunner::start(const AgentLinks::Request& request) {
+  // The run owns copies of what it needs; the exporter outlives it through
+  // the shared pointer even if the runner goes first.
+  std::shared_ptr<AgentExporter> exporter = exporter_;
+  QtConcurrent::run(&pool_, [request, exporter] {
+    AgentLinks::runRequest(request, *exporter);
+  }).then(this, [this, recording = request.recording.url] { runEnded(recording); });
+}
+
+void AgentLinkRunner::runEnded(const std::filesystem::path& recording) {
+  const auto found = queues_.find(recording);
+  if (found != queues_.end()) {
+    found->second.pop_front();
+    if (found->second.empty()) {
+      queues_.erase(found);
+    } else {
+      start(found->second.front());
+    }
+  }
+  emit finished(QString::fromStdString(recording.string()));
+  if (queues_.empty()) emit becameIdle();
+}
+
+}  // namespace brimlet
