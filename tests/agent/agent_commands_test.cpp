@@ -176,6 +176,11 @@ TEST_F(CommandTest, BrokenEditReportsTheReadersMessageAndExportsNothing) {
   EXPECT_EQ(resultJson()["ok"], false);
   EXPECT_THAT(resultJson()["error"].get<std::string>(), StartsWith("edit.json cannot be read: "));
   EXPECT_FALSE(fs::exists(take / "agent" / "export.mp4"));
+
+  writeFile(take / "edit.json", R"({"version":2,"format":"gif"})");
+  run(exportLink());
+  EXPECT_TRUE(exporter.fileCalls.empty());
+  EXPECT_EQ(resultJson()["error"], "edit.json has version 2, which needs a newer Brimlet.");
 }
 
 TEST_F(CommandTest, FailedExportKeepsThePreviousOneAndLeavesNoTemporaryFile) {
