@@ -100,8 +100,9 @@ CameraPath::CameraPath(const EventTimeline& timeline, const std::vector<ZoomSegm
                        double duration, double defaultZoom)
     : frameRate(rate) {
   checkRenderDuration(duration, "the take's duration");
-  if (rate < 1 || rate > 1000) {
-    throw InvalidRecordingError("the frame rate must be 1 to 1000, not " + std::to_string(rate));
+  if (rate < 1 || rate > kMaximumFrameRate) {
+    throw InvalidRecordingError("the frame rate must be 1 to " + std::to_string(kMaximumFrameRate) +
+                                ", not " + std::to_string(rate));
   }
   const auto frameCount =
       std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(duration * rate)));

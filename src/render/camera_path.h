@@ -38,7 +38,7 @@ class CameraPath {
   // One sample per output frame of `duration` seconds, at least one. Throws
   // InvalidRecordingError (render/recording_checks.h) for a duration that is
   // negative, not finite or longer than a render accepts, and for a frame rate
-  // outside 1 to 1000.
+  // outside 1 to kMaximumFrameRate.
   CameraPath(const EventTimeline& timeline, const std::vector<ZoomSegment>& segments, int frameRate,
              const FrameLayout& layout, const Parameters& parameters, double duration,
              double defaultZoom);

@@ -20,6 +20,9 @@ class InvalidRecordingError : public std::runtime_error {
 // The longest take a render accepts: a day, far beyond any recording, yet
 // small enough that the per-frame camera samples fit in memory.
 inline constexpr double kMaximumRenderDuration = 24 * 60 * 60;
+// The highest output frame rate a render accepts; with the longest duration it
+// bounds the camera path's samples.
+inline constexpr int kMaximumFrameRate = 240;
 // The widest or tallest screen video a render accepts, in pixels.
 inline constexpr double kMaximumVideoSide = 65536;
 

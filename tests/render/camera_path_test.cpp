@@ -189,6 +189,7 @@ TEST(CameraPath, RefusesDurationsAndRatesThatCannotBeRendered) {
   EXPECT_THROW(take.path({}, std::nan("")), InvalidRecordingError);
   EXPECT_THROW(take.path({}, 1e12), InvalidRecordingError);
   EXPECT_THROW(take.path({}, 10, 2, 0), InvalidRecordingError);
+  EXPECT_THROW(take.path({}, 10, 2, 241), InvalidRecordingError);
 }
 
 }  // namespace
