@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/aac_audio_input.h"
 #include "media/ffmpeg_handles.h"
 #include "media/media_error.h"
 #include "media/media_log.h"
@@ -60,6 +61,7 @@ struct AssetWriter::Impl {
   std::filesystem::path path;
   OutputFormatContext format;
   std::vector<std::unique_ptr<AssetWriterVideoInput>> videoInputs;
+  std::vector<std::unique_ptr<AssetWriterAudioInput>> audioInputs;
   Status status = Status::unknown;
   std::optional<std::string> error;
   std::optional<MediaTime> sessionStart;
@@ -278,12 +280,34 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
   return *impl_->videoInputs.back();
 }
 
+AssetWriterAudioInput& AssetWriter::addAudioInput(const AudioInputSettings& settings) {
+  if (impl_->status != Status::unknown) {
+    throw MediaError("add an audio input", "the writer has already started");
+  }
+  std::unique_ptr<AssetWriterAudioInput> input(new AssetWriterAudioInput(*this, settings));
+  impl_->audioInputs.push_back(std::move(input));
+  return *impl_->audioInputs.back();
+}
+
+AVFormatContext* AssetWriter::muxer() { return impl_->format.get(); }
+
+std::optional<MediaTime> AssetWriter::sessionStart() const { return impl_->sessionStart; }
+
+bool AssetWriter::fail(const std::string& description) { return impl_->fail(description); }
+
+bool AssetWriter::encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet,
+                         const AVFrame* frame) {
+  return impl_->encode(codec, stream, packet, frame, std::nullopt);
+}
+
 void AssetWriter::setMovieFragmentInterval(double seconds) { impl_->fragmentInterval = seconds; }
 
 bool AssetWriter::startWriting() {
   Impl& impl = *impl_;
   if (impl.status != Status::unknown) return false;
-  if (impl.videoInputs.empty()) return impl.fail("the writer has no inputs");
+  if (impl.videoInputs.empty() && impl.audioInputs.empty()) {
+    return impl.fail("the writer has no inputs");
+  }
   AVFormatContext* format = impl.format.get();
   int result = avio_open(&format->pb, impl.path.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) return impl.fail(averrorText(result));
@@ -310,6 +334,7 @@ bool AssetWriter::finishWriting() {
   if (impl.status == Status::completed) return true;
   if (impl.status != Status::writing) return false;
   for (auto& input : impl.videoInputs) input->markAsFinished();
+  for (auto& input : impl.audioInputs) input->markAsFinished();
   if (impl.status != Status::writing) return false;
   int result = av_write_trailer(impl.format.get());
   if (result < 0) return impl.fail(averrorText(result));

@@ -9,6 +9,10 @@
 
 class QImage;
 struct AVFrame;
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVPacket;
 
 namespace brimlet::media {
 
@@ -42,6 +46,8 @@ struct VideoInputSettings {
 };
 
 class AssetWriter;
+class AssetWriterAudioInput;
+struct AudioInputSettings;
 
 // The video input of an AssetWriter; it lives as long as its writer.
 // Frames are images of the input's size in one of QImage's 32-bit formats
@@ -104,9 +110,10 @@ class AssetWriter {
   // Only before startWriting; the input belongs to the writer. Throws
   // MediaError when the encoder is missing or refuses the settings.
   AssetWriterVideoInput& addVideoInput(const VideoInputSettings& settings);
-  // The sound side (an AAC input fed with 48 kHz float buffers) is added with
-  // the export audio: an input of its own beside the video input, finished
-  // by finishWriting like it, sharing the writer's muxing path (Impl::encode).
+  // The AAC input fed with 48 kHz stereo float buffers (media/aac_audio_input.h):
+  // an input of its own beside the video input, finished by finishWriting
+  // like it. Same rules as addVideoInput.
+  AssetWriterAudioInput& addAudioInput(const AudioInputSettings& settings);
 
   // Writes a movie fragment at least this often (in seconds of media), so
   // that a file cut short by a crash keeps what was written before. Only
@@ -127,7 +134,15 @@ class AssetWriter {
 
  private:
   friend class AssetWriterVideoInput;
+  friend class AssetWriterAudioInput;
   struct Impl;
+  // For the inputs: the muxer, the session's start, the shared muxing path
+  // (Impl::encode with the encoder's own packet durations), and the failure
+  // that turns the status to failed (returns false).
+  AVFormatContext* muxer();
+  bool encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet, const AVFrame* frame);
+  std::optional<MediaTime> sessionStart() const;
+  bool fail(const std::string& description);
   AssetWriter(std::filesystem::path path, AssetFileType type);
   friend std::unique_ptr<AssetWriter> makeAssetWriter(const std::filesystem::path&, AssetFileType);
 

@@ -1,0 +1,35 @@
+#include "media/audio_mix.h"
+
+#include <algorithm>
+
+namespace brimlet::media {
+
+void AudioMixInputParameters::setVolume(float volume, std::int64_t time) {
+  changes_.push_back(Change{TickRange{time, 0}, volume, volume});
+}
+
+void AudioMixInputParameters::setVolumeRamp(float startVolume, float endVolume, TickRange range) {
+  changes_.push_back(Change{range, startVolume, endVolume});
+}
+
+float AudioMixInputParameters::volumeAt(std::int64_t time) const {
+  const auto after = std::upper_bound(
+      changes_.begin(), changes_.end(), time,
+      [](std::int64_t value, const Change& change) { return value < change.range.start; });
+  if (after == changes_.begin()) return 1;
+  const Change& change = *(after - 1);
+  if (time >= change.range.end() || change.range.duration <= 0) return change.endVolume;
+  const double fraction =
+      static_cast<double>(time - change.range.start) / static_cast<double>(change.range.duration);
+  return static_cast<float>(change.startVolume +
+                            (change.endVolume - change.startVolume) * fraction);
+}
+
+const AudioMixInputParameters* AudioMix::parametersFor(std::int32_t trackID) const {
+  for (const AudioMixInputParameters& parameters : inputParameters) {
+    if (parameters.trackID() == trackID) return &parameters;
+  }
+  return nullptr;
+}
+
+}  // namespace brimlet::media

@@ -1,0 +1,142 @@
+#include "media/composition_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "media/audio_file_reader.h"
+#include "media/media_error.h"
+#include "media/time_stretch.h"
+
+namespace brimlet::media {
+
+struct CompositionReader::TrackPlayer {
+  const CompositionTrack* track = nullptr;
+  const AudioMixInputParameters* parameters = nullptr;
+  std::map<std::filesystem::path, std::unique_ptr<AudioFileReader>> readers;
+  std::size_t segment = 0;
+  // The stretched sound of one sped-up segment, made when playing reaches it.
+  std::optional<std::size_t> stretchedSegment;
+  std::vector<float> stretched;
+};
+
+namespace {
+
+// Rounding a section's ends to ticks may leave a normal-speed stretch a tick
+// longer or shorter than its source; that is played as it is, not stretched.
+bool playsAtNormalSpeed(const CompositionSegment& segment) {
+  return std::llabs(segment.sourceRange.duration - segment.target.duration) <= 1;
+}
+
+}  // namespace
+
+CompositionReader::CompositionReader(Composition composition, AudioMix mix)
+    : composition_(std::move(composition)), mix_(std::move(mix)) {
+  duration_ = composition_.duration();
+}
+
+CompositionReader::~CompositionReader() = default;
+
+AudioFileReader& CompositionReader::readerFor(TrackPlayer& player,
+                                              const std::filesystem::path& path) {
+  auto found = player.readers.find(path);
+  if (found != player.readers.end()) return *found->second;
+  std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(path);
+  if (!reader) throw MediaError("open " + path.filename().string(), "the file holds no sound");
+  return *player.readers.emplace(path, std::move(reader)).first->second;
+}
+
+bool CompositionReader::startReading() {
+  if (status_ != Status::unknown) return false;
+  try {
+    for (const CompositionTrack& track : composition_.tracks()) {
+      auto player = std::make_unique<TrackPlayer>();
+      player->track = &track;
+      player->parameters = mix_.parametersFor(track.trackID());
+      for (const CompositionSegment& segment : track.segments()) {
+        if (segment.source) readerFor(*player, *segment.source);
+      }
+      players_.push_back(std::move(player));
+    }
+  } catch (const std::exception& error) {
+    status_ = Status::failed;
+    error_ = error.what();
+    return false;
+  }
+  status_ = Status::reading;
+  return true;
+}
+
+void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::int64_t frames,
+                                 std::vector<float>& mix) {
+  const std::vector<CompositionSegment>& segments = player.track->segments();
+  std::vector<float> sound;
+  std::int64_t position = start;
+  const std::int64_t end = start + frames;
+  while (position < end) {
+    while (player.segment < segments.size() &&
+           segments[player.segment].target.end() <= position) {
+      ++player.segment;
+    }
+    if (player.segment >= segments.size()) return;
+    const CompositionSegment& segment = segments[player.segment];
+    const std::int64_t offset = position - segment.target.start;
+    const std::int64_t count = std::min(end, segment.target.end()) - position;
+    if (segment.isEmpty()) {
+      position += count;
+      continue;
+    }
+    sound.clear();
+    if (playsAtNormalSpeed(segment)) {
+      AudioFileReader& reader = readerFor(player, *segment.source);
+      const std::int64_t wanted = segment.sourceRange.start + offset;
+      if (reader.position() != wanted) reader.seek(wanted);
+      const std::int64_t available = std::max<std::int64_t>(
+          0, std::min(count, segment.sourceRange.end() - wanted));
+      reader.read(available, sound);
+    } else {
+      if (player.stretchedSegment != player.segment) {
+        AudioFileReader& reader = readerFor(player, *segment.source);
+        std::vector<float> source;
+        reader.seek(segment.sourceRange.start);
+        reader.read(segment.sourceRange.duration, source);
+        player.stretched = stretchKeepingPitch(source, segment.target.duration);
+        player.stretchedSegment = player.segment;
+      }
+      const auto first = player.stretched.begin() + static_cast<std::ptrdiff_t>(offset * 2);
+      sound.assign(first, first + count * 2);
+    }
+    // A file shorter than it claimed leaves silence.
+    sound.resize(static_cast<std::size_t>(count) * 2, 0.0f);
+    float* out = mix.data() + (position - start) * 2;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const float gain = player.parameters ? player.parameters->volumeAt(position + i) : 1.0f;
+      out[i * 2] += sound[static_cast<std::size_t>(i) * 2] * gain;
+      out[i * 2 + 1] += sound[static_cast<std::size_t>(i) * 2 + 1] * gain;
+    }
+    position += count;
+  }
+}
+
+std::optional<AudioSampleBuffer> CompositionReader::copyNextSampleBuffer() {
+  if (status_ != Status::reading) return std::nullopt;
+  if (position_ >= duration_) {
+    status_ = Status::completed;
+    return std::nullopt;
+  }
+  const std::int64_t frames = std::min(bufferFrames, duration_ - position_);
+  AudioSampleBuffer buffer;
+  buffer.presentationTime = position_;
+  buffer.samples.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+  try {
+    for (auto& player : players_) mixTrack(*player, position_, frames, buffer.samples);
+  } catch (const std::exception& error) {
+    status_ = Status::failed;
+    error_ = error.what();
+    return std::nullopt;
+  }
+  position_ += frames;
+  return buffer;
+}
+
+}  // namespace brimlet::media
