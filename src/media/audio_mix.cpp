@@ -4,19 +4,27 @@
 
 namespace brimlet::media {
 
+void AudioMixInputParameters::add(const Change& change) {
+  changes_.push_back(change);
+  const auto after = std::upper_bound(
+      byStart_.begin(), byStart_.end(), change.range.start,
+      [](std::int64_t value, const Change& other) { return value < other.range.start; });
+  byStart_.insert(after, change);
+}
+
 void AudioMixInputParameters::setVolume(float volume, std::int64_t time) {
-  changes_.push_back(Change{TickRange{time, 0}, volume, volume});
+  add(Change{TickRange{time, 0}, volume, volume});
 }
 
 void AudioMixInputParameters::setVolumeRamp(float startVolume, float endVolume, TickRange range) {
-  changes_.push_back(Change{range, startVolume, endVolume});
+  add(Change{range, startVolume, endVolume});
 }
 
 float AudioMixInputParameters::volumeAt(std::int64_t time) const {
   const auto after = std::upper_bound(
-      changes_.begin(), changes_.end(), time,
+      byStart_.begin(), byStart_.end(), time,
       [](std::int64_t value, const Change& change) { return value < change.range.start; });
-  if (after == changes_.begin()) return 1;
+  if (after == byStart_.begin()) return 1;
   const Change& change = *(after - 1);
   if (time >= change.range.end() || change.range.duration <= 0) return change.endVolume;
   const double fraction =

@@ -29,7 +29,8 @@ class AudioMixInputParameters {
   std::int32_t trackID() const { return trackID_; }
   const std::vector<Change>& changes() const { return changes_; }
 
-  // Changes are set in time order.
+  // Changes may come in any order; where two start at the same time, the
+  // later one holds.
   void setVolume(float volume, std::int64_t time);
   void setVolumeRamp(float startVolume, float endVolume, TickRange range);
 
@@ -39,8 +40,11 @@ class AudioMixInputParameters {
   bool operator==(const AudioMixInputParameters&) const = default;
 
  private:
+  void add(const Change& change);
+
   std::int32_t trackID_;
-  std::vector<Change> changes_;
+  std::vector<Change> changes_;  // as set
+  std::vector<Change> byStart_;  // stably sorted by range.start
 };
 
 struct AudioMix {

@@ -18,7 +18,8 @@ Resampler::Resampler(const AVChannelLayout& layout, AVSampleFormat format, int s
   } else {
     checkAv(av_channel_layout_copy(&input, &layout), "read the channel layout");
   }
-  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  // libswresample takes the layouts as non-const pointers.
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   SwrContext* raw = nullptr;
   const int made =
       swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, static_cast<int>(audioTicksPerSecond),
