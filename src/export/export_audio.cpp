@@ -62,4 +62,28 @@ std::optional<media::AudioSampleBuffer> ExportAudio::makeSilence() {
   return buffer;
 }
 
+void pumpAudio(ExportAudio* audio, media::AssetWriterAudioInput*& slot,
+               const media::AssetWriter& writer) {
+  if (audio == nullptr || slot == nullptr) return;
+  while (true) {
+    // Not ready: the input stays open for the next pump.
+    if (!slot->isReadyForMoreMediaData()) return;
+    std::optional<media::AudioSampleBuffer> buffer;
+    if (media::CompositionReader* reader = audio->reader()) {
+      buffer = reader->copyNextSampleBuffer();
+      if (!buffer && reader->status() == media::CompositionReader::Status::failed) {
+        throw ExportError::failed(reader->error().value_or("audio could not be read"));
+      }
+    } else {
+      buffer = audio->makeSilence();
+    }
+    if (!buffer) break;
+    if (!slot->append(*buffer)) {
+      throw ExportError::failed(writer.errorDescription().value_or("audio append failed"));
+    }
+  }
+  slot->markAsFinished();
+  slot = nullptr;
+}
+
 }  // namespace brimlet

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "media/aac_audio_input.h"
+#include "media/asset_writer.h"
 #include "media/audio_sample_buffer.h"
 #include "media/composition_reader.h"
 #include "model/recording_bundle.h"
@@ -64,5 +66,13 @@ class ExportAudio {
   std::int64_t silenceLeft_ = 0;
   std::int64_t silencePosition_ = 0;
 };
+
+// Appends the export's sound to the writer's audio input `slot` while the
+// input is ready; when the sound is over, marks the input finished and
+// empties the slot. Does nothing without sound or with an empty slot.
+// Throws ExportError::failed when the sound cannot be read or appended.
+// Called between video frames, so that the file interleaves the two.
+void pumpAudio(ExportAudio* audio, media::AssetWriterAudioInput*& slot,
+               const media::AssetWriter& writer);
 
 }  // namespace brimlet

@@ -59,7 +59,9 @@ AssetWriterAudioInput::AssetWriterAudioInput(AssetWriter& writer,
 AssetWriterAudioInput::~AssetWriterAudioInput() = default;
 
 bool AssetWriterAudioInput::isReadyForMoreMediaData() const {
-  return writer_.status() == AssetWriter::Status::writing && !finished_;
+  if (writer_.status() != AssetWriter::Status::writing || finished_) return false;
+  const std::optional<double> videoTime = writer_.openVideoTime();
+  return !videoTime || secondsFromTicks(encoder_->nextTime) <= *videoTime + interleaveWindow;
 }
 
 bool AssetWriterAudioInput::prepare() {

@@ -23,9 +23,12 @@ class AssetWriterAudioInput {
   AssetWriterAudioInput(const AssetWriterAudioInput&) = delete;
   AssetWriterAudioInput& operator=(const AssetWriterAudioInput&) = delete;
 
-  // The writer encodes synchronously inside append, so the input is ready
-  // whenever the writer is writing and the input is not finished.
+  // Ready while the writer is writing and the input is not finished, unless
+  // the sound is more than `interleaveWindow` seconds ahead of an open video
+  // input, so that sound and pictures reach the file side by side.
   bool isReadyForMoreMediaData() const;
+
+  static constexpr double interleaveWindow = 0.5;
 
   // Encodes the buffer. A buffer stamped after the end of the sound so far
   // is preceded by silence up to its time; one stamped earlier continues

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -298,6 +299,19 @@ bool AssetWriter::fail(const std::string& description) { return impl_->fail(desc
 bool AssetWriter::encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet,
                          const AVFrame* frame) {
   return impl_->encode(codec, stream, packet, frame, std::nullopt);
+}
+
+std::optional<double> AssetWriter::openVideoTime() const {
+  std::optional<double> earliest;
+  for (const auto& input : impl_->videoInputs) {
+    if (input->finished_) continue;
+    const AssetWriterVideoInput::Encoder& encoder = *input->encoder_;
+    const double time = encoder.lastPts ? static_cast<double>(*encoder.lastPts) *
+                                              av_q2d(encoder.codec->time_base)
+                                        : 0.0;
+    earliest = earliest ? std::min(*earliest, time) : time;
+  }
+  return earliest;
 }
 
 void AssetWriter::setMovieFragmentInterval(double seconds) { impl_->fragmentInterval = seconds; }

@@ -143,6 +143,9 @@ class AssetWriter {
   bool encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet, const AVFrame* frame);
   std::optional<MediaTime> sessionStart() const;
   bool fail(const std::string& description);
+  // Session seconds up to which every unfinished video input has frames (0
+  // before its first); none when no video input is open.
+  std::optional<double> openVideoTime() const;
   AssetWriter(std::filesystem::path path, AssetFileType type);
   friend std::unique_ptr<AssetWriter> makeAssetWriter(const std::filesystem::path&, AssetFileType);
 
