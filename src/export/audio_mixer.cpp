@@ -92,8 +92,8 @@ media::AudioMix AudioMixer::makeAudioMix(const RecordingEdit& edit, double durat
 }
 
 std::vector<media::AudioMixInputParameters> AudioMixer::trackParameters(
-    const RecordingEdit& edit, const std::vector<Range>& muted, const TimeMap& map,
-    double duration, double outputStart) const {
+    const RecordingEdit& edit, const std::vector<Range>& muted, const TimeMap& map, double duration,
+    double outputStart) const {
   std::vector<media::AudioMixInputParameters> result;
   for (const auto& [kind, trackID] : trackIDs) {
     const std::optional<double> stored =
@@ -163,9 +163,9 @@ AudioMixer::Envelope AudioMixer::shiftEnvelope(const Envelope& envelope, double 
     if (point.time < start) continue;
     if (result.empty() && point.time > start && i > 0) {
       const VolumePoint& previous = envelope[i - 1];
-      result.push_back({0, previous.volume + (point.volume - previous.volume) *
-                                                 (start - previous.time) /
-                                                 (point.time - previous.time)});
+      result.push_back(
+          {0, previous.volume + (point.volume - previous.volume) * (start - previous.time) /
+                                    (point.time - previous.time)});
     }
     result.push_back({point.time - start, point.volume});
   }

@@ -57,8 +57,7 @@ struct AudioMixer {
   // One input parameters per entry of trackIDs.
   std::vector<media::AudioMixInputParameters> trackParameters(const RecordingEdit& edit,
                                                               const std::vector<Range>& muted,
-                                                              const TimeMap& map,
-                                                              double duration,
+                                                              const TimeMap& map, double duration,
                                                               double outputStart) const;
   // The envelope silenced over each range, with linear ramps of `ramp`
   // seconds before and after it.

@@ -76,8 +76,7 @@ bool AssetWriterAudioInput::append(const AudioSampleBuffer& buffer) {
   Encoder& encoder = *encoder_;
   const MediaTime session = *writer_.sessionStart();
   const std::int64_t time =
-      buffer.presentationTime -
-      av_rescale(session.value, audioTicksPerSecond, session.timescale);
+      buffer.presentationTime - av_rescale(session.value, audioTicksPerSecond, session.timescale);
   if (!encoder.started) {
     encoder.started = true;
     encoder.nextTime = std::max<std::int64_t>(time, 0);
@@ -103,8 +102,7 @@ bool AssetWriterAudioInput::encodePending(bool flush) {
   const auto frameSize = static_cast<std::size_t>(encoder.codec->frame_size);
   std::size_t first = 0;
   try {
-    while (encoder.left.size() - first >= frameSize ||
-           (flush && encoder.left.size() > first)) {
+    while (encoder.left.size() - first >= frameSize || (flush && encoder.left.size() > first)) {
       const std::size_t count = std::min(frameSize, encoder.left.size() - first);
       AVFrame* frame = encoder.frame.get();
       av_frame_unref(frame);
@@ -126,7 +124,8 @@ bool AssetWriterAudioInput::encodePending(bool flush) {
   } catch (const MediaError& error) {
     return writer_.fail(error.what());
   }
-  encoder.left.erase(encoder.left.begin(), encoder.left.begin() + static_cast<std::ptrdiff_t>(first));
+  encoder.left.erase(encoder.left.begin(),
+                     encoder.left.begin() + static_cast<std::ptrdiff_t>(first));
   encoder.right.erase(encoder.right.begin(),
                       encoder.right.begin() + static_cast<std::ptrdiff_t>(first));
   if (flush) return send(nullptr);

@@ -78,8 +78,7 @@ void CompositionTrack::insertSegment(CompositionSegment segment) {
 
 void CompositionTrack::insertTimeRange(const std::filesystem::path& source, TickRange sourceRange,
                                        std::int64_t at) {
-  insertSegment(
-      CompositionSegment{TickRange{at, sourceRange.duration}, source, sourceRange});
+  insertSegment(CompositionSegment{TickRange{at, sourceRange.duration}, source, sourceRange});
 }
 
 void CompositionTrack::insertEmptyTimeRange(TickRange range) {

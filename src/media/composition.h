@@ -57,8 +57,7 @@ class CompositionTrack {
   // Inserts the file's range at `at`, moving whatever lies at or after `at`
   // later by the range's length; a gap up to `at` becomes an empty segment.
   // Throws std::invalid_argument for a negative time or length.
-  void insertTimeRange(const std::filesystem::path& source, TickRange sourceRange,
-                       std::int64_t at);
+  void insertTimeRange(const std::filesystem::path& source, TickRange sourceRange, std::int64_t at);
   // Inserts silence over the range, moving later content later.
   void insertEmptyTimeRange(TickRange range);
   // Takes the range out, moving later content earlier.

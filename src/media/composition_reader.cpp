@@ -74,8 +74,7 @@ void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::i
   std::int64_t position = start;
   const std::int64_t end = start + frames;
   while (position < end) {
-    while (player.segment < segments.size() &&
-           segments[player.segment].target.end() <= position) {
+    while (player.segment < segments.size() && segments[player.segment].target.end() <= position) {
       ++player.segment;
     }
     if (player.segment >= segments.size()) return;
@@ -91,8 +90,8 @@ void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::i
       AudioFileReader& reader = readerFor(player, *segment.source);
       const std::int64_t wanted = segment.sourceRange.start + offset;
       if (reader.position() != wanted) reader.seek(wanted);
-      const std::int64_t available = std::max<std::int64_t>(
-          0, std::min(count, segment.sourceRange.end() - wanted));
+      const std::int64_t available =
+          std::max<std::int64_t>(0, std::min(count, segment.sourceRange.end() - wanted));
       reader.read(available, sound);
     } else {
       if (player.stretchedSegment != player.segment) {

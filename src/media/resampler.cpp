@@ -42,10 +42,10 @@ void Resampler::convert(const AVFrame* frame, std::vector<float>& out) {
   const std::size_t offset = out.size();
   out.resize(offset + static_cast<std::size_t>(capacity) * 2);
   std::uint8_t* output[1] = {reinterpret_cast<std::uint8_t*>(out.data() + offset)};
-  const int converted =
-      swr_convert(context_.get(), output, capacity,
-                  frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                  inputFrames);
+  const int converted = swr_convert(
+      context_.get(), output, capacity,
+      frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+      inputFrames);
   if (converted < 0) {
     out.resize(offset);
     throw MediaError("convert the sound", converted);

@@ -41,38 +41,37 @@ TEST_P(MuteRangesTest, SilencesWithRamps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MuteRangesTest,
-    ::testing::Values(
-        MuteCase{"ConstantVolume",
-                 {{0, 0.6}, {10, 0.6}},
-                 {{5, 8}},
-                 0.03,
-                 {{0, 0.6}, {4.97, 0.6}, {5, 0}, {8, 0}, {8.03, 0.6}, {10, 0.6}}},
-        MuteCase{"SlopeIsInterpolated",
-                 {{0, 0}, {10, 1}},
-                 {{5, 6}},
-                 0.25,
-                 {{0, 0}, {4.75, 0.475}, {5, 0}, {6, 0}, {6.25, 0.625}, {10, 1}}},
-        // Between the ranges both ramps apply; the smaller gain wins.
-        MuteCase{"OverlappingRampsTakeTheSmallerGain",
-                 {{0, 1}, {10, 1}},
-                 {{2, 3}, {3.375, 4}},
-                 0.25,
-                 {{0, 1},
-                  {1.75, 1},
-                  {2, 0},
-                  {3, 0},
-                  {3.125, 0.5},
-                  {3.25, 0.5},
-                  {3.375, 0},
-                  {4, 0},
-                  {4.25, 1},
-                  {10, 1}}},
-        MuteCase{"RampBeforeZeroStays",
-                 {{0, 1}, {10, 1}},
-                 {{0, 1}},
-                 0.25,
-                 {{-0.25, 1}, {0, 0}, {1, 0}, {1.25, 1}, {10, 1}}},
-        MuteCase{"NoRanges", {{0, 1}, {10, 1}}, {}, 0.03, {{0, 1}, {10, 1}}}),
+    ::testing::Values(MuteCase{"ConstantVolume",
+                               {{0, 0.6}, {10, 0.6}},
+                               {{5, 8}},
+                               0.03,
+                               {{0, 0.6}, {4.97, 0.6}, {5, 0}, {8, 0}, {8.03, 0.6}, {10, 0.6}}},
+                      MuteCase{"SlopeIsInterpolated",
+                               {{0, 0}, {10, 1}},
+                               {{5, 6}},
+                               0.25,
+                               {{0, 0}, {4.75, 0.475}, {5, 0}, {6, 0}, {6.25, 0.625}, {10, 1}}},
+                      // Between the ranges both ramps apply; the smaller gain wins.
+                      MuteCase{"OverlappingRampsTakeTheSmallerGain",
+                               {{0, 1}, {10, 1}},
+                               {{2, 3}, {3.375, 4}},
+                               0.25,
+                               {{0, 1},
+                                {1.75, 1},
+                                {2, 0},
+                                {3, 0},
+                                {3.125, 0.5},
+                                {3.25, 0.5},
+                                {3.375, 0},
+                                {4, 0},
+                                {4.25, 1},
+                                {10, 1}}},
+                      MuteCase{"RampBeforeZeroStays",
+                               {{0, 1}, {10, 1}},
+                               {{0, 1}},
+                               0.25,
+                               {{-0.25, 1}, {0, 0}, {1, 0}, {1.25, 1}, {10, 1}}},
+                      MuteCase{"NoRanges", {{0, 1}, {10, 1}}, {}, 0.03, {{0, 1}, {10, 1}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct ShiftCase {
@@ -207,8 +206,8 @@ TEST_F(AudioMixerFilesTest, PlacesRecordedFilesCutToTheRange) {
 
 TEST_F(AudioMixerFilesTest, AMissingFileFailsTheBuild) {
   media::Composition composition;
-  EXPECT_THROW(AudioMixer::make({{AudioTrack::Kind::microphone, 0}}, {}, bundle_, composition, 0,
-                                5, clickSound()),
+  EXPECT_THROW(AudioMixer::make({{AudioTrack::Kind::microphone, 0}}, {}, bundle_, composition, 0, 5,
+                                clickSound()),
                MediaError);
 }
 
@@ -223,9 +222,7 @@ SpeedSpan speed(double start, double end, double rate, std::optional<bool> mutes
 }
 
 TEST(AudioMixTest, VolumesAreClampedAndTheClickTrackFollowsTheCursorLook) {
-  const AudioMixer mixer{{{AudioTrack::Kind::system, 1}, {AudioTrack::Kind::microphone, 2}},
-                         3,
-                         0};
+  const AudioMixer mixer{{{AudioTrack::Kind::system, 1}, {AudioTrack::Kind::microphone, 2}}, 3, 0};
   struct Case {
     const char* name;
     RecordingEdit edit;
@@ -280,28 +277,28 @@ TEST(AudioMixTest, SpedUpBlocksMuteUnlessTheyKeepTheirSoundAndTimesAreOnTheOutpu
   const auto at = [&](double outputSeconds) {
     return system.volumeAt(media::ticksFromSeconds(outputSeconds));
   };
-  EXPECT_FLOAT_EQ(at(0.5), 0.5f);     // source 1.5
-  EXPECT_FLOAT_EQ(at(1.5), 0.5f);     // source 3.5
-  EXPECT_FLOAT_EQ(at(2.5), 0.0f);     // inside the muted block
+  EXPECT_FLOAT_EQ(at(0.5), 0.5f);      // source 1.5
+  EXPECT_FLOAT_EQ(at(1.5), 0.5f);      // source 3.5
+  EXPECT_FLOAT_EQ(at(2.5), 0.0f);      // inside the muted block
   EXPECT_NEAR(at(1.985), 0.25, 0.01);  // half way down the 30 ms ramp before it
-  EXPECT_FLOAT_EQ(at(3.1), 0.5f);     // after the block and its ramp
-  EXPECT_FLOAT_EQ(at(5.5), 0.5f);     // inside the block that keeps its sound (output 5..6)
+  EXPECT_FLOAT_EQ(at(3.1), 0.5f);      // after the block and its ramp
+  EXPECT_FLOAT_EQ(at(5.5), 0.5f);      // inside the block that keeps its sound (output 5..6)
 }
 
 TEST(ApplyToCompositionTest, CutsAndScalesInsideTheRange) {
   const auto file = std::filesystem::path("s.caf");
   media::Composition composition;
   composition.addTrack().insertTimeRange(file, {48000, 8 * 48000}, 0);  // source 1..9
-  const TimeMap map(std::vector<SpeedSpan>{speed(0, 0.5, 2, std::nullopt),
-                                           speed(2, 4, 0, std::nullopt),
-                                           speed(6, 8, 2, std::nullopt)},
-                    10);
+  const TimeMap map(
+      std::vector<SpeedSpan>{speed(0, 0.5, 2, std::nullopt), speed(2, 4, 0, std::nullopt),
+                             speed(6, 8, 2, std::nullopt)},
+      10);
   applyToComposition(map, composition, 1, 9);
   const std::vector<CompositionSegment> expected{
-      {{0, 48000}, file, {48000, 48000}},              // 1..2
-      {{48000, 96000}, file, {4 * 48000, 96000}},      // 4..6
-      {{144000, 48000}, file, {6 * 48000, 96000}},     // 6..8 at 2x
-      {{192000, 48000}, file, {8 * 48000, 48000}}};    // 8..9
+      {{0, 48000}, file, {48000, 48000}},            // 1..2
+      {{48000, 96000}, file, {4 * 48000, 96000}},    // 4..6
+      {{144000, 48000}, file, {6 * 48000, 96000}},   // 6..8 at 2x
+      {{192000, 48000}, file, {8 * 48000, 48000}}};  // 8..9
   EXPECT_EQ(composition.tracks()[0].segments(), expected);
   EXPECT_DOUBLE_EQ(media::secondsFromTicks(composition.duration()),
                    map.outputTime(9) - map.outputTime(1));

@@ -70,9 +70,9 @@ class ExportAudioTest : public ::testing::Test {
 TEST_F(ExportAudioTest, MixesOnTheOutputTimelineWithCutsMutesAndKeptSpeedUps) {
   addSystemTone();
   source_.edit.speedSpans = std::vector<SpeedSpan>{
-      speed(4, 6, 0, std::nullopt),    // cut: output 4 is source 6
-      speed(8, 10, 2, std::nullopt),   // muted: output 6..7
-      speed(12, 16, 2, false),         // kept at 2x: output 9..11
+      speed(4, 6, 0, std::nullopt),   // cut: output 4 is source 6
+      speed(8, 10, 2, std::nullopt),  // muted: output 6..7
+      speed(12, 16, 2, false),        // kept at 2x: output 9..11
   };
   source_.edit.audioSpans = std::map<std::string, std::vector<AudioSpan>>{
       {"system", {AudioSpan{QUuid::createUuid(), 0, 20, std::nullopt}}}};
@@ -84,8 +84,8 @@ TEST_F(ExportAudioTest, MixesOnTheOutputTimelineWithCutsMutesAndKeptSpeedUps) {
 
   EXPECT_LT(rmsLevel(sound, 0, at(0.9)), 1e-4);  // before the file starts
   const double kept = toneLevel * 0.5;
-  for (const auto& [from, to] : std::vector<std::pair<double, double>>{
-           {1.2, 3.9}, {4.1, 5.9}, {7.1, 8.9}, {11.1, 14.9}}) {
+  for (const auto& [from, to] :
+       std::vector<std::pair<double, double>>{{1.2, 3.9}, {4.1, 5.9}, {7.1, 8.9}, {11.1, 14.9}}) {
     EXPECT_NEAR(decibels(rmsLevel(sound, at(from), at(to - from)), kept), 0, 1) << from;
     EXPECT_NEAR(dominantFrequency(sound, at(from), at(to - from)), 1000, 3) << from;
   }
@@ -98,8 +98,8 @@ TEST_F(ExportAudioTest, MixesOnTheOutputTimelineWithCutsMutesAndKeptSpeedUps) {
 TEST_F(ExportAudioTest, TrimmedRangeStartsAtTheOutputTimeOfItsStart) {
   addSystemTone();
   source_.trimRange = {3, 10};
-  source_.edit.speedSpans = std::vector<SpeedSpan>{speed(1, 2, 0, std::nullopt),
-                                                   speed(5, 6, 4, std::nullopt)};
+  source_.edit.speedSpans =
+      std::vector<SpeedSpan>{speed(1, 2, 0, std::nullopt), speed(5, 6, 4, std::nullopt)};
   const auto audio = make();
   ASSERT_TRUE(audio && audio->reader());
   const std::vector<float> sound = readAll(*audio->reader());

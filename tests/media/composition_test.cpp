@@ -45,47 +45,48 @@ TEST_P(CompositionEditTest, GivesTheSegments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, CompositionEditTest,
-    ::testing::Values(
-        EditCase{"InsertAfterTheEndPadsWithSilence",
-                 [](CompositionTrack& track) { track.insertTimeRange(fileA, {100, 50}, 20); },
-                 {empty(0, 20), sound(20, 50, 100, 50)}},
-        EditCase{"InsertInsideSplitsAndMovesLater",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 100}, 0);
-                   track.insertEmptyTimeRange({40, 10});
-                 },
-                 {sound(0, 40, 0, 40), empty(40, 10), sound(50, 60, 40, 60)}},
-        EditCase{"RemoveJoinsTheRest",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 100}, 0);
-                   track.removeTimeRange({20, 30});
-                 },
-                 {sound(0, 20, 0, 20), sound(20, 50, 50, 50)}},
-        EditCase{"RemovePastTheEndCutsOnlyWhatIsThere",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 100}, 0);
-                   track.removeTimeRange({80, 1000});
-                 },
-                 {sound(0, 80, 0, 80)}},
-        EditCase{"ScaleHalvesTheRangeAndMovesLater",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 100}, 0);
-                   track.scaleTimeRange({20, 40}, 20);
-                 },
-                 {sound(0, 20, 0, 20), sound(20, 20, 20, 40), sound(40, 40, 60, 40)}},
-        EditCase{"ScaleOverTheTrackEndScalesWhatIsThere",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 30}, 10);
-                   track.scaleTimeRange({20, 40}, 10);
-                 },
-                 {empty(0, 10), sound(10, 10, 0, 10), sound(20, 5, 10, 20)}},
-        EditCase{"SplittingAScaledSegmentSplitsItsSource",
-                 [](CompositionTrack& track) {
-                   track.insertTimeRange(fileA, {0, 100}, 0);
-                   track.scaleTimeRange({0, 100}, 50);
-                   track.removeTimeRange({10, 10});
-                 },
-                 {sound(0, 10, 0, 20), sound(10, 30, 40, 60)}}),
+    ::testing::Values(EditCase{"InsertAfterTheEndPadsWithSilence",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {100, 50}, 20);
+                               },
+                               {empty(0, 20), sound(20, 50, 100, 50)}},
+                      EditCase{"InsertInsideSplitsAndMovesLater",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 100}, 0);
+                                 track.insertEmptyTimeRange({40, 10});
+                               },
+                               {sound(0, 40, 0, 40), empty(40, 10), sound(50, 60, 40, 60)}},
+                      EditCase{"RemoveJoinsTheRest",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 100}, 0);
+                                 track.removeTimeRange({20, 30});
+                               },
+                               {sound(0, 20, 0, 20), sound(20, 50, 50, 50)}},
+                      EditCase{"RemovePastTheEndCutsOnlyWhatIsThere",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 100}, 0);
+                                 track.removeTimeRange({80, 1000});
+                               },
+                               {sound(0, 80, 0, 80)}},
+                      EditCase{"ScaleHalvesTheRangeAndMovesLater",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 100}, 0);
+                                 track.scaleTimeRange({20, 40}, 20);
+                               },
+                               {sound(0, 20, 0, 20), sound(20, 20, 20, 40), sound(40, 40, 60, 40)}},
+                      EditCase{"ScaleOverTheTrackEndScalesWhatIsThere",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 30}, 10);
+                                 track.scaleTimeRange({20, 40}, 10);
+                               },
+                               {empty(0, 10), sound(10, 10, 0, 10), sound(20, 5, 10, 20)}},
+                      EditCase{"SplittingAScaledSegmentSplitsItsSource",
+                               [](CompositionTrack& track) {
+                                 track.insertTimeRange(fileA, {0, 100}, 0);
+                                 track.scaleTimeRange({0, 100}, 50);
+                                 track.removeTimeRange({10, 10});
+                               },
+                               {sound(0, 10, 0, 20), sound(10, 30, 40, 60)}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AudioMixInputParametersTest, HoldsSetsAndRampsAndLetsTheLaterChangeWin) {
@@ -100,8 +101,14 @@ TEST(AudioMixInputParametersTest, HoldsSetsAndRampsAndLetsTheLaterChangeWin) {
     std::int64_t time;
     float volume;
   };
-  for (const Case& c : std::vector<Case>{{-25, 0.75f}, {0, 0.5f}, {99, 0.5f}, {150, 0.25f},
-                                         {200, 0.0f}, {299, 0.0f}, {300, 0.75f}, {9999, 0.75f}}) {
+  for (const Case& c : std::vector<Case>{{-25, 0.75f},
+                                         {0, 0.5f},
+                                         {99, 0.5f},
+                                         {150, 0.25f},
+                                         {200, 0.0f},
+                                         {299, 0.0f},
+                                         {300, 0.75f},
+                                         {9999, 0.75f}}) {
     EXPECT_FLOAT_EQ(parameters.volumeAt(c.time), c.volume) << c.time;
   }
 }
@@ -109,8 +116,9 @@ TEST(AudioMixInputParametersTest, HoldsSetsAndRampsAndLetsTheLaterChangeWin) {
 TEST(AudioFileReaderTest, ReadsAnyRateAsStereoAt48kAndSeeks) {
   TempDir dir;
   const auto file = dir / "tone.caf";
-  testing::writeToneCaf(file, {.frequency = 1000, .amplitude = 0.5, .seconds = 2,
-                               .sampleRate = 44100, .channels = 1});
+  testing::writeToneCaf(
+      file,
+      {.frequency = 1000, .amplitude = 0.5, .seconds = 2, .sampleRate = 44100, .channels = 1});
   const auto reader = AudioFileReader::open(file);
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->duration(), 96000);
@@ -142,15 +150,16 @@ TEST(AudioFileReaderTest, MissingFileThrowsAndAFileWithoutSoundHasNoTrack) {
 TEST(TimeStretchTest, KeepsThePitchAndGivesTheExactLength) {
   std::vector<float> tone;
   for (int i = 0; i < 96000; ++i) {
-    const float value = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0));
+    const float value =
+        static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 1000 * i / 48000.0));
     tone.push_back(value);
     tone.push_back(value);
   }
   const std::vector<float> faster = stretchKeepingPitch(tone, 48000);
   ASSERT_EQ(faster.size(), 96000u);
   EXPECT_NEAR(testing::dominantFrequency(faster, 9600, 28800), 1000, 15);
-  EXPECT_NEAR(testing::decibels(testing::rmsLevel(faster, 9600, 28800), 0.5 / std::sqrt(2.0)),
-              0, 1);
+  EXPECT_NEAR(testing::decibels(testing::rmsLevel(faster, 9600, 28800), 0.5 / std::sqrt(2.0)), 0,
+              1);
 }
 
 TEST(CompositionReaderTest, MixesTracksWithTheirVolumesOverTheLongestTrack) {

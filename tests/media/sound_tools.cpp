@@ -57,8 +57,8 @@ double rmsLevel(const std::vector<float>& stereo, std::int64_t first, std::int64
 
 double decibels(double level, double reference) { return 20 * std::log10(level / reference); }
 
-double dominantFrequency(const std::vector<float>& stereo, std::int64_t first,
-                         std::int64_t count, int sampleRate) {
+double dominantFrequency(const std::vector<float>& stereo, std::int64_t first, std::int64_t count,
+                         int sampleRate) {
   std::int64_t crossings = 0;
   for (std::int64_t i = first + 1; i < first + count; ++i) {
     if (stereo[static_cast<std::size_t>(i - 1) * 2] < 0 &&

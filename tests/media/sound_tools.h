@@ -26,7 +26,7 @@ double rmsLevel(const std::vector<float>& stereo, std::int64_t first, std::int64
 double decibels(double level, double reference);
 // The frequency of the left channel over the frames, from its rising zero
 // crossings.
-double dominantFrequency(const std::vector<float>& stereo, std::int64_t first,
-                         std::int64_t count, int sampleRate = 48000);
+double dominantFrequency(const std::vector<float>& stereo, std::int64_t first, std::int64_t count,
+                         int sampleRate = 48000);
 
 }  // namespace brimlet::testing
