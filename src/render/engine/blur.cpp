@@ -1,6 +1,7 @@
 #include "render/engine/blur.h"
 
 #include "render/engine/parallel.h"
+#include "render/engine/simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,18 +17,57 @@ namespace {
 constexpr int kFractionBits = 7;
 constexpr int kWeightBits = 7;  // bilinear weights of the multi-pass blurs, per axis
 
-struct Plane {
-  Plane(int w, int h, int c)
-      : width(w),
-        height(h),
-        channels(c),
-        data(std::make_unique_for_overwrite<std::uint16_t[]>(static_cast<std::size_t>(w) * h * c)) {
+// Plane buffers a thread keeps between calls, so that blurring large frames does not fault in
+// fresh pages every time: at most two, the largest recently given back.
+class BufferPool {
+ public:
+  std::unique_ptr<std::uint16_t[]> take(std::size_t size, std::size_t& capacity) {
+    for (auto it = free_.begin(); it != free_.end(); ++it) {
+      if (it->first >= size) {
+        capacity = it->first;
+        auto buffer = std::move(it->second);
+        free_.erase(it);
+        return buffer;
+      }
+    }
+    capacity = size;
+    return std::make_unique_for_overwrite<std::uint16_t[]>(size);
   }
+
+  void giveBack(std::size_t capacity, std::unique_ptr<std::uint16_t[]> buffer) {
+    if (free_.size() >= 2) {
+      auto smallest =
+          std::min_element(free_.begin(), free_.end(),
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+      if (smallest->first >= capacity) return;
+      free_.erase(smallest);
+    }
+    free_.emplace_back(capacity, std::move(buffer));
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::unique_ptr<std::uint16_t[]>>> free_;
+};
+
+thread_local BufferPool bufferPool;
+
+// Pixels as 16-bit values, rows packed. Made and dropped on one thread.
+struct Plane {
+  Plane(int w, int h, int c) : width(w), height(h), channels(c) {
+    data = bufferPool.take(static_cast<std::size_t>(w) * h * c, capacity);
+  }
+  ~Plane() {
+    if (data) bufferPool.giveBack(capacity, std::move(data));
+  }
+  Plane(Plane&&) noexcept = default;
+  Plane& operator=(Plane&&) noexcept = default;
+
   std::size_t rowValues() const { return static_cast<std::size_t>(width) * channels; }
   std::uint16_t* row(int y) { return data.get() + rowValues() * y; }
   const std::uint16_t* row(int y) const { return data.get() + rowValues() * y; }
 
   int width, height, channels;
+  std::size_t capacity = 0;
   std::unique_ptr<std::uint16_t[]> data;
 };
 
@@ -36,25 +76,24 @@ struct Plane {
 Plane load(const std::uint8_t* bits, qsizetype stride, int w, int h, int channels, int margin,
            Edge edge) {
   Plane plane(w + 2 * margin, h + 2 * margin, channels);
+  const int inner = w * channels, side = margin * channels;
   parallelFor(plane.height, 32, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       std::uint16_t* out = plane.row(y);
-      int sy = y - margin;
+      const int sy = y - margin;
       if ((sy < 0 || sy >= h) && edge == Edge::transparent) {
         std::fill_n(out, plane.rowValues(), 0);
         continue;
       }
-      sy = std::clamp(sy, 0, h - 1);
-      const std::uint8_t* in = bits + sy * stride;
-      for (int x = 0; x < plane.width; ++x) {
-        int sx = x - margin;
-        const bool outside = sx < 0 || sx >= w;
-        sx = std::clamp(sx, 0, w - 1);
+      const std::uint8_t* in = bits + std::clamp(sy, 0, h - 1) * stride;
+      std::uint16_t* middle = out + side;
+      for (int i = 0; i < inner; ++i)
+        middle[i] = static_cast<std::uint16_t>(in[i] << kFractionBits);
+      for (int x = 0; x < margin; ++x) {
         for (int c = 0; c < channels; ++c) {
-          out[x * channels + c] =
-              outside && edge == Edge::transparent
-                  ? 0
-                  : static_cast<std::uint16_t>(in[sx * channels + c] << kFractionBits);
+          const bool clamp = edge == Edge::clamp;
+          out[x * channels + c] = clamp ? middle[c] : 0;
+          middle[inner + x * channels + c] = clamp ? middle[inner - channels + c] : 0;
         }
       }
     }
@@ -63,14 +102,15 @@ Plane load(const std::uint8_t* bits, qsizetype stride, int w, int h, int channel
 }
 
 void store(const Plane& plane, int margin, std::uint8_t* bits, qsizetype stride, int w, int h) {
-  const int channels = plane.channels;
+  const int values = w * plane.channels;
   parallelFor(h, 32, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const std::uint16_t* in = plane.row(y + margin) + static_cast<std::size_t>(margin) * channels;
+      const std::uint16_t* in =
+          plane.row(y + margin) + static_cast<std::size_t>(margin) * plane.channels;
       std::uint8_t* out = bits + y * stride;
-      for (int i = 0; i < w * channels; ++i) {
-        out[i] = static_cast<std::uint8_t>(
-            std::min(255, (in[i] + (1 << (kFractionBits - 1))) >> kFractionBits));
+      for (int i = 0; i < values; ++i) {
+        const int v = (in[i] + (1 << (kFractionBits - 1))) >> kFractionBits;
+        out[i] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
       }
     }
   });
@@ -93,22 +133,69 @@ std::vector<int> boxRadii(double sigma) {
   return radii;
 }
 
-// One box pass along a line of `n` values `stride` apart.
-void boxLine(const std::uint16_t* in, std::uint16_t* out, int n, std::ptrdiff_t stride, int r,
-             bool clamp) {
-  const auto at = [&](int i) -> std::uint32_t {
-    if (i < 0) return clamp ? in[0] : 0;
-    if (i >= n) return clamp ? in[(n - 1) * stride] : 0;
-    return in[i * stride];
-  };
-  const std::uint64_t width = 2 * static_cast<std::uint64_t>(r) + 1;
-  const std::uint64_t multiplier = ((std::uint64_t{1} << 32) + width / 2) / width;
-  std::uint32_t sum = 0;
-  for (int k = -r; k <= r; ++k) sum += at(k);
-  for (int i = 0; i < n; ++i) {
-    out[i * stride] = static_cast<std::uint16_t>((sum * multiplier + (1ULL << 31)) >> 32);
-    sum += at(i + r + 1);
-    sum -= at(i - r);
+// The lines of a blur run down `count` neighbouring values at once: `n` steps `stride` values
+// apart (the columns of a strip, or the channels of a row's pixels). Outside the line the values
+// are 0, or those of its ends when clamped.
+struct Lines {
+  const std::uint16_t* in;
+  std::uint16_t* out;
+  int n, count, stride;
+  bool clamp;
+
+  const std::uint16_t* at(int i) const {
+    if (i < 0) return clamp ? in : nullptr;
+    if (i >= n) return clamp ? in + static_cast<std::ptrdiff_t>(n - 1) * stride : nullptr;
+    return in + static_cast<std::ptrdiff_t>(i) * stride;
+  }
+};
+
+// One box pass of radius r. `sums` holds `count` values of scratch. A fixed `Count` (the channels
+// of a row's pixels) lets the compiler unroll the short inner loops.
+template <int Count = 0>
+void boxPass(const Lines& l, int r, std::uint32_t* sums) {
+  const int count = Count > 0 ? Count : l.count;
+  std::fill_n(sums, count, 0u);
+  for (int k = -r; k <= r; ++k) {
+    if (const std::uint16_t* p = l.at(k)) {
+      for (int j = 0; j < count; ++j) sums[j] += p[j];
+    }
+  }
+  const float scale = 1.0f / static_cast<float>(2 * r + 1);
+#if BRIMLET_ENGINE_SSE2
+  if constexpr (Count == 4) {
+    // One pixel's four sums in a register.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 factor = _mm_set1_ps(scale), half = _mm_set1_ps(0.5f);
+    const auto widen = [&](const std::uint16_t* p) {
+      return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+    for (int i = 0; i < l.n; ++i) {
+      const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum), factor), half);
+      const __m128i q = _mm_cvttps_epi32(v);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(l.out + static_cast<std::ptrdiff_t>(i) * 4),
+                       _mm_packs_epi32(q, q));
+      if (const std::uint16_t* entering = l.at(i + r + 1)) {
+        sum = _mm_add_epi32(sum, widen(entering));
+      }
+      if (const std::uint16_t* leaving = l.at(i - r)) sum = _mm_sub_epi32(sum, widen(leaving));
+    }
+    return;
+  }
+#endif
+  for (int i = 0; i < l.n; ++i) {
+    std::uint16_t* o = l.out + static_cast<std::ptrdiff_t>(i) * l.stride;
+    for (int j = 0; j < count; ++j) {
+      o[j] = static_cast<std::uint16_t>(static_cast<float>(sums[j]) * scale + 0.5f);
+    }
+    const std::uint16_t* entering = l.at(i + r + 1);
+    const std::uint16_t* leaving = l.at(i - r);
+    if (entering) {
+      for (int j = 0; j < count; ++j) sums[j] += entering[j];
+    }
+    if (leaving) {
+      for (int j = 0; j < count; ++j) sums[j] -= leaving[j];
+    }
   }
 }
 
@@ -131,22 +218,24 @@ std::vector<std::uint32_t> gaussianWeights(double sigma) {
   return q;
 }
 
-void convolveLine(const std::uint16_t* in, std::uint16_t* out, int n, std::ptrdiff_t stride,
-                  const std::vector<std::uint32_t>& w, bool clamp) {
+// One pass of the exact kernel `w` (its half from offset 0 on). `sums` as for boxPass.
+void convolvePass(const Lines& l, const std::vector<std::uint32_t>& w, std::uint32_t* sums) {
   const int radius = static_cast<int>(w.size()) - 1;
-  const auto at = [&](int i) -> std::uint32_t {
-    if (i < 0) return clamp ? in[0] : 0;
-    if (i >= n) return clamp ? in[(n - 1) * stride] : 0;
-    return in[i * stride];
-  };
-  for (int i = 0; i < n; ++i) {
-    std::uint32_t sum = w[0] * in[i * stride];
-    if (i >= radius && i + radius < n) {
-      for (int k = 1; k <= radius; ++k) sum += w[k] * (in[(i - k) * stride] + in[(i + k) * stride]);
-    } else {
-      for (int k = 1; k <= radius; ++k) sum += w[k] * (at(i - k) + at(i + k));
+  for (int i = 0; i < l.n; ++i) {
+    const std::uint16_t* centre = l.at(i);
+    for (int j = 0; j < l.count; ++j) sums[j] = w[0] * centre[j];
+    for (int k = 1; k <= radius; ++k) {
+      const std::uint16_t* before = l.at(i - k);
+      const std::uint16_t* after = l.at(i + k);
+      if (before) {
+        for (int j = 0; j < l.count; ++j) sums[j] += w[k] * before[j];
+      }
+      if (after) {
+        for (int j = 0; j < l.count; ++j) sums[j] += w[k] * after[j];
+      }
     }
-    out[i * stride] = static_cast<std::uint16_t>((sum + 2048) >> 12);
+    std::uint16_t* o = l.out + static_cast<std::ptrdiff_t>(i) * l.stride;
+    for (int j = 0; j < l.count; ++j) o[j] = static_cast<std::uint16_t>((sums[j] + 2048) >> 12);
   }
 }
 
@@ -156,27 +245,32 @@ void gaussianPlane(Plane& plane, double sigma, Edge edge) {
   const std::vector<int> radii = boxes ? boxRadii(sigma) : std::vector<int>{};
   const std::vector<std::uint32_t> weights =
       boxes ? std::vector<std::uint32_t>{} : gaussianWeights(sigma);
-  // Along one line: three box passes or one exact pass, ping-ponging with `scratch`; the result
-  // ends up back in `line`.
-  const auto blurLine = [&](std::uint16_t* line, std::uint16_t* scratch, int n,
-                            std::ptrdiff_t stride) {
+  // Blurs `n` steps of `count` values in `data` through `scratch`; the result ends up in `data`.
+  const auto blur = [&](std::uint16_t* data, std::uint16_t* scratch, int n, int count, int stride,
+                        std::uint32_t* sums) {
+    Lines forth{data, scratch, n, count, stride, clamp};
+    Lines back{scratch, data, n, count, stride, clamp};
     if (boxes) {
-      boxLine(line, scratch, n, stride, radii[0], clamp);
-      boxLine(scratch, line, n, stride, radii[1], clamp);
-      boxLine(line, scratch, n, stride, radii[2], clamp);
+      const auto pass = count == 4 && stride == 4 ? &boxPass<4> : &boxPass<>;
+      pass(forth, radii[0], sums);
+      pass(back, radii[1], sums);
+      pass(forth, radii[2], sums);
     } else {
-      convolveLine(line, scratch, n, stride, weights, clamp);
+      convolvePass(forth, weights, sums);
     }
-    for (int i = 0; i < n; ++i) line[i * stride] = scratch[i * stride];
+    for (int i = 0; i < n; ++i) {
+      std::memcpy(data + static_cast<std::ptrdiff_t>(i) * stride,
+                  scratch + static_cast<std::ptrdiff_t>(i) * stride,
+                  static_cast<std::size_t>(count) * 2);
+    }
   };
   const int channels = plane.channels;
 
   parallelFor(plane.height, 8, [&](int begin, int end) {
     std::vector<std::uint16_t> scratch(plane.rowValues());
+    std::uint32_t sums[4];
     for (int y = begin; y < end; ++y) {
-      for (int c = 0; c < channels; ++c) {
-        blurLine(plane.row(y) + c, scratch.data() + c, plane.width, channels);
-      }
+      blur(plane.row(y), scratch.data(), plane.width, channels, channels, sums);
     }
   });
 
@@ -187,6 +281,7 @@ void gaussianPlane(Plane& plane, double sigma, Edge edge) {
   parallelFor(strips, 1, [&](int begin, int end) {
     std::vector<std::uint16_t> strip(static_cast<std::size_t>(kStrip) * plane.height);
     std::vector<std::uint16_t> scratch(strip.size());
+    std::uint32_t sums[kStrip];
     for (int s = begin; s < end; ++s) {
       const int first = s * kStrip;
       const int count = std::min(kStrip, values - first);
@@ -194,9 +289,7 @@ void gaussianPlane(Plane& plane, double sigma, Edge edge) {
         std::memcpy(strip.data() + static_cast<std::size_t>(y) * kStrip, plane.row(y) + first,
                     static_cast<std::size_t>(count) * 2);
       }
-      for (int j = 0; j < count; ++j) {
-        blurLine(strip.data() + j, scratch.data() + j, plane.height, kStrip);
-      }
+      blur(strip.data(), scratch.data(), plane.height, count, kStrip, sums);
       for (int y = 0; y < plane.height; ++y) {
         std::memcpy(plane.row(y) + first, strip.data() + static_cast<std::size_t>(y) * kStrip,
                     static_cast<std::size_t>(count) * 2);
@@ -267,7 +360,35 @@ void shiftAveragePass(const Plane& in, Plane& out, double dx, double dy) {
         const std::uint16_t* pa1 = ra1 + ax.offset * channels;
         const std::uint16_t* pb0 = rb0 + bx.offset * channels;
         const std::uint16_t* pb1 = rb1 + bx.offset * channels;
-        for (int i = lo * channels; i < hi * channels; ++i) {
+        int i = lo * channels;
+        const int last = hi * channels;
+#if BRIMLET_ENGINE_SSE2
+        // Values fit signed 16 bits and weights 15, so pairs of taps go through multiply-add.
+        const auto pair = [](std::uint32_t first, std::uint32_t second) {
+          return _mm_set1_epi32(static_cast<int>(first | (second << 16)));
+        };
+        const __m128i wa0 = pair(a00, a10), wa1 = pair(a01, a11);
+        const __m128i wb0 = pair(b00, b10), wb1 = pair(b01, b11);
+        const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+        const auto taps = [&](const std::uint16_t* p, __m128i weights, __m128i& low,
+                              __m128i& high) {
+          const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + channels));
+          low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(first, second), weights));
+          high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(first, second), weights));
+        };
+        for (; i + 8 <= last; i += 8) {
+          __m128i low = round, high = round;
+          taps(pa0 + i, wa0, low, high);
+          taps(pa1 + i, wa1, low, high);
+          taps(pb0 + i, wb0, low, high);
+          taps(pb1 + i, wb1, low, high);
+          const __m128i v =
+              _mm_packs_epi32(_mm_srai_epi32(low, shift), _mm_srai_epi32(high, shift));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
+        }
+#endif
+        for (; i < last; ++i) {
           const std::uint32_t v = a00 * pa0[i] + a10 * pa0[i + channels] + a01 * pa1[i] +
                                   a11 * pa1[i + channels] + b00 * pb0[i] + b10 * pb0[i + channels] +
                                   b01 * pb1[i] + b11 * pb1[i + channels];
@@ -297,7 +418,6 @@ void scaleAveragePass(const Plane& in, Plane& out, QPointF center, double f1, do
   const std::vector<Tap> x1 = taps(w, center.x(), f1), x2 = taps(w, center.x(), f2);
   const std::vector<Tap> y1 = taps(h, center.y(), f1), y2 = taps(h, center.y(), f2);
   constexpr std::uint32_t one = 1 << kWeightBits;
-  constexpr int shift = 2 * kWeightBits + 1;
 
   parallelFor(h, 16, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
@@ -307,17 +427,52 @@ void scaleAveragePass(const Plane& in, Plane& out, QPointF center, double f1, do
       const std::uint16_t* b1 = in.row(y2[y].offset + 1);
       const std::uint32_t wa = y1[y].weight, wb = y2[y].weight;
       std::uint16_t* o = out.row(y);
-      for (int x = 0; x < w; ++x) {
+      int x = 0;
+#if BRIMLET_ENGINE_SSE2
+      if (channels == 4) {
+        const auto weights = [](std::uint32_t second) {
+          return _mm_set1_epi32(static_cast<int>((one - second) | (second << 16)));
+        };
+        const __m128i va = weights(wa), vb = weights(wb);
+        const __m128i half = _mm_set1_epi32(1 << (kWeightBits - 1));
+        // One copy's sample of a pixel: the two rows mixed and rounded, then the two columns.
+        const auto sample = [&](const std::uint16_t* r0, const std::uint16_t* r1, __m128i vertical,
+                                std::uint32_t second) {
+          const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+          const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+          __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical);
+          __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vertical);
+          lo = _mm_srai_epi32(_mm_add_epi32(lo, half), kWeightBits);
+          hi = _mm_srai_epi32(_mm_add_epi32(hi, half), kWeightBits);
+          const __m128i v = _mm_packs_epi32(lo, hi);
+          return _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)), weights(second));
+        };
+        const __m128i round = _mm_set1_epi32(1 << kWeightBits);
+        const auto pixel = [&](int i) {
+          const int ia = x1[i].offset * 4, ib = x2[i].offset * 4;
+          const __m128i sum = _mm_add_epi32(sample(a0 + ia, a1 + ia, va, x1[i].weight),
+                                            sample(b0 + ib, b1 + ib, vb, x2[i].weight));
+          return _mm_srai_epi32(_mm_add_epi32(sum, round), kWeightBits + 1);
+        };
+        for (; x + 2 <= w; x += 2) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x * 4),
+                           _mm_packs_epi32(pixel(x), pixel(x + 1)));
+        }
+      }
+#endif
+      for (; x < w; ++x) {
         const int ia = x1[x].offset * channels, ib = x2[x].offset * channels;
         const std::uint32_t ua = x1[x].weight, ub = x2[x].weight;
+        const auto vertical = [](std::uint32_t top, std::uint32_t bottom, std::uint32_t second) {
+          return ((one - second) * top + second * bottom + (one >> 1)) >> kWeightBits;
+        };
         for (int c = 0; c < channels; ++c) {
-          const std::uint32_t top1 = (one - ua) * a0[ia + c] + ua * a0[ia + channels + c];
-          const std::uint32_t bottom1 = (one - ua) * a1[ia + c] + ua * a1[ia + channels + c];
-          const std::uint32_t top2 = (one - ub) * b0[ib + c] + ub * b0[ib + channels + c];
-          const std::uint32_t bottom2 = (one - ub) * b1[ib + c] + ub * b1[ib + channels + c];
-          const std::uint32_t v =
-              (one - wa) * top1 + wa * bottom1 + (one - wb) * top2 + wb * bottom2;
-          o[x * channels + c] = static_cast<std::uint16_t>((v + (1u << (shift - 1))) >> shift);
+          const std::uint32_t a = vertical(a0[ia + c], a1[ia + c], wa);
+          const std::uint32_t aNext = vertical(a0[ia + channels + c], a1[ia + channels + c], wa);
+          const std::uint32_t b = vertical(b0[ib + c], b1[ib + c], wb);
+          const std::uint32_t bNext = vertical(b0[ib + channels + c], b1[ib + channels + c], wb);
+          const std::uint32_t v = (one - ua) * a + ua * aNext + (one - ub) * b + ub * bNext;
+          o[x * channels + c] = static_cast<std::uint16_t>((v + one) >> (kWeightBits + 1));
         }
       }
     }

@@ -56,34 +56,59 @@ void compositeOver(const Image& source, Image& target, const CompositeOptions& o
   const qsizetype targetStride = target.bytesPerLine();
   const bool linear = options.mixing == Mixing::linearLight;
   const int maskWidth = mask ? mask->width() : 0, maskHeight = mask ? mask->height() : 0;
+  // Columns outside the mask take nothing.
+  int left = area.left(), right = area.right();
+  if (mask) {
+    left = std::max(left, options.maskAt.x());
+    right = std::min(right, options.maskAt.x() + maskWidth - 1);
+    if (left > right) return;
+  }
+  const auto blendPixel = [&](const std::uint8_t* sp, std::uint32_t cover, std::uint8_t* dp) {
+    if (cover == 0 || sp[3] == 0) return;
+    if (cover == 255 && sp[3] == 255) {
+      std::memcpy(dp, sp, 4);
+    } else if (linear && dp[3] != 0) {
+      overLinear(sp, cover, dp);
+    } else {
+      overSrgb(sp, cover, dp);
+    }
+  };
   parallelFor(area.height(), 32, [&](int begin, int end) {
     for (int r = begin; r < end; ++r) {
       const int y = area.top() + r;
+      // Indexed by target column.
       const std::uint8_t* s = source.row(y - options.at.y());
+      const std::ptrdiff_t sx = -static_cast<std::ptrdiff_t>(options.at.x()) * 4;
       std::uint8_t* d = targetBits + y * targetStride;
-      const int maskY = y - options.maskAt.y();
       const std::uint8_t* m = nullptr;
       if (mask) {
+        const int maskY = y - options.maskAt.y();
         if (maskY < 0 || maskY >= maskHeight) continue;
         m = mask->row(maskY);
       }
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const std::uint8_t* sp = s + static_cast<std::ptrdiff_t>(x - options.at.x()) * 4;
-        std::uint32_t cover = opacity;
-        if (m) {
-          const int mx = x - options.maskAt.x();
-          if (mx < 0 || mx >= maskWidth) continue;
-          cover = div255(cover * m[mx]);
-        }
-        if (cover == 0 || sp[3] == 0) continue;
+      int x = left;
+      // Runs of four pixels that are fully covered and opaque, or fully uncovered, are copied or
+      // skipped at once: most of a picture is one or the other.
+      for (; x + 4 <= right + 1; x += 4) {
+        std::uint32_t covers = 0xFFFFFFFFu;
+        if (m) std::memcpy(&covers, m + (x - options.maskAt.x()), 4);
+        if (covers == 0) continue;
+        const std::uint8_t* sp = s + (sx + static_cast<std::ptrdiff_t>(x) * 4);
         std::uint8_t* dp = d + static_cast<std::ptrdiff_t>(x) * 4;
-        if (cover == 255 && sp[3] == 255) {
-          std::memcpy(dp, sp, 4);
-        } else if (linear && dp[3] != 0) {
-          overLinear(sp, cover, dp);
-        } else {
-          overSrgb(sp, cover, dp);
+        if (covers == 0xFFFFFFFFu && opacity == 255 && sp[3] == 255 && sp[7] == 255 &&
+            sp[11] == 255 && sp[15] == 255) {
+          std::memcpy(dp, sp, 16);
+          continue;
         }
+        for (int k = 0; k < 4; ++k) {
+          const std::uint32_t cover = m ? div255(opacity * m[x + k - options.maskAt.x()]) : opacity;
+          blendPixel(sp + k * 4, cover, dp + k * 4);
+        }
+      }
+      for (; x <= right; ++x) {
+        const std::uint32_t cover = m ? div255(opacity * m[x - options.maskAt.x()]) : opacity;
+        blendPixel(s + (sx + static_cast<std::ptrdiff_t>(x) * 4), cover,
+                   d + static_cast<std::ptrdiff_t>(x) * 4);
       }
     }
   });
