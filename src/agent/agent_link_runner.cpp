@@ -42,7 +42,6 @@ void AgentLinkRunner::runEnded(const std::filesystem::path& recording) {
       start(found->second.front());
     }
   }
-  emit finished(QString::fromStdString(recording.string()));
   if (queues_.empty()) emit becameIdle();
 }
 

@@ -35,8 +35,6 @@ class AgentLinkRunner : public QObject {
   bool isIdle() const { return queues_.empty(); }
 
  signals:
-  // A run wrote its outcome (or was dropped) for the recording folder.
-  void finished(const QString& recording);
   // The last queued run ended.
   void becameIdle();
 

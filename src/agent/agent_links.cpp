@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QUrl>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -21,10 +20,6 @@ std::string inQuotes(std::string_view text) {
 std::string percentDecoded(std::string_view text) {
   const QByteArray encoded(text.data(), static_cast<qsizetype>(text.size()));
   return QByteArray::fromPercentEncoding(encoded).toStdString();
-}
-
-bool isSchemeCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
 // The host as written: the authority after "//" without user information and
@@ -48,7 +43,7 @@ bool isDecimalNumber(std::string_view text) {
   std::size_t i = 0;
   auto digits = [&] {
     const std::size_t start = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     return i - start;
   };
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -83,7 +78,7 @@ std::optional<double> parseTime(std::string_view piece) {
 
 bool isDirectoryNamedAsRecording(const std::filesystem::path& path) {
   std::error_code ec;
-  return path.extension() == ".brimlet" && path.stem() != "" &&
+  return path.extension() == RecordingBundle::folderExtension &&
          std::filesystem::is_directory(path, ec);
 }
 
@@ -117,9 +112,6 @@ std::optional<Link> parseLink(std::string_view text) {
   if (!url.isValid()) return std::nullopt;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || text.substr(0, colon) != "brimlet") return std::nullopt;
-  for (char c : text.substr(0, colon)) {
-    if (!isSchemeCharacter(c)) return std::nullopt;
-  }
   if (url.scheme() != QStringLiteral("brimlet")) return std::nullopt;
 
   Link link;

@@ -46,15 +46,21 @@ QByteArray encodeArguments(const QStringList& arguments) {
   return message + payload;
 }
 
-// The arguments of a whole message in `buffer`; no value while it is not
-// whole yet.
-std::optional<QStringList> decodeArguments(const QByteArray& buffer) {
+// The payload length a message announces; no value before its first 4 bytes.
+std::optional<quint32> announcedSize(const QByteArray& buffer) {
   if (buffer.size() < 4) return std::nullopt;
   quint32 size = 0;
   for (int i = 0; i < 4; ++i) size = (size << 8) | static_cast<unsigned char>(buffer[i]);
-  if (buffer.size() < 4 + static_cast<qsizetype>(size)) return std::nullopt;
+  return size;
+}
+
+// The arguments of a whole message in `buffer`; no value while it is not
+// whole yet.
+std::optional<QStringList> decodeArguments(const QByteArray& buffer) {
+  const std::optional<quint32> size = announcedSize(buffer);
+  if (!size || buffer.size() < 4 + static_cast<qsizetype>(*size)) return std::nullopt;
   QStringList arguments;
-  const QByteArray payload = buffer.mid(4, size);
+  const QByteArray payload = buffer.mid(4, *size);
   qsizetype start = 0;
   while (start < payload.size()) {
     const qsizetype end = payload.indexOf('\0', start);
@@ -63,14 +69,6 @@ std::optional<QStringList> decodeArguments(const QByteArray& buffer) {
     start = end + 1;
   }
   return arguments;
-}
-
-quint32 announcedSize(const QByteArray& buffer) {
-  quint32 size = 0;
-  for (int i = 0; i < 4 && i < buffer.size(); ++i) {
-    size = (size << 8) | static_cast<unsigned char>(buffer[i]);
-  }
-  return size;
 }
 
 }  // namespace
@@ -196,7 +194,7 @@ void SingleInstance::acceptConnection() {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
       *buffer += socket->readAll();
-      if (buffer->size() >= 4 && announcedSize(*buffer) > maxMessageBytes) {
+      if (announcedSize(*buffer).value_or(0) > maxMessageBytes) {
         socket->abort();
         socket->deleteLater();
         return;
