@@ -36,16 +36,16 @@ std::vector<std::string> runFrame(const Request& request, AgentExporter& exporte
   return pathTexts(exporter.exportFrames(request.recording, times, request.agentFolder()));
 }
 
-AgentExporter::Container containerOfEdit(const RecordingBundle& recording) {
+// The recording's edit; absent when edit.json cannot be read (no edit yet).
+// Throws RecordingEditError when it is there but not a valid edit.
+std::optional<RecordingEdit> readEdit(const RecordingBundle& recording) {
   std::string bytes;
   try {
     bytes = platform::readFile(recording.editFile());
   } catch (const std::system_error&) {
-    return AgentExporter::Container::mp4;  // no edit yet: the default edit
+    return std::nullopt;
   }
-  const RecordingEdit edit = RecordingEdit::decodeJSON(bytes);
-  return edit.format == OutputFormat::gif ? AgentExporter::Container::gif
-                                          : AgentExporter::Container::mp4;
+  return RecordingEdit::decodeJSON(bytes);
 }
 
 // A name in `folder` that nothing has yet; the rename of the finished export
@@ -63,13 +63,14 @@ fs::path temporaryExportPath(const fs::path& folder, const std::string& extensio
 }
 
 std::vector<std::string> runExport(const Request& request, AgentExporter& exporter) {
-  const AgentExporter::Container container = containerOfEdit(request.recording);
-  const std::string extension = container == AgentExporter::Container::gif ? "gif" : "mp4";
+  const std::optional<RecordingEdit> edit = readEdit(request.recording);
+  const std::string extension =
+      AgentExporter::containerFor(edit) == AgentExporter::Container::gif ? "gif" : "mp4";
   const fs::path output = request.agentFolder() / ("export." + extension);
   const fs::path temporary = temporaryExportPath(request.agentFolder(), extension);
   std::error_code ec;
   try {
-    exporter.exportFile(request.recording, temporary, container);
+    exporter.exportFile(request.recording, temporary, edit);
   } catch (...) {
     fs::remove(temporary, ec);
     throw;

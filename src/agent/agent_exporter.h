@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/recording_bundle.h"
+#include "model/recording_edit.h"
 
 namespace brimlet {
 
@@ -17,6 +19,12 @@ class AgentExporter {
  public:
   enum class Container { mp4, gif };
 
+  // An animated GIF for an edit of the gif format, an MP4 for any other
+  // format and without an edit.
+  static Container containerFor(const std::optional<RecordingEdit>& edit) {
+    return edit && edit->format == OutputFormat::gif ? Container::gif : Container::mp4;
+  }
+
   virtual ~AgentExporter() = default;
 
   // Renders the edited recording at `times` (source seconds, in link order,
@@ -27,11 +35,12 @@ class AgentExporter {
                                                           const std::vector<double>& times,
                                                           const std::filesystem::path& folder) = 0;
 
-  // Exports the whole edited recording to `output`, which does not exist yet,
-  // as an animated GIF or as an MP4 (`container` is what the recording's
-  // edit.json asked for when the command read it).
+  // Exports the whole recording to `output`, which does not exist yet, with
+  // `edit`: the recording's edit.json as the command read it (absent when
+  // there is none), so that the file is of containerFor(edit) even when
+  // edit.json changes meanwhile.
   virtual void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
-                          Container container) = 0;
+                          const std::optional<RecordingEdit>& edit) = 0;
 };
 
 // The exporter of this build, safe to call from several worker threads.

@@ -15,7 +15,8 @@ class MissingExporter : public AgentExporter {
                                                   const std::filesystem::path&) override {
     throw std::runtime_error(message);
   }
-  void exportFile(const RecordingBundle&, const std::filesystem::path&, Container) override {
+  void exportFile(const RecordingBundle&, const std::filesystem::path&,
+                  const std::optional<RecordingEdit>&) override {
     throw std::runtime_error(message);
   }
 

@@ -26,7 +26,7 @@ using brimlet::testing::writeFile;
 class SlowExporter : public testing::FakeExporter {
  public:
   void exportFile(const RecordingBundle& recording, const fs::path& output,
-                  Container container) override {
+                  const std::optional<RecordingEdit>& edit) override {
     {
       std::lock_guard lock(countMutex);
       const int now = ++running[recording.url];
@@ -35,7 +35,7 @@ class SlowExporter : public testing::FakeExporter {
       order.push_back(recording.url.filename().string() + " " + std::to_string(order.size()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    FakeExporter::exportFile(recording, output, container);
+    FakeExporter::exportFile(recording, output, edit);
     std::lock_guard lock(countMutex);
     --running[recording.url];
     --overall;

@@ -49,7 +49,8 @@ class FakeExporter : public AgentExporter {
   }
 
   void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
-                  Container container) override {
+                  const std::optional<RecordingEdit>& edit) override {
+    const Container container = containerFor(edit);
     {
       std::lock_guard lock(mutex);
       fileCalls.push_back({recording.url, output, container});
