@@ -1,0 +1,140 @@
+#include "export/recording_export.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <system_error>
+
+#include "model/output_format.h"
+#include "model/recording_edit.h"
+#include "platform/atomic_file.h"
+#include "platform/defaults.h"
+#include "platform/desktop.h"
+
+namespace brimlet {
+
+RecordingExport::RecordingExport(RecordingExportServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+  if (!services_.afterExport) {
+    services_.afterExport = [] {
+      return AppSettings::storedAfterExport(platform::standardUserDefaults());
+    };
+  }
+  if (!services_.reveal) services_.reveal = platform::revealInFileManager;
+  if (!services_.open) services_.open = platform::openWithDefaultApplication;
+}
+
+RecordingExport::~RecordingExport() = default;
+
+void RecordingExport::setProgress(std::optional<double> value) {
+  if (progress_ == value) return;
+  progress_ = value;
+  emit progressChanged();
+}
+
+void RecordingExport::setOutputURL(std::optional<std::filesystem::path> value) {
+  if (outputURL_ == value) return;
+  outputURL_ = std::move(value);
+  emit outputURLChanged();
+}
+
+void RecordingExport::setErrorMessage(std::optional<QString> value) {
+  if (errorMessage_ == value) return;
+  errorMessage_ = std::move(value);
+  emit errorMessageChanged();
+}
+
+void RecordingExport::exportRecording(const std::filesystem::path& recordingFolder) {
+  if (progress_) return;
+  setOutputURL(std::nullopt);
+  setErrorMessage(std::nullopt);
+
+  std::filesystem::path folder = recordingFolder.lexically_normal();
+  if (folder.filename().empty()) folder = folder.parent_path();
+  const RecordingBundle bundle{folder};
+
+  OutputFormat format = OutputFormat::wide;
+  std::optional<std::string> bytes;
+  try {
+    bytes = platform::readFile(bundle.editFile());
+  } catch (const std::system_error&) {
+    // No edit (or none readable) exports as 16:9.
+  }
+  if (bytes) {
+    try {
+      format = RecordingEdit::decodeJSON(*bytes).format.value_or(OutputFormat::wide);
+    } catch (const RecordingEditError& error) {
+      setErrorMessage(QString::fromStdString(error.what()));
+      setProgress(std::nullopt);
+      return;
+    }
+  }
+
+  const bool gif = format == OutputFormat::gif;
+  SaveDialogRequest request;
+  request.folder = folder.parent_path();
+  request.extension = gif ? "gif" : "mp4";
+  request.suggestedName = QString::fromStdString(folder.stem().string()) +
+                          QString::fromUtf8(fileNameSuffix(format)) + "." + request.extension;
+  request.confirmText = "Export";
+  const std::optional<std::filesystem::path> output = services_.chooseOutputFile(request);
+  if (!output || output->empty()) return;
+
+  const std::uint64_t run = ++run_;
+  setProgress(0);
+  services_.exporter->start(bundle, *output, progressReporter(run), finishReporter(run, *output));
+}
+
+std::function<void(double)> RecordingExport::progressReporter(std::uint64_t run) {
+  QPointer<RecordingExport> self(this);
+  return [self, run](double fraction) {
+    // The application object outlives every run; `self` may not.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, run, fraction] {
+          if (self && self->progress_ && self->run_ == run) self->setProgress(fraction);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+std::function<void(std::optional<std::string>)> RecordingExport::finishReporter(
+    std::uint64_t run, std::filesystem::path output) {
+  QPointer<RecordingExport> self(this);
+  return [self, run, output = std::move(output)](std::optional<std::string> error) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, run, output, error = std::move(error)] {
+          if (self) self->finish(run, output, error);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+void RecordingExport::finish(std::uint64_t run, const std::filesystem::path& output,
+                             const std::optional<std::string>& error) {
+  if (run != run_ || !progress_) return;
+  if (error) {
+    setErrorMessage(QString::fromStdString(*error));
+    setProgress(std::nullopt);
+    return;
+  }
+  setOutputURL(output);
+  switch (services_.afterExport()) {
+    case AppSettings::AfterExport::showInFinder:
+      services_.reveal(output);
+      break;
+    case AppSettings::AfterExport::open:
+      services_.open(output);
+      break;
+    case AppSettings::AfterExport::nothing:
+      break;
+  }
+  setProgress(std::nullopt);
+}
+
+void RecordingExport::revealOutput() {
+  if (outputURL_) services_.reveal(*outputURL_);
+}
+
+}  // namespace brimlet

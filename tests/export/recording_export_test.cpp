@@ -1,0 +1,205 @@
+#include "export/recording_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <thread>
+
+#include "model/recording_edit.h"
+#include "support/temp_dir.h"
+
+namespace brimlet {
+namespace {
+
+using brimlet::testing::TempDir;
+using brimlet::testing::writeFile;
+
+// Records what a run asked of it; the test plays the export's thread.
+class FakeExporter : public RecordingExporter {
+ public:
+  void start(const RecordingBundle& bundle, const std::filesystem::path& output,
+             std::function<void(double)> onProgress,
+             std::function<void(std::optional<std::string>)> onFinished) override {
+    bundles.push_back(bundle);
+    outputs.push_back(output);
+    progress = std::move(onProgress);
+    finished = std::move(onFinished);
+  }
+
+  // Calls from another thread, as the exporter does.
+  void reportFromThread(double fraction) {
+    std::thread([report = progress, fraction] { report(fraction); }).join();
+  }
+  void finishFromThread(std::optional<std::string> error) {
+    std::thread([done = finished, error] { done(error); }).join();
+  }
+
+  std::vector<RecordingBundle> bundles;
+  std::vector<std::filesystem::path> outputs;
+  std::function<void(double)> progress;
+  std::function<void(std::optional<std::string>)> finished;
+};
+
+void processEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class RecordingExportTest : public ::testing::Test {
+ protected:
+  RecordingExportTest() {
+    std::filesystem::create_directories(folder_);
+    RecordingExportServices services;
+    services.exporter = exporter_;
+    services.chooseOutputFile = [this](const SaveDialogRequest& request) {
+      requests_.push_back(request);
+      return choice_;
+    };
+    services.afterExport = [this] { return afterExport_; };
+    services.reveal = [this](const std::filesystem::path& file) { revealed_.push_back(file); };
+    services.open = [this](const std::filesystem::path& file) { opened_.push_back(file); };
+    run_ = std::make_unique<RecordingExport>(std::move(services));
+  }
+
+  void expectNoOutcome() {
+    EXPECT_FALSE(run_->progress());
+    EXPECT_FALSE(run_->outputURL());
+    EXPECT_FALSE(run_->errorMessage());
+  }
+
+  TempDir dir_;
+  std::filesystem::path folder_ = dir_ / "Brimlet 2025-01-31 14.05.09.brimlet";
+  std::shared_ptr<FakeExporter> exporter_ = std::make_shared<FakeExporter>();
+  std::optional<std::filesystem::path> choice_ = dir_ / "out.mp4";
+  AppSettings::AfterExport afterExport_ = AppSettings::AfterExport::nothing;
+  std::vector<SaveDialogRequest> requests_;
+  std::vector<std::filesystem::path> revealed_;
+  std::vector<std::filesystem::path> opened_;
+  std::unique_ptr<RecordingExport> run_;
+};
+
+TEST_F(RecordingExportTest, SuggestsTheNameAndTypeOfTheEditsFormat) {
+  struct Case {
+    std::optional<std::string> edit;  // none: no edit.json
+    QString name;
+    QString extension;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, "Brimlet 2025-01-31 14.05.09.mp4", "mp4"},
+      {R"({"version":1})", "Brimlet 2025-01-31 14.05.09.mp4", "mp4"},
+      {R"({"format":"9:16"})", "Brimlet 2025-01-31 14.05.09 9x16.mp4", "mp4"},
+      {R"({"format":"gif"})", "Brimlet 2025-01-31 14.05.09.gif", "gif"},
+  };
+  choice_ = std::nullopt;
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_ / "edit.json");
+    if (c.edit) writeFile(folder_ / "edit.json", *c.edit);
+    requests_.clear();
+    run_->exportRecording(folder_ / "");
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].suggestedName, c.name);
+    EXPECT_EQ(requests_[0].extension, c.extension);
+    EXPECT_EQ(requests_[0].folder, dir_.path());
+    EXPECT_EQ(requests_[0].confirmText, "Export");
+    EXPECT_TRUE(requests_[0].canCreateDirectories);
+    expectNoOutcome();  // cancelled
+  }
+  EXPECT_TRUE(exporter_->outputs.empty());
+}
+
+TEST_F(RecordingExportTest, RunsReportsProgressAndShowsTheFileAfterwards) {
+  afterExport_ = AppSettings::AfterExport::showInFinder;
+  int progressSignals = 0;
+  QObject::connect(run_.get(), &RecordingExport::progressChanged, [&] { ++progressSignals; });
+  run_->exportRecording(folder_);
+  ASSERT_EQ(exporter_->outputs.size(), 1u);
+  EXPECT_EQ(exporter_->bundles[0].url, folder_);
+  EXPECT_EQ(run_->progress(), 0.0);
+
+  // A second export while one runs is ignored.
+  run_->exportRecording(folder_);
+  EXPECT_EQ(requests_.size(), 1u);
+
+  exporter_->reportFromThread(0.5);
+  exporter_->reportFromThread(0.5);
+  processEvents();
+  EXPECT_EQ(run_->progress(), 0.5);
+  EXPECT_EQ(progressSignals, 2);  // 0, then 0.5 once
+
+  exporter_->finishFromThread(std::nullopt);
+  processEvents();
+  EXPECT_FALSE(run_->progress());
+  EXPECT_EQ(run_->outputURL(), choice_);
+  EXPECT_FALSE(run_->errorMessage());
+  EXPECT_EQ(revealed_, std::vector{*choice_});
+  EXPECT_TRUE(opened_.empty());
+
+  // A report that arrives after the end is lost.
+  exporter_->reportFromThread(0.9);
+  processEvents();
+  EXPECT_FALSE(run_->progress());
+
+  run_->revealOutput();
+  EXPECT_EQ(revealed_.size(), 2u);
+}
+
+TEST_F(RecordingExportTest, ALateReportOfAnEarlierRunNeverMovesALaterOne) {
+  run_->exportRecording(folder_);
+  const auto firstProgress = exporter_->progress;
+  exporter_->finishFromThread(std::nullopt);
+  processEvents();
+  afterExport_ = AppSettings::AfterExport::open;
+  run_->exportRecording(folder_);
+  EXPECT_EQ(run_->progress(), 0.0);
+  EXPECT_FALSE(run_->outputURL());  // cleared at the start of the run
+  std::thread([&] { firstProgress(0.75); }).join();
+  processEvents();
+  EXPECT_EQ(run_->progress(), 0.0);
+  exporter_->finishFromThread(std::nullopt);
+  processEvents();
+  EXPECT_EQ(opened_, std::vector{*choice_});
+}
+
+TEST_F(RecordingExportTest, AFailedExportKeepsItsMessageUntilTheNextRun) {
+  run_->exportRecording(folder_);
+  exporter_->finishFromThread("Export failed: status 3");
+  processEvents();
+  EXPECT_FALSE(run_->progress());
+  EXPECT_FALSE(run_->outputURL());
+  EXPECT_EQ(run_->errorMessage(), QString("Export failed: status 3"));
+  EXPECT_TRUE(revealed_.empty());
+
+  // Cancelling the dialog of the next run leaves no error.
+  choice_ = std::nullopt;
+  run_->exportRecording(folder_);
+  expectNoOutcome();
+}
+
+TEST_F(RecordingExportTest, BrokenEditGivesItsMessageAndNoDialog) {
+  writeFile(folder_ / "edit.json", "{not json");
+  run_->exportRecording(folder_);
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_FALSE(run_->progress());
+  EXPECT_FALSE(run_->outputURL());
+  ASSERT_TRUE(run_->errorMessage());
+  EXPECT_TRUE(run_->errorMessage()->startsWith("edit.json cannot be read: "));
+
+  writeFile(folder_ / "edit.json", R"({"version":2})");
+  run_->exportRecording(folder_);
+  EXPECT_TRUE(requests_.empty());
+  EXPECT_EQ(run_->errorMessage(),
+            QString::fromStdString(RecordingEditError::newerVersion(2).what()));
+}
+
+TEST_F(RecordingExportTest, RevealWithoutOutputDoesNothingAndAGoneObjectDropsReports) {
+  run_->revealOutput();
+  EXPECT_TRUE(revealed_.empty());
+  run_->exportRecording(folder_);
+  run_.reset();
+  exporter_->reportFromThread(0.5);
+  exporter_->finishFromThread(std::nullopt);
+  processEvents();
+  EXPECT_TRUE(revealed_.empty());
+}
+
+}  // namespace
+}  // namespace brimlet
