@@ -1,0 +1,162 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace brimlet {
+
+// How many frames an export keeps in flight, and on how many threads it
+// composes them.
+struct ExportPipelineShape {
+  int composeWorkers = 1;
+  // Frames between the one being read and the one being written, at most;
+  // this bounds the export's memory whatever its length.
+  int window = 4;
+
+  // Workers and window for this machine: the encoder and the decoder have
+  // threads of their own, so the composers take about half of the cores.
+  static ExportPipelineShape forThisMachine();
+};
+
+// Runs the three stages of an export over frames 0 ... count - 1:
+//   read(i, stop)   on a reading thread, in rising order (the video readers
+//                   only move forward), gives what frame i is composed from;
+//   compose(input)  on any of the compose workers, several frames at once, so
+//                   it may only read shared state (the render plan is
+//                   immutable);
+//   write(i, frame) on the calling thread, in rising order.
+// The reading thread runs at most `window` frames ahead of the writer, so at
+// most that many inputs and frames exist at once.
+//
+// Blocks until every frame is written or a stage fails. The first failure
+// stops the other stages (through a std::stop_token) and is rethrown here,
+// on the calling thread, once every thread has ended; `read` may watch its
+// stop token to give up early. Nothing is called after a failure except
+// work that had already begun.
+template <class Input, class Frame>
+void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
+                       const std::function<Input(std::int64_t, std::stop_token)>& read,
+                       const std::function<Frame(Input&&)>& compose,
+                       const std::function<void(std::int64_t, Frame&&)>& write) {
+  if (count <= 0) return;
+  const int workers = std::max(1, shape.composeWorkers);
+  const std::int64_t window = std::max(1, shape.window);
+
+  std::stop_source stop;
+  // Guards everything below it in this block.
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  std::map<std::int64_t, Input> inputs;
+  std::map<std::int64_t, Frame> frames;
+  std::int64_t written = 0;
+  bool readingDone = false;
+  std::exception_ptr failure;
+
+  const auto fail = [&](std::exception_ptr error) {
+    {
+      std::lock_guard lock(mutex);
+      if (!failure) failure = std::move(error);
+    }
+    stop.request_stop();
+    changed.notify_all();
+  };
+
+  {
+    std::vector<std::jthread> threads;
+    // Destroyed before `threads` joins them, also when starting a thread
+    // throws, so that no thread waits for ever.
+    struct StopOnExit {
+      std::stop_source& stop;
+      ~StopOnExit() { stop.request_stop(); }
+    } stopOnExit{stop};
+    threads.reserve(static_cast<std::size_t>(workers) + 1);
+    const std::stop_token token = stop.get_token();
+    threads.emplace_back([&] {
+      try {
+        for (std::int64_t i = 0; i < count; ++i) {
+          {
+            std::unique_lock lock(mutex);
+            if (!changed.wait(lock, token, [&] { return i < written + window; })) return;
+          }
+          Input input = read(i, token);
+          if (token.stop_requested()) return;
+          {
+            std::lock_guard lock(mutex);
+            inputs.emplace(i, std::move(input));
+          }
+          changed.notify_all();
+        }
+        {
+          std::lock_guard lock(mutex);
+          readingDone = true;
+        }
+        changed.notify_all();
+      } catch (...) {
+        fail(std::current_exception());
+      }
+    });
+    for (int w = 0; w < workers; ++w) {
+      threads.emplace_back([&] {
+        try {
+          while (true) {
+            std::optional<std::pair<std::int64_t, Input>> job;
+            {
+              std::unique_lock lock(mutex);
+              if (!changed.wait(lock, token, [&] { return !inputs.empty() || readingDone; })) {
+                return;
+              }
+              if (inputs.empty() || token.stop_requested()) return;
+              auto first = inputs.begin();
+              job.emplace(first->first, std::move(first->second));
+              inputs.erase(first);
+            }
+            Frame frame = compose(std::move(job->second));
+            {
+              std::lock_guard lock(mutex);
+              frames.emplace(job->first, std::move(frame));
+            }
+            changed.notify_all();
+          }
+        } catch (...) {
+          fail(std::current_exception());
+        }
+      });
+    }
+
+    try {
+      for (std::int64_t i = 0; i < count; ++i) {
+        std::optional<Frame> frame;
+        {
+          std::unique_lock lock(mutex);
+          if (!changed.wait(lock, token, [&] { return frames.contains(i); })) break;
+          if (failure) break;
+          auto found = frames.find(i);
+          frame.emplace(std::move(found->second));
+          frames.erase(found);
+        }
+        write(i, std::move(*frame));
+        {
+          std::lock_guard lock(mutex);
+          written = i + 1;
+        }
+        changed.notify_all();
+      }
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }  // stops and joins every thread
+
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace brimlet

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/recording_bundle.h"
+#include "model/recording_edit.h"
+
+namespace brimlet {
+
+class ExportSound;
+
+// The entry points of every export: a recording folder to one MP4 or GIF
+// file, or to PNG stills. Each call builds its own render plan and readers,
+// blocks its calling thread until the work is done (run it on a worker
+// thread, never on the main thread), and may run beside other exports.
+// Failures are thrown: ExportError (media/export_error.h) with the
+// messages shown to the user, the plan's errors (RecordingEditError,
+// JsonDecodingError, std::system_error, InvalidRecordingError) and the
+// media layer's MediaError, each passed on unchanged.
+class Exporter {
+ public:
+  // Called with the fraction done, from 0 to 1, on the thread that called
+  // the export, never on another.
+  using Progress = std::function<void(double fraction)>;
+
+  class OutputFrames;
+
+  // Exports the edited take to `output`: a GIF when the edit's format is
+  // gif, else an MP4. `edit`, when given, is the edit to export in place of
+  // the folder's edit.json, for a caller that has already read the edit and
+  // named the file after its format, so that the file's kind is the one it
+  // chose even when edit.json changes meanwhile. The file is written beside
+  // `output` and renamed over it on success; a file already at `output`
+  // stays until then, and a failed export leaves nothing behind.
+  static void exportFile(const RecordingBundle& bundle, const std::filesystem::path& output,
+                         const Progress& progress,
+                         const std::optional<RecordingEdit>& edit = std::nullopt);
+
+  // Writes the composed picture at each source time (trim and speed blocks
+  // do not apply) as "frame-%.2f.png" into `folder`, made when missing, and
+  // returns the files written in ascending time, each once. Times are
+  // limited to the take; a time without a screen picture writes nothing.
+  // Files written before a failure stay.
+  static std::vector<std::filesystem::path> exportFrames(const RecordingBundle& bundle,
+                                                         const std::vector<double>& times,
+                                                         const std::filesystem::path& folder);
+
+  // The GIF and MP4 paths of an export run. `sound` is the MP4's sound
+  // track, or null for a file with video alone.
+  static void writeGIF(OutputFrames& frames, const std::filesystem::path& output,
+                       const Progress& progress);
+  static void writeMP4(OutputFrames& frames, ExportSound* sound,
+                       const std::filesystem::path& output, const Progress& progress);
+};
+
+}  // namespace brimlet
