@@ -38,11 +38,13 @@ struct ExportPipelineShape {
 // The reading thread runs at most `window` frames ahead of the writer, so at
 // most that many inputs and frames exist at once.
 //
-// Blocks until every frame is written or a stage fails. The first failure
-// stops the other stages (through a std::stop_token) and is rethrown here,
-// on the calling thread, once every thread has ended; `read` may watch its
-// stop token to give up early. Nothing is called after a failure except
-// work that had already begun.
+// Blocks until every frame is written or a stage fails, with the outcome of
+// the same stages run one frame after the other: when reading or composing
+// frame i fails, frames before i are still written, then that failure is
+// rethrown here, on the calling thread, once every thread has ended. A
+// failure stops the other stages through a std::stop_token, which `read`
+// may watch to give up early; the work on frames after the failing one is
+// wasted, but bounded by the window.
 template <class Input, class Frame>
 void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
                        const std::function<Input(std::int64_t, std::stop_token)>& read,
@@ -52,25 +54,30 @@ void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
   const int workers = std::max(1, shape.composeWorkers);
   const std::int64_t window = std::max(1, shape.window);
 
+  // A composed frame, or why frame i has none.
+  struct Result {
+    std::optional<Frame> frame;
+    std::exception_ptr failure;
+  };
+
   std::stop_source stop;
   // Guards everything below it in this block.
   std::mutex mutex;
   std::condition_variable_any changed;
   std::map<std::int64_t, Input> inputs;
-  std::map<std::int64_t, Frame> frames;
+  std::map<std::int64_t, Result> results;
   std::int64_t written = 0;
   bool readingDone = false;
-  std::exception_ptr failure;
 
-  const auto fail = [&](std::exception_ptr error) {
+  const auto finish = [&](std::int64_t index, Result result) {
     {
       std::lock_guard lock(mutex);
-      if (!failure) failure = std::move(error);
+      results.emplace(index, std::move(result));
     }
-    stop.request_stop();
     changed.notify_all();
   };
 
+  std::exception_ptr failure;
   {
     std::vector<std::jthread> threads;
     // Destroyed before `threads` joins them, also when starting a thread
@@ -82,8 +89,9 @@ void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
     threads.reserve(static_cast<std::size_t>(workers) + 1);
     const std::stop_token token = stop.get_token();
     threads.emplace_back([&] {
+      std::int64_t i = 0;
       try {
-        for (std::int64_t i = 0; i < count; ++i) {
+        for (; i < count; ++i) {
           {
             std::unique_lock lock(mutex);
             if (!changed.wait(lock, token, [&] { return i < written + window; })) return;
@@ -96,55 +104,53 @@ void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
           }
           changed.notify_all();
         }
+      } catch (...) {
         {
           std::lock_guard lock(mutex);
-          readingDone = true;
+          results.emplace(i, Result{std::nullopt, std::current_exception()});
         }
-        changed.notify_all();
-      } catch (...) {
-        fail(std::current_exception());
       }
+      {
+        std::lock_guard lock(mutex);
+        readingDone = true;
+      }
+      changed.notify_all();
     });
     for (int w = 0; w < workers; ++w) {
       threads.emplace_back([&] {
-        try {
-          while (true) {
-            std::optional<std::pair<std::int64_t, Input>> job;
-            {
-              std::unique_lock lock(mutex);
-              if (!changed.wait(lock, token, [&] { return !inputs.empty() || readingDone; })) {
-                return;
-              }
-              if (inputs.empty() || token.stop_requested()) return;
-              auto first = inputs.begin();
-              job.emplace(first->first, std::move(first->second));
-              inputs.erase(first);
+        while (true) {
+          std::optional<std::pair<std::int64_t, Input>> job;
+          {
+            std::unique_lock lock(mutex);
+            if (!changed.wait(lock, token, [&] { return !inputs.empty() || readingDone; })) {
+              return;
             }
-            Frame frame = compose(std::move(job->second));
-            {
-              std::lock_guard lock(mutex);
-              frames.emplace(job->first, std::move(frame));
-            }
-            changed.notify_all();
+            if (inputs.empty() || token.stop_requested()) return;
+            auto first = inputs.begin();
+            job.emplace(first->first, std::move(first->second));
+            inputs.erase(first);
           }
-        } catch (...) {
-          fail(std::current_exception());
+          try {
+            finish(job->first, Result{compose(std::move(job->second)), nullptr});
+          } catch (...) {
+            finish(job->first, Result{std::nullopt, std::current_exception()});
+          }
         }
       });
     }
 
     try {
       for (std::int64_t i = 0; i < count; ++i) {
-        std::optional<Frame> frame;
+        Result result;
         {
           std::unique_lock lock(mutex);
-          if (!changed.wait(lock, token, [&] { return frames.contains(i); })) break;
-          if (failure) break;
-          auto found = frames.find(i);
-          frame.emplace(std::move(found->second));
-          frames.erase(found);
+          changed.wait(lock, [&] { return results.contains(i); });
+          auto found = results.find(i);
+          result = std::move(found->second);
+          results.erase(found);
         }
-        write(i, std::move(*frame));
+        if (result.failure) std::rethrow_exception(result.failure);
+        write(i, std::move(*result.frame));
         {
           std::lock_guard lock(mutex);
           written = i + 1;
@@ -152,7 +158,7 @@ void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
         changed.notify_all();
       }
     } catch (...) {
-      fail(std::current_exception());
+      failure = std::current_exception();
     }
   }  // stops and joins every thread
 

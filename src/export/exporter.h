@@ -10,7 +10,8 @@
 
 namespace brimlet {
 
-class ExportSound;
+class ExportAudio;
+class ExportFrameSource;
 
 // The entry points of every export: a recording folder to one MP4 or GIF
 // file, or to PNG stills. Each call builds its own render plan and readers,
@@ -48,11 +49,12 @@ class Exporter {
                                                          const std::vector<double>& times,
                                                          const std::filesystem::path& folder);
 
-  // The GIF and MP4 paths of an export run. `sound` is the MP4's sound
-  // track, or null for a file with video alone.
-  static void writeGIF(OutputFrames& frames, const std::filesystem::path& output,
+  // The GIF and MP4 paths of an export run, writing `frames` (normally the
+  // run's OutputFrames) to `output` beside it and renaming on success.
+  // `audio` is the MP4's sound, or null for a file with video alone.
+  static void writeGIF(ExportFrameSource& frames, const std::filesystem::path& output,
                        const Progress& progress);
-  static void writeMP4(OutputFrames& frames, ExportSound* sound,
+  static void writeMP4(ExportFrameSource& frames, ExportAudio* audio,
                        const std::filesystem::path& output, const Progress& progress);
 };
 

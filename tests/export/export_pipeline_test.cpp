@@ -88,12 +88,9 @@ TEST_P(ExportPipelineFailure, StopsTheOtherStagesAndRethrowsTheFirstFailure) {
                                : failingStage == 1 ? "compose 30"
                                                    : "write 30");
   }
-  // Frames before the failing one may or may not be written by then, but
-  // none after it is, and reading stops within the window.
-  if (failingStage == 2) {
-    EXPECT_EQ(writes, 30);
-  }
-  EXPECT_LE(writes, 30);
+  // As if run one frame after the other: the frames before the failing
+  // one are written, none after it; reading stops within the window.
+  EXPECT_EQ(writes, 30);
   EXPECT_LT(reads, 30 + 8 + 1);
 }
 

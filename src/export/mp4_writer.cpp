@@ -1,0 +1,90 @@
+#include "export/mp4_writer.h"
+
+#include <string>
+#include <system_error>
+
+#include "export/export_audio.h"
+#include "export/export_frame_source.h"
+#include "export/export_pipeline.h"
+#include "export/export_target.h"
+#include "export/exporter.h"
+#include "media/aac_audio_input.h"
+#include "media/export_error.h"
+
+namespace brimlet {
+
+std::optional<int> h264LevelFor(std::string_view profileLevel) {
+  if (profileLevel == kProfileLevelHigh40) return 40;
+  return std::nullopt;
+}
+
+media::VideoInputSettings mp4VideoSettings(const RenderSettings& settings) {
+  media::VideoInputSettings video;
+  video.codec = media::VideoCodec::h264;
+  video.width = static_cast<int>(settings.outputWidth);
+  video.height = static_cast<int>(settings.outputHeight);
+  video.averageBitRate = settings.bitRate;
+  video.h264Level = h264LevelFor(settings.profileLevel);
+  video.expectedSourceFrameRate = static_cast<int>(settings.frameRate);
+  video.mediaTimeScale = static_cast<std::int32_t>(settings.frameRate);
+  video.bt709ColorProperties = true;
+  video.expectsMediaDataInRealTime = false;
+  return video;
+}
+
+void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
+                        const std::filesystem::path& output, const Progress& progress) {
+  const RenderSettings& settings = frames.settings();
+  std::optional<ExportTarget> target;
+  try {
+    target.emplace(output);
+  } catch (const std::system_error& error) {
+    // What the writer itself would have said of the folder.
+    throw ExportError::cannotStart(error.code().message());
+  }
+  std::unique_ptr<media::AssetWriter> writer =
+      media::makeAssetWriter(target->temporary(), media::AssetFileType::mpeg4);
+  media::AssetWriterVideoInput& video = writer->addVideoInput(mp4VideoSettings(settings));
+  media::AssetWriterAudioInput* audioSlot = nullptr;
+  if (audio != nullptr) audioSlot = &writer->addAudioInput({.bitRate = settings.audioBitRate});
+  if (!writer->startWriting()) {
+    throw ExportError::cannotStart(writer->errorDescription().value_or("writer"));
+  }
+  const auto fps = static_cast<std::int32_t>(settings.frameRate);
+  writer->startSession({0, fps});
+
+  const std::int64_t count = frames.count();
+  runExportPipeline<ExportPictures, engine::Image>(
+      count, ExportPipelineShape::forThisMachine(),
+      [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      [&](ExportPictures&& pictures) { return frames.compose(pictures); },
+      [&](std::int64_t i, engine::Image&& frame) {
+        // The writer encodes inside append, so the video input is ready
+        // whenever the writer is writing; the sound goes in before each
+        // frame, as far as it may run ahead of the pictures.
+        pumpAudio(audio, audioSlot, *writer);
+        if (!video.append(frame.qimage(), {i, fps})) {
+          throw ExportError::failed(writer->errorDescription().value_or("append failed"));
+        }
+        if (i % 15 == 0) progress(static_cast<double>(i) / static_cast<double>(count));
+      });
+
+  video.markAsFinished();
+  // The rest of the sound, in full, before the file is closed.
+  while (audioSlot != nullptr && writer->status() == media::AssetWriter::Status::writing) {
+    pumpAudio(audio, audioSlot, *writer);
+  }
+  if (!writer->finishWriting()) {
+    throw ExportError::failed(writer->errorDescription().value_or(
+        "status " + std::to_string(static_cast<int>(writer->status()))));
+  }
+  writer.reset();
+  try {
+    target->commit();
+  } catch (const std::system_error&) {
+    throw ExportError::failed("the file cannot be written");
+  }
+  progress(1);
+}
+
+}  // namespace brimlet
