@@ -33,6 +33,19 @@ float AudioMixInputParameters::volumeAt(std::int64_t time) const {
                             (change.endVolume - change.startVolume) * fraction);
 }
 
+float AudioMixInputParameters::maximumVolume(TickRange range) const {
+  const std::int64_t last = range.end() - 1;
+  // The curve is linear between the ends of its changes, so its maximum lies
+  // at one of them or at an end of the range.
+  float loudest = std::max(volumeAt(range.start), volumeAt(last));
+  for (const Change& change : byStart_) {
+    for (const std::int64_t time : {change.range.start, change.range.end()}) {
+      if (time > range.start && time < last) loudest = std::max(loudest, volumeAt(time));
+    }
+  }
+  return loudest;
+}
+
 const AudioMixInputParameters* AudioMix::parametersFor(std::int32_t trackID) const {
   for (const AudioMixInputParameters& parameters : inputParameters) {
     if (parameters.trackID() == trackID) return &parameters;

@@ -36,6 +36,8 @@ class AudioMixInputParameters {
 
   // The volume at composition time `time`: 1 before the first change.
   float volumeAt(std::int64_t time) const;
+  // The loudest volume anywhere in the range (a non-empty range).
+  float maximumVolume(TickRange range) const;
 
   bool operator==(const AudioMixInputParameters&) const = default;
 

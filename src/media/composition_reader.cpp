@@ -81,7 +81,10 @@ void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::i
     const CompositionSegment& segment = segments[player.segment];
     const std::int64_t offset = position - segment.target.start;
     const std::int64_t count = std::min(end, segment.target.end()) - position;
-    if (segment.isEmpty()) {
+    // Silent stretches, such as muted speed-ups, are neither decoded nor
+    // stretched.
+    if (segment.isEmpty() ||
+        (player.parameters && player.parameters->maximumVolume({position, count}) == 0.0f)) {
       position += count;
       continue;
     }

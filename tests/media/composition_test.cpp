@@ -113,6 +113,17 @@ TEST(AudioMixInputParametersTest, HoldsSetsAndRampsAndLetsTheLaterChangeWin) {
   }
 }
 
+TEST(AudioMixInputParametersTest, MaximumVolumeFindsTheLoudestPointOfARange) {
+  AudioMixInputParameters parameters(1);
+  parameters.setVolume(0, 0);
+  parameters.setVolumeRamp(0, 0.5f, {100, 100});
+  parameters.setVolumeRamp(0.5f, 0, {200, 100});
+  EXPECT_EQ(parameters.maximumVolume({0, 100}), 0.0f);
+  EXPECT_EQ(parameters.maximumVolume({300, 1000}), 0.0f);
+  EXPECT_FLOAT_EQ(parameters.maximumVolume({50, 300}), 0.5f);  // the peak inside
+  EXPECT_FLOAT_EQ(parameters.maximumVolume({150, 10}), 0.295f);
+}
+
 TEST(AudioFileReaderTest, ReadsAnyRateAsStereoAt48kAndSeeks) {
   TempDir dir;
   const auto file = dir / "tone.caf";
