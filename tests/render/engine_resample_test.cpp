@@ -75,6 +75,18 @@ TEST(EngineResample, IdentityAndWholePixelMovesCopyExactly) {
   }
 }
 
+TEST(EngineResample, HalfPixelMovesAverageNeighbours) {
+  const Image source = imageOf(16, 4, [](int x, int y) { return gray((x * 37 + y * 11) % 256); });
+  Image moved(source.size());
+  resample(source, moved, {1, 1, 0.5, 0}, moved.rect(), Filter::linear, Edge::clamp);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 1; x < 16; ++x) {
+      const int expected = (source.pixel(x - 1, y).r + source.pixel(x, y).r + 1) / 2;
+      ASSERT_EQ(moved.pixel(x, y), gray(expected)) << x << "," << y;
+    }
+  }
+}
+
 TEST(EngineResample, EdgesAreTransparentOrContinued) {
   const Image source = imageOf(20, 20, [](int, int) { return Pixel{0, 0, 255, 255}; });
   // Shrunk to 10 x 10 and placed at (5, 5) in a 20 x 20 target.

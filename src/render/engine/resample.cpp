@@ -167,11 +167,52 @@ std::shared_ptr<const Kernel> kernelFor(const KernelKey& key) {
   return kernel;
 }
 
+#if BRIMLET_ENGINE_AVX2
+// The vertical pass below, 32 values at a time; returns how many values it did.
+BRIMLET_ENGINE_TARGET_AVX2 int verticalPassAvx2(const std::uint8_t* const* rows,
+                                                const std::uint32_t* packed, int taps, int values,
+                                                std::int16_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i round = _mm256_set1_epi32(1 << (kVerticalShift - 1));
+  int i = 0;
+  for (; i + 32 <= values; i += 32) {
+    __m256i a0 = round, a1 = round, a2 = round, a3 = round;
+    for (int k = 0; k < taps; k += 2) {
+      const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+      const __m256i r1 = k + 1 < taps
+                             ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i))
+                             : zero;
+      const __m256i c = _mm256_set1_epi32(static_cast<int>(packed[k / 2]));
+      const __m256i lo = _mm256_unpacklo_epi8(r0, r1);
+      const __m256i hi = _mm256_unpackhi_epi8(r0, r1);
+      a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), c));
+      a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), c));
+      a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), c));
+      a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), c));
+    }
+    // Unpacking works within 128-bit lanes: a0 holds values 0-3 and 16-19, a1 4-7 and 20-23,
+    // a2 8-11 and 24-27, a3 12-15 and 28-31.
+    const __m256i p01 = _mm256_packs_epi32(_mm256_srai_epi32(a0, kVerticalShift),
+                                           _mm256_srai_epi32(a1, kVerticalShift));
+    const __m256i p23 = _mm256_packs_epi32(_mm256_srai_epi32(a2, kVerticalShift),
+                                           _mm256_srai_epi32(a3, kVerticalShift));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permute2x128_si256(p01, p23, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                        _mm256_permute2x128_si256(p01, p23, 0x31));
+  }
+  return i;
+}
+#endif
+
 // One target row from `taps` source rows: the vertical pass over `values` bytes into the 16-bit
 // intermediate.
 void verticalPass(const std::uint8_t* const* rows, const std::int32_t* coefs,
                   const std::uint32_t* packed, int taps, int values, std::int16_t* out) {
   int i = 0;
+#if BRIMLET_ENGINE_AVX2
+  if (hasAvx2()) i = verticalPassAvx2(rows, packed, taps, values, out);
+#endif
 #if BRIMLET_ENGINE_SSE2
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (kVerticalShift - 1));
@@ -219,11 +260,68 @@ inline std::uint32_t finishPixel(const std::int32_t acc[4]) {
   return v;
 }
 
+#if BRIMLET_ENGINE_AVX2
+// One target pixel of the horizontal pass, four taps at a time: the low lane takes the first two
+// of them, the high lane the other two, and the lanes are added at the end.
+BRIMLET_ENGINE_TARGET_AVX2 inline __m128i horizontalPixelAvx2(const std::int16_t* p,
+                                                              const std::uint32_t* c, int taps) {
+  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  __m256i wide = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + 4 <= taps; k += 4) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * 4));
+    const __m256i pairs = _mm256_unpacklo_epi16(v, _mm256_srli_si256(v, 8));
+    const __m256i coefs = _mm256_permutevar8x32_epi32(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + k / 2))),
+        spread);
+    wide = _mm256_add_epi32(wide, _mm256_madd_epi16(pairs, coefs));
+  }
+  __m128i acc = _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+  acc = _mm_add_epi32(acc, _mm_set1_epi32(1 << (kHorizontalShift - 1)));
+  for (; k + 1 < taps; k += 2) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 4));
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>(c[k / 2]))));
+  }
+  if (k < taps) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 4));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_setzero_si128()),
+                                            _mm_set1_epi32(static_cast<int>(c[k / 2]))));
+  }
+  return _mm_srai_epi32(acc, kHorizontalShift);
+}
+
+// The horizontal pass below, four target pixels at a time; returns how many pixels it did.
+BRIMLET_ENGINE_TARGET_AVX2 int horizontalPassAvx2(const std::int16_t* inter, const Kernel& kx,
+                                                  int sourceBegin, int count, std::uint32_t* out) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    __m128i pixels[4];
+    for (int j = 0; j < 4; ++j) {
+      const int i = x + j;
+      pixels[j] =
+          horizontalPixelAvx2(inter + static_cast<std::ptrdiff_t>(kx.start[i] - sourceBegin) * 4,
+                              kx.packed.data() + static_cast<std::size_t>(i) * kx.pairs, kx.taps);
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(pixels[0], pixels[1]),
+                                           _mm_packs_epi32(pixels[2], pixels[3]));
+    __m128i alpha = _mm_srli_epi32(bytes, 24);
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_min_epu8(bytes, alpha));
+  }
+  return x;
+}
+#endif
+
 // One target row from the intermediate row (starting at source column `sourceBegin`).
 void horizontalPass(const std::int16_t* inter, const Kernel& kx, int sourceBegin, int count,
                     std::uint32_t* out) {
   const int taps = kx.taps;
   int x = 0;
+#if BRIMLET_ENGINE_AVX2
+  if (hasAvx2()) x = horizontalPassAvx2(inter, kx, sourceBegin, count, out);
+#endif
 #if BRIMLET_ENGINE_SSE2
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (kHorizontalShift - 1));
@@ -277,6 +375,14 @@ void resample(const Image& source, Image& target, const AxisMap& map, QRect area
                      map.scaleY > 0 && std::isfinite(map.offsetX) && std::isfinite(map.offsetY);
   if (source.isNull() || !valid) {
     clearArea(target, area);
+    return;
+  }
+  if (map.scaleX == 1 && map.scaleY == 1 && map.offsetX == std::floor(map.offsetX) &&
+      map.offsetY == std::floor(map.offsetY) && std::abs(map.offsetX) < 1e9 &&
+      std::abs(map.offsetY) < 1e9) {
+    // Whole-pixel moves sample every pixel at its centre, where both filters are exact.
+    const QPoint shift(static_cast<int>(map.offsetX), static_cast<int>(map.offsetY));
+    copyInto(crop(source, area.translated(-shift), edge), target, area.topLeft());
     return;
   }
   const auto kx = kernelFor(
