@@ -15,9 +15,11 @@ struct CompositionReader::TrackPlayer {
   const AudioMixInputParameters* parameters = nullptr;
   std::map<std::filesystem::path, std::unique_ptr<AudioFileReader>> readers;
   std::size_t segment = 0;
-  // The stretched sound of one sped-up segment, made when playing reaches it.
+  // The stretcher of the sped-up segment being played, and the offset in
+  // that segment of its next output frame.
+  std::unique_ptr<PitchKeepingStretcher> stretcher;
   std::optional<std::size_t> stretchedSegment;
-  std::vector<float> stretched;
+  std::int64_t stretchedOffset = 0;
 };
 
 namespace {
@@ -97,16 +99,27 @@ void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::i
           std::max<std::int64_t>(0, std::min(count, segment.sourceRange.end() - wanted));
       reader.read(available, sound);
     } else {
-      if (player.stretchedSegment != player.segment) {
-        AudioFileReader& reader = readerFor(player, *segment.source);
-        std::vector<float> source;
-        reader.seek(segment.sourceRange.start);
-        reader.read(segment.sourceRange.duration, source);
-        player.stretched = stretchKeepingPitch(source, segment.target.duration);
+      if (player.stretchedSegment != player.segment || player.stretchedOffset != offset) {
+        // Starts at the segment's start, or where playing resumes after a
+        // silent stretch that was skipped.
+        const std::int64_t sourceOffset =
+            static_cast<std::int64_t>(std::llround(static_cast<double>(offset) * segment.rate()));
+        AudioFileReader* reader = &readerFor(player, *segment.source);
+        const std::int64_t sourceEnd = segment.sourceRange.end();
+        player.stretcher = std::make_unique<PitchKeepingStretcher>(
+            segment.sourceRange.duration - sourceOffset, segment.target.duration - offset,
+            [reader, next = segment.sourceRange.start + sourceOffset, sourceEnd](
+                std::int64_t wanted, std::vector<float>& out) mutable {
+              if (reader->position() != next) reader->seek(next);
+              const std::int64_t got =
+                  reader->read(std::min(wanted, std::max<std::int64_t>(0, sourceEnd - next)), out);
+              next += got;
+              return got;
+            });
         player.stretchedSegment = player.segment;
       }
-      const auto first = player.stretched.begin() + static_cast<std::ptrdiff_t>(offset * 2);
-      sound.assign(first, first + count * 2);
+      player.stretcher->read(count, sound);
+      player.stretchedOffset = offset + count;
     }
     // A file shorter than it claimed leaves silence.
     sound.resize(static_cast<std::size_t>(count) * 2, 0.0f);
