@@ -6,8 +6,24 @@
 #include "export/composition_time_map.h"
 #include "media/export_error.h"
 #include "model/time_map.h"
+#include "render/render_plan.h"
 
 namespace brimlet {
+
+ExportAudioSource ExportAudioSource::fromPlan(const RenderPlan& plan) {
+  ExportAudioSource source;
+  source.meta = plan.meta;
+  source.edit = plan.edit;
+  for (const EventTimeline::Click& click : plan.clicks) source.clickTimes.push_back(click.t);
+  source.trimRange = plan.trimRange();
+  source.alwaysHasAudioTrack = plan.settings && plan.settings->alwaysHasAudioTrack;
+  return source;
+}
+
+std::unique_ptr<ExportAudio> ExportAudio::make(const RenderPlan& plan,
+                                               const RecordingBundle& bundle) {
+  return make(ExportAudioSource::fromPlan(plan), bundle);
+}
 
 std::unique_ptr<ExportAudio> ExportAudio::make(
     const ExportAudioSource& source, const RecordingBundle& bundle,

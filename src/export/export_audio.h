@@ -17,9 +17,13 @@
 
 namespace brimlet {
 
-// What the sound of one export is made from; the exporter fills it from its
-// render plan.
+class RenderPlan;
+
+// What the sound of one export is made from.
 struct ExportAudioSource {
+  // The plan's recording, edit, clicks, kept range and format's demand.
+  static ExportAudioSource fromPlan(const RenderPlan& plan);
+
   RecordingMeta meta;
   RecordingEdit edit;
   // The times of all the take's clicks, in source seconds.
@@ -45,6 +49,8 @@ class ExportAudio {
   static std::unique_ptr<ExportAudio> make(
       const ExportAudioSource& source, const RecordingBundle& bundle,
       const std::function<std::filesystem::path()>& clickSound = {});
+  // The sound of the export of `plan`.
+  static std::unique_ptr<ExportAudio> make(const RenderPlan& plan, const RecordingBundle& bundle);
 
   // The mixed sound; null when silence is made instead.
   media::CompositionReader* reader() { return reader_.get(); }

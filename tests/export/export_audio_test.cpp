@@ -10,6 +10,8 @@
 #include "media/export_error.h"
 #include "media/media_error.h"
 #include "media_tools.h"
+#include "platform/atomic_file.h"
+#include "render/render_plan.h"
 #include "sound_tools.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
@@ -246,6 +248,40 @@ TEST_F(ExportAudioTest, AppStoreMovieOfASilentTakeHasASilentTrack) {
   std::vector<float> sound;
   decoded->read(at(2), sound);
   EXPECT_LT(rmsLevel(sound, 0, static_cast<std::int64_t>(sound.size() / 2)), 1e-5);
+}
+
+TEST(ExportAudioPlanTest, TakesTheRecordingEditClicksAndRangeOfThePlan) {
+  TempDir dir;
+  fixtures::FixtureRecording recording;
+  recording.screen = {320, 180, 30, 150};  // 5 s
+  recording.clickTimes = {1.0, 4.5};
+  const RecordingBundle bundle = fixtures::writeFixtureRecording(dir / "take.brimlet", recording);
+  testing::writeToneCaf(bundle.audioFile(AudioTrack::Kind::system), {.seconds = 10});
+  auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
+  meta.audio = std::vector<AudioTrack>{{AudioTrack::Kind::system, 0.5}};
+  platform::writeFileAtomically(bundle.metaFile(), encodeRecordingJson(meta));
+  RecordingEdit edit;
+  edit.trimEnd = 4;  // the second click lies outside
+  edit.speedSpans = std::vector<SpeedSpan>{speed(2, 3, 2, false)};
+  CursorStyle cursor;
+  cursor.clickSound = true;
+  cursor.clickVolume = 1;
+  edit.cursor = cursor;
+  platform::writeFileAtomically(bundle.editFile(), RecordingEdit::encodeJSON(edit));
+
+  const RenderPlan plan = RenderPlan::make(bundle, false);
+  const ExportAudioSource source = ExportAudioSource::fromPlan(plan);
+  EXPECT_EQ(source.clickTimes, (std::vector<double>{1.0, 4.5}));
+  EXPECT_EQ(source.trimRange, (TrimRange{0, 4}));
+  EXPECT_FALSE(source.alwaysHasAudioTrack);
+
+  const auto audio = ExportAudio::make(plan, bundle);
+  ASSERT_TRUE(audio && audio->reader());
+  const std::vector<float> sound = readAll(*audio->reader());
+  ASSERT_EQ(static_cast<std::int64_t>(sound.size() / 2), at(3.5));
+  EXPECT_LT(rmsLevel(sound, 0, at(0.45)), 1e-4);
+  EXPECT_GT(rmsLevel(sound, at(1.0), 480), 1.1 * toneLevel);  // the click over the tone
+  EXPECT_NEAR(decibels(rmsLevel(sound, at(2.1), at(0.3)), toneLevel), 0, 1);  // 2x, kept
 }
 
 }  // namespace
