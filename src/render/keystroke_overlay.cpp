@@ -43,11 +43,14 @@ KeystrokeOverlay::KeystrokeOverlay(const KeystrokeStyle& style_, const RenderSet
       canvas(static_cast<double>(settings.outputWidth), static_cast<double>(settings.outputHeight)),
       fontSize(std::round(lookScale(settings) * std::clamp(style_.fontSize, 16.0, 96.0))),
       spacing(std::round(lookScale(settings) * std::clamp(style_.spacing, 0.0, 240.0))),
-      font(resolveFont(style_.font, fontSize)) {}
+      font(resolveFont(style_.font, fontSize)),
+      fontDescription_(font.toString()) {}
 
 std::optional<engine::Image> KeystrokeOverlay::makeGlyph(const std::string& text) const {
   const QString line = QString::fromStdString(text);
-  const QFontMetricsF metrics(font);
+  QFont ownFont;
+  ownFont.fromString(fontDescription_);
+  const QFontMetricsF metrics(ownFont);
   const double width = metrics.horizontalAdvance(line);
   const double ascent = metrics.ascent(), descent = metrics.descent();
   const double px = 0.55 * fontSize, py = 0.32 * fontSize;
@@ -66,7 +69,7 @@ std::optional<engine::Image> KeystrokeOverlay::makeGlyph(const std::string& text
     background.addRoundedRect(QRectF(0, 0, w, h), radius, radius);
     painter.fillPath(background, qcolor(style.background, alpha));
   }
-  painter.setFont(font);
+  painter.setFont(ownFont);
   painter.setPen(qcolor(style.textColor));
   // The baseline lies py + descent above the pill's bottom edge.
   painter.drawText(QPointF(px, h - py - descent), line);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QSizeF>
+#include <QString>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class KeystrokeOverlay {
   const QFont font;
 
  private:
+  // `font` as text: each drawing makes its own QFont from it, because a QFont's engine cache is
+  // not safe to share between threads that draw at once.
+  const QString fontDescription_;
   mutable std::mutex cacheLock_;  // guards cache_
   mutable std::unordered_map<std::string, engine::Image> cache_;
 };
