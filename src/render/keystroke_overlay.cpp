@@ -27,7 +27,8 @@ QFont resolveFont(const std::optional<std::string>& family, double pixelSize) {
     font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setWeight(QFont::DemiBold);
   }
-  font.setPixelSize(static_cast<int>(pixelSize));
+  // QFont refuses a size of 0, which only a tiny output reaches.
+  font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
   return font;
 }
 

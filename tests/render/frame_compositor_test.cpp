@@ -301,5 +301,32 @@ TEST(FrameCompositorTest, BlurOnlyWithAPreviousSample) {
   EXPECT_EQ(compositor.render(source, std::nullopt, {}, camera, camera, 1), sharp);
 }
 
+// Every format, at rest and zoomed into a corner, covers the whole output with opaque pixels:
+// the layers leave no gaps where they meet.
+TEST(FrameCompositorTest, EveryFormatCoversTheWholeOutput) {
+  const engine::Image source = patternedSource();
+  for (OutputFormat format : allEnumCases<OutputFormat>()) {
+    RenderSettings settings = RenderSettings::forFormat(format, true);
+    settings.applyFrameStyle(FrameStyle(), std::nullopt);
+    const FrameCompositor compositor = compositorWith(settings);
+    CameraSample corner = restingCamera();
+    corner.scale = 2.3;
+    corner.center = QPointF(3, 2);
+    CameraSample wide = restingCamera();
+    wide.scale = 1.05;
+    wide.center = QPointF(390, 10);
+    for (const CameraSample& camera : {restingCamera(), corner, wide}) {
+      const engine::Image frame = plainFrame(compositor, source, camera);
+      ASSERT_EQ(frame.size(), QSize(static_cast<int>(settings.outputWidth),
+                                    static_cast<int>(settings.outputHeight)));
+      int holes = 0;
+      for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) holes += frame.pixel(x, y).a != 255 ? 1 : 0;
+      }
+      EXPECT_EQ(holes, 0) << enumName(format) << " at zoom " << camera.scale;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brimlet
