@@ -71,27 +71,28 @@ struct Plane {
   std::unique_ptr<std::uint16_t[]> data;
 };
 
-// The pixels of an image or mask in a plane with `margin` pixels around them, filled as `edge`
-// says.
-Plane load(const std::uint8_t* bits, qsizetype stride, int w, int h, int channels, int margin,
+// The pixels of an image or mask in a plane with `mx` pixels left and right of them and `my`
+// above and below, filled as `edge` says.
+Plane load(const std::uint8_t* bits, qsizetype stride, int w, int h, int channels, int mx, int my,
            Edge edge) {
-  Plane plane(w + 2 * margin, h + 2 * margin, channels);
-  const int inner = w * channels, side = margin * channels;
+  Plane plane(w + 2 * mx, h + 2 * my, channels);
+  const int inner = w * channels, side = mx * channels;
+  const bool clamp = edge == Edge::clamp;
   parallelFor(plane.height, 32, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       std::uint16_t* out = plane.row(y);
-      const int sy = y - margin;
-      if ((sy < 0 || sy >= h) && edge == Edge::transparent) {
+      const int sy = y - my;
+      if ((sy < 0 || sy >= h) && !clamp) {
         std::fill_n(out, plane.rowValues(), 0);
         continue;
       }
       const std::uint8_t* in = bits + std::clamp(sy, 0, h - 1) * stride;
       std::uint16_t* middle = out + side;
-      for (int i = 0; i < inner; ++i)
+      for (int i = 0; i < inner; ++i) {
         middle[i] = static_cast<std::uint16_t>(in[i] << kFractionBits);
-      for (int x = 0; x < margin; ++x) {
+      }
+      for (int x = 0; x < mx; ++x) {
         for (int c = 0; c < channels; ++c) {
-          const bool clamp = edge == Edge::clamp;
           out[x * channels + c] = clamp ? middle[c] : 0;
           middle[inner + x * channels + c] = clamp ? middle[inner - channels + c] : 0;
         }
@@ -101,12 +102,11 @@ Plane load(const std::uint8_t* bits, qsizetype stride, int w, int h, int channel
   return plane;
 }
 
-void store(const Plane& plane, int margin, std::uint8_t* bits, qsizetype stride, int w, int h) {
+void store(const Plane& plane, int mx, int my, std::uint8_t* bits, qsizetype stride, int w, int h) {
   const int values = w * plane.channels;
   parallelFor(h, 32, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      const std::uint16_t* in =
-          plane.row(y + margin) + static_cast<std::size_t>(margin) * plane.channels;
+      const std::uint16_t* in = plane.row(y + my) + static_cast<std::size_t>(mx) * plane.channels;
       std::uint8_t* out = bits + y * stride;
       for (int i = 0; i < values; ++i) {
         const int v = (in[i] + (1 << (kFractionBits - 1))) >> kFractionBits;
@@ -484,9 +484,9 @@ int passesFor(double samples) {
 }
 
 template <typename T>
-T imageLike(const T& source, const Plane& plane, int margin) {
+T imageLike(const T& source, const Plane& plane, int mx, int my) {
   T result(source.size());
-  store(plane, margin, result.qimage().bits(), result.bytesPerLine(), source.width(),
+  store(plane, mx, my, result.qimage().bits(), result.bytesPerLine(), source.width(),
         source.height());
   return result;
 }
@@ -498,37 +498,39 @@ int blurMargin(double sigma) { return sigma > 0 ? static_cast<int>(std::ceil(3 *
 Image gaussianBlur(const Image& source, double sigma, Edge edge) {
   if (source.isNull() || !(sigma > 0) || !std::isfinite(sigma)) return source;
   Plane plane =
-      load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, 0, edge);
+      load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, 0, 0, edge);
   gaussianPlane(plane, sigma, edge);
-  return imageLike(source, plane, 0);
+  return imageLike(source, plane, 0, 0);
 }
 
 Mask gaussianBlur(const Mask& source, double sigma, Edge edge) {
   if (source.isNull() || !(sigma > 0) || !std::isfinite(sigma)) return source;
   Plane plane = load(source.qimage().constBits(), source.bytesPerLine(), source.width(),
-                     source.height(), 1, 0, edge);
+                     source.height(), 1, 0, 0, edge);
   gaussianPlane(plane, sigma, edge);
-  return imageLike(source, plane, 0);
+  return imageLike(source, plane, 0, 0);
 }
 
 Image motionBlur(const Image& source, double radius, double angle, Edge edge) {
   if (source.isNull() || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(angle)) {
     return source;
   }
-  radius = std::min(radius, 4096.0);
+  // Beyond the image's size a longer line only adds more of its edges.
+  radius = std::min(radius, static_cast<double>(std::max(source.width(), source.height())));
   const int passes = passesFor(2 * radius);
-  const int margin = static_cast<int>(std::ceil(radius)) + passes + 2;
-  Plane a =
-      load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, margin, edge);
-  Plane b(a.width, a.height, 4);
   const double ux = std::cos(angle), uy = std::sin(angle);
+  const int marginX = static_cast<int>(std::ceil(radius * std::abs(ux))) + passes + 2;
+  const int marginY = static_cast<int>(std::ceil(radius * std::abs(uy))) + passes + 2;
+  Plane a = load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, marginX,
+                 marginY, edge);
+  Plane b(a.width, a.height, 4);
   double step = radius;
   for (int k = 0; k < passes; ++k) {
     step /= 2;
     shiftAveragePass(a, b, ux * step, uy * step);
     std::swap(a, b);
   }
-  return imageLike(source, a, margin);
+  return imageLike(source, a, marginX, marginY);
 }
 
 Image zoomBlur(const Image& source, QPointF center, double amount, Edge edge) {
@@ -539,14 +541,15 @@ Image zoomBlur(const Image& source, QPointF center, double amount, Edge edge) {
   const double w = source.width(), h = source.height();
   const double far = std::hypot(std::max(std::abs(center.x()), std::abs(w - center.x())),
                                 std::max(std::abs(center.y()), std::abs(h - center.y())));
-  if (!(far > 0.5) || far > 1e5) return source;
-  amount = std::min(amount, far);
+  if (!(far > 0.5) || far > 1e6) return source;
+  // Longer than the image, the smear only adds more of its edges.
+  amount = std::min({amount, far, static_cast<double>(std::max(source.width(), source.height()))});
   // Samples spread over the zoom factors exp(-spread) to exp(spread) around the centre.
   const double spread = amount / (2 * far);
   const int passes = passesFor(amount);
   const int margin = static_cast<int>(std::ceil(far * (std::exp(spread) - 1))) + passes + 2;
-  Plane a =
-      load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, margin, edge);
+  Plane a = load(source.bits(), source.bytesPerLine(), source.width(), source.height(), 4, margin,
+                 margin, edge);
   Plane b(a.width, a.height, 4);
   const QPointF c = center + QPointF(margin, margin);
   double step = spread;
@@ -555,7 +558,7 @@ Image zoomBlur(const Image& source, QPointF center, double amount, Edge edge) {
     scaleAveragePass(a, b, c, std::exp(step), std::exp(-step));
     std::swap(a, b);
   }
-  return imageLike(source, a, margin);
+  return imageLike(source, a, margin, margin);
 }
 
 }  // namespace brimlet::engine

@@ -54,7 +54,9 @@ struct KernelKey {
 
 std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
   const int count = key.targetEnd - key.targetBegin;
-  const double stretch = key.scale < 1 ? 1 / key.scale : 1;
+  // A target pixel wider than four times the whole source reads it as if it were that wide: its
+  // weights are nearly flat over the source by then, and the loops below stay bounded.
+  const double stretch = key.scale < 1 ? std::min(1 / key.scale, 4.0 * key.sourceLength + 8) : 1;
   const double support = (key.filter == Filter::lanczos3 ? 3.0 : 1.0) * stretch;
   const auto weightAt = [&](double x) {
     return key.filter == Filter::lanczos3 ? lanczos3(x / stretch) : tent(x / stretch);
@@ -69,15 +71,22 @@ std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
   int taps = 1;
   for (int i = 0; i < count; ++i) {
     const double u = (key.targetBegin + i + 0.5 - key.offset) / key.scale - 0.5;
+    Span& span = spans[i];
+    if (!(u + support >= 0 && u - support <= key.sourceLength - 1)) {
+      // Wholly before or after the source: nothing, or the edge pixel when edges continue.
+      if (key.edge == Edge::clamp) {
+        span.first = u < 0 ? 0 : key.sourceLength - 1;
+        span.weights = {1.0};
+      }
+      continue;
+    }
     const auto lo = static_cast<long long>(std::ceil(u - support));
     const auto hi = static_cast<long long>(std::floor(u + support));
     double total = 0;
     for (long long j = lo; j <= hi; ++j) total += weightAt(static_cast<double>(j) - u);
     const long long first = std::clamp<long long>(lo, 0, key.sourceLength - 1);
     const long long last = std::clamp<long long>(hi, 0, key.sourceLength - 1);
-    Span& span = spans[i];
     if (std::abs(total) < 1e-12 || last < first) continue;
-    if (key.edge == Edge::transparent && (hi < 0 || lo >= key.sourceLength)) continue;
     span.first = static_cast<int>(first);
     span.weights.assign(static_cast<std::size_t>(last - first + 1), 0.0);
     for (long long j = lo; j <= hi; ++j) {
