@@ -89,6 +89,7 @@ TEST(EngineBlur, MotionBlurSmearsAlongItsAngleOnly) {
   for (int x = 40; x <= 60; ++x) EXPECT_NEAR(level.pixel(x, 50).a, 255.0 * 5 / 40, 5) << x;
   const Image flat = imageOf(30, 20, [](int, int) { return gray(90); });
   EXPECT_EQ(motionBlur(flat, 7.5, 0.3), flat);
+  EXPECT_EQ(motionBlur(flat, 1e9, 0.3), flat);  // a line far longer than the image
 }
 
 TEST(EngineBlur, ZoomBlurSmearsTowardsTheCentreByDistance) {
@@ -109,6 +110,7 @@ TEST(EngineBlur, ZoomBlurSmearsTowardsTheCentreByDistance) {
   EXPECT_GT(blurred.pixel(100, 100).a, 200);
   const Image flat = imageOf(30, 20, [](int, int) { return gray(90); });
   EXPECT_EQ(zoomBlur(flat, QPointF(3, 4), 12), flat);
+  EXPECT_EQ(zoomBlur(flat, QPointF(-5e5, 4), 1e9), flat);
 }
 
 }  // namespace

@@ -104,6 +104,22 @@ TEST(EngineResample, EdgesAreTransparentOrContinued) {
   }
 }
 
+TEST(EngineResample, ExtremeMapsStayBoundedAndContinueEdges) {
+  // With continued edges a one-pixel source is that colour everywhere, whatever the map.
+  const Pixel colour{30, 60, 90, 255};
+  const Image dot = imageOf(1, 1, [&](int, int) { return colour; });
+  const AxisMap maps[] = {{1e-9, 1e9, 0, 0}, {1e9, 1e-9, -1e12, 5}, {3.7, 0.01, 0.3, -7}};
+  for (const AxisMap& map : maps) {
+    for (Filter filter : {Filter::lanczos3, Filter::linear}) {
+      Image target(40, 30);
+      resample(dot, target, map, target.rect(), filter, Edge::clamp);
+      for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(target.pixel(x, y), colour) << map.scaleX;
+      }
+    }
+  }
+}
+
 TEST(EngineResample, RingingNeverBreaksPremultipliedPixels) {
   // Opaque white beside transparent: Lanczos overshoots the colour at the edge.
   const Image source = imageOf(64, 8, [](int x, int) { return x < 32 ? gray(255) : Pixel{}; });
