@@ -112,6 +112,27 @@ TEST_F(ExportAudioTest, TrimmedRangeStartsAtTheOutputTimeOfItsStart) {
   EXPECT_NEAR(decibels(rmsLevel(sound, at(2.5), at(3.5)), toneLevel), 0, 1);
 }
 
+TEST_F(ExportAudioTest, AudioBlocksSetTheLevelAndCrossOverWhereTheyTouch) {
+  addSystemTone();
+  source_.edit.audioSpans = std::map<std::string, std::vector<AudioSpan>>{
+      {"system",
+       {AudioSpan{QUuid::createUuid(), 0, 5, std::nullopt},
+        AudioSpan{QUuid::createUuid(), 5, 8, 0.25},
+        AudioSpan{QUuid::createUuid(), 12, 20, std::nullopt}}}};
+  source_.edit.microphoneVolume = 0;  // another track's volume changes nothing here
+  const auto audio = make();
+  ASSERT_TRUE(audio && audio->reader());
+  const std::vector<float> sound = readAll(*audio->reader());
+  EXPECT_NEAR(decibels(rmsLevel(sound, at(3), at(1.9)), toneLevel), 0, 1);
+  EXPECT_NEAR(decibels(rmsLevel(sound, at(5.1), at(2.8)), toneLevel * 0.25), 0, 1);
+  // The cross-over is gradual: half way between the two levels at the joint.
+  const double joint = rmsLevel(sound, at(4.99), at(0.02));
+  EXPECT_GT(joint, toneLevel * 0.3);
+  EXPECT_LT(joint, toneLevel * 0.95);
+  EXPECT_LT(rmsLevel(sound, at(8.1), at(3.8)), 1e-4);  // outside every block
+  EXPECT_NEAR(decibels(rmsLevel(sound, at(12.1), at(5)), toneLevel), 0, 1);
+}
+
 TEST_F(ExportAudioTest, ClicksPlayAtTheirVolumeAtEveryClick) {
   CursorStyle cursor;
   cursor.clickSound = true;
