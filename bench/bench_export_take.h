@@ -1,0 +1,119 @@
+#pragma once
+
+// The generated take and the timing helpers that the export benchmarks
+// share.
+
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/recording_bundle.h"
+#include "model/recording_edit.h"
+#include "platform/atomic_file.h"
+#include "render/frame_layout.h"
+#include "render/render_settings.h"
+#include "tools/recording_fixture.h"
+
+namespace brimlet::bench {
+
+// A take of `seconds` at 2880 x 1800 (a 1440 x 900 point screen at 2 pixels
+// per point), 60 fps, with a click every 5 s and a burst of typing every
+// 7 s. The video is kept in `folder` when it is already there with the same
+// size and length.
+inline RecordingBundle makeTake(const std::filesystem::path& folder, int seconds, int width = 2880,
+                                int height = 1800, int fps = 60) {
+  fixtures::FixtureRecording recording;
+  recording.screen = fixtures::FixtureVideo{width, height, fps, seconds * fps};
+  recording.pointPixelScale = 2;
+  recording.clickTimes.clear();
+  for (double t = 2; t < seconds; t += 5) recording.clickTimes.push_back(t);
+
+  RecordingBundle bundle{folder};
+  bool reuse = false;
+  if (std::filesystem::exists(bundle.screenVideoFile())) {
+    try {
+      const auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
+      reuse = meta.duration == seconds && meta.videoWidth == width && meta.frameRate == fps;
+    } catch (const std::exception&) {
+    }
+    if (!reuse) std::filesystem::remove_all(folder);
+  }
+  if (!reuse) {
+    std::fprintf(stderr, "generating a %d s take of %dx%d at %d fps in %s ...\n", seconds, width,
+                 height, fps, folder.c_str());
+    bundle = fixtures::writeFixtureRecording(folder, recording);
+  }
+
+  EventLog log = fixtures::fixtureEvents(recording);
+  for (double start = 1; start + 2 < seconds; start += 7) {
+    for (int k = 0; k < 10; ++k) {
+      InputEvent down;
+      down.t = start + 0.15 * k;
+      down.kind = InputEvent::Kind::keyDown;
+      down.keyCode = k;  // a, s, d, f ...
+      down.flags = k % 4 == 0 ? 0x100000 : 0;
+      InputEvent up = down;
+      up.kind = InputEvent::Kind::keyUp;
+      up.t += 0.08;
+      log.events.push_back(down);
+      log.events.push_back(up);
+    }
+  }
+  sortEventsByTime(log.events);
+  bundle.writeEvents(log);
+  return bundle;
+}
+
+// The edit of the benchmark: automatic zooms (no zooms list), the default
+// cursor and frame, and the keystroke overlay.
+inline RecordingEdit benchEdit(OutputFormat format) {
+  RecordingEdit edit;
+  edit.format = format;
+  edit.keys = KeystrokeStyle();
+  return edit;
+}
+
+// ffmpeg's filter from the recording to the output canvas: Lanczos scaling
+// to the screen rectangle of `settings`, padded to the output size.
+inline std::string scaleAndPad(const RenderSettings& settings, int sourceWidth, int sourceHeight) {
+  const FrameLayout layout(settings, QSizeF(sourceWidth, sourceHeight));
+  const QRectF screen = layout.screenRect;
+  const int w = static_cast<int>(std::lround(screen.width())) / 2 * 2;
+  const int h = static_cast<int>(std::lround(screen.height())) / 2 * 2;
+  const int x = static_cast<int>(std::lround(screen.x()));
+  // Canvas rectangles count y from the bottom.
+  const int y = static_cast<int>(settings.outputHeight - std::lround(screen.y() + screen.height()));
+  return "scale=" + std::to_string(w) + ":" + std::to_string(h) +
+         ":flags=lanczos,pad=" + std::to_string(settings.outputWidth) + ":" +
+         std::to_string(settings.outputHeight) + ":" + std::to_string(std::max(0, x)) + ":" +
+         std::to_string(std::max(0, y));
+}
+
+// Runs ffmpeg with these arguments and returns its wall time in seconds;
+// negative when it fails.
+inline double timeFfmpeg(const std::vector<std::string>& arguments) {
+  QStringList list{"-v", "error", "-nostdin", "-y"};
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  const auto start = std::chrono::steady_clock::now();
+  process.start("ffmpeg", list);
+  if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+    std::fprintf(stderr, "ffmpeg failed: %s\n", process.readAllStandardError().constData());
+    return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class F>
+double timeSeconds(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace brimlet::bench
