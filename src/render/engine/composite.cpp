@@ -18,21 +18,25 @@ std::uint32_t to255(double v) {
 
 // One partly covering source pixel over a target pixel, mixed in linear light. `cover` is the
 // mask and opacity, 0 to 255.
-void overLinear(const std::uint8_t* s, std::uint32_t cover, std::uint8_t* d) {
-  const float alpha = static_cast<float>(s[3]) * static_cast<float>(cover) / (255.0f * 255.0f);
-  const float targetAlpha = d[3] / 255.0f;
-  const float outAlpha = alpha + targetAlpha * (1 - alpha);
+void overLinear(const srgb::Tables& t, const std::uint8_t* s, std::uint32_t cover,
+                std::uint8_t* d) {
+  const float alpha = static_cast<float>(s[3] * cover) * (1.0f / (255.0f * 255.0f));
+  const float targetAlpha = static_cast<float>(d[3]) * (1.0f / 255.0f);
+  const float keep = targetAlpha * (1 - alpha);
+  const float outAlpha = alpha + keep;
   if (outAlpha <= 0) return;
+  // Straight colours from premultiplied ones, as table indices.
+  const auto straight = [&](std::uint8_t v, std::uint8_t a) {
+    const int i = static_cast<int>(static_cast<float>(v) * t.unpremultiply[a] + 0.5f);
+    return t.linear[i > 255 ? 255 : i];
+  };
+  const float scale = 1 / outAlpha;
+  const float out255 = outAlpha * 255;
   for (int c = 0; c < 3; ++c) {
-    const auto straight = [](std::uint8_t v, std::uint8_t a) {
-      return srgb::toLinear(static_cast<std::uint8_t>(std::min(255u, (v * 255u + a / 2u) / a)));
-    };
-    const float source = straight(s[c], s[3]) * alpha;
-    const float target = d[3] > 0 ? straight(d[c], d[3]) * targetAlpha : 0.0f;
-    const float mixed = (source + target * (1 - alpha)) / outAlpha;
-    d[c] = static_cast<std::uint8_t>(std::lround(srgb::fromLinear(mixed) * outAlpha));
+    const float mixed = (straight(s[c], s[3]) * alpha + straight(d[c], d[3]) * keep) * scale;
+    d[c] = static_cast<std::uint8_t>(static_cast<float>(t.encode(mixed)) * outAlpha + 0.5f);
   }
-  d[3] = static_cast<std::uint8_t>(std::lround(outAlpha * 255));
+  d[3] = static_cast<std::uint8_t>(out255 + 0.5f);
 }
 
 void overSrgb(const std::uint8_t* s, std::uint32_t cover, std::uint8_t* d) {
@@ -63,12 +67,13 @@ void compositeOver(const Image& source, Image& target, const CompositeOptions& o
     right = std::min(right, options.maskAt.x() + maskWidth - 1);
     if (left > right) return;
   }
+  const srgb::Tables& tables = srgb::tables();
   const auto blendPixel = [&](const std::uint8_t* sp, std::uint32_t cover, std::uint8_t* dp) {
     if (cover == 0 || sp[3] == 0) return;
     if (cover == 255 && sp[3] == 255) {
       std::memcpy(dp, sp, 4);
     } else if (linear && dp[3] != 0) {
-      overLinear(sp, cover, dp);
+      overLinear(tables, sp, cover, dp);
     } else {
       overSrgb(sp, cover, dp);
     }
