@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
+#include <exception>
 #include <system_error>
 
+#include "export/exporter.h"
 #include "model/output_format.h"
 #include "model/recording_edit.h"
 #include "platform/atomic_file.h"
@@ -13,8 +16,29 @@
 
 namespace brimlet {
 
+void BackgroundExporter::start(const RecordingBundle& bundle, const std::filesystem::path& output,
+                               const std::optional<RecordingEdit>& edit,
+                               std::function<void(double)> progress,
+                               std::function<void(std::optional<std::string>)> finished) {
+  QThreadPool::globalInstance()->start(
+      [bundle, output, edit, progress = std::move(progress), finished = std::move(finished)] {
+        // Nothing may leave the pool's thread as an exception.
+        std::optional<std::string> error;
+        try {
+          Exporter::exportFile(bundle, output, progress, edit);
+        } catch (const std::exception& failure) {
+          error = failure.what();
+        } catch (...) {
+          error = "Export failed: unknown error";
+        }
+        finished(error);
+      },
+      QThread::HighPriority);
+}
+
 RecordingExport::RecordingExport(RecordingExportServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+  if (!services_.exporter) services_.exporter = std::make_shared<BackgroundExporter>();
   if (!services_.afterExport) {
     services_.afterExport = [] {
       return AppSettings::storedAfterExport(platform::standardUserDefaults());
@@ -54,6 +78,7 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
   const RecordingBundle bundle{folder};
 
   OutputFormat format = OutputFormat::wide;
+  std::optional<RecordingEdit> edit;
   std::optional<std::string> bytes;
   try {
     bytes = platform::readFile(bundle.editFile());
@@ -62,7 +87,8 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
   }
   if (bytes) {
     try {
-      format = RecordingEdit::decodeJSON(*bytes).format.value_or(OutputFormat::wide);
+      edit = RecordingEdit::decodeJSON(*bytes);
+      format = edit->format.value_or(OutputFormat::wide);
     } catch (const RecordingEditError& error) {
       setErrorMessage(QString::fromStdString(error.what()));
       setProgress(std::nullopt);
@@ -82,7 +108,8 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
 
   const std::uint64_t run = ++run_;
   setProgress(0);
-  services_.exporter->start(bundle, *output, progressReporter(run), finishReporter(run, *output));
+  services_.exporter->start(bundle, *output, edit, progressReporter(run),
+                            finishReporter(run, *output));
 }
 
 std::function<void(double)> RecordingExport::progressReporter(std::uint64_t run) {

@@ -11,6 +11,7 @@
 
 #include "model/app_settings.h"
 #include "model/recording_bundle.h"
+#include "model/recording_edit.h"
 
 namespace brimlet {
 
@@ -33,13 +34,23 @@ class RecordingExporter {
  public:
   virtual ~RecordingExporter() = default;
 
-  // Starts exporting `bundle` into `output` and returns at once. `progress`
-  // gets fractions from 0 to 1 on the export's own thread; `finished` is
-  // called once, on any thread, with no value when the file was written, or
-  // the message for the user when the export failed.
+  // Starts exporting `bundle` into `output` and returns at once. `edit` is
+  // the edit the run read (none without edit.json), so that the file is of
+  // the kind its name says. `progress` gets fractions from 0 to 1 on the
+  // export's own thread; `finished` is called once, on any thread, with no
+  // value when the file was written, or the message for the user when the
+  // export failed.
   virtual void start(const RecordingBundle& bundle, const std::filesystem::path& output,
-                     std::function<void(double)> progress,
+                     const std::optional<RecordingEdit>& edit, std::function<void(double)> progress,
                      std::function<void(std::optional<std::string>)> finished) = 0;
+};
+
+// Exporter::exportFile on a thread of the global thread pool.
+class BackgroundExporter : public RecordingExporter {
+ public:
+  void start(const RecordingBundle& bundle, const std::filesystem::path& output,
+             const std::optional<RecordingEdit>& edit, std::function<void(double)> progress,
+             std::function<void(std::optional<std::string>)> finished) override;
 };
 
 // What a run needs from outside; each member left empty takes the default
@@ -47,7 +58,7 @@ class RecordingExporter {
 struct RecordingExportServices {
   // Required: the application's save dialog.
   std::function<std::optional<std::filesystem::path>(const SaveDialogRequest&)> chooseOutputFile;
-  // Required.
+  // Default: a BackgroundExporter.
   std::shared_ptr<RecordingExporter> exporter;
   // Default: AppSettings::storedAfterExport of the standard user defaults.
   std::function<AppSettings::AfterExport()> afterExport;

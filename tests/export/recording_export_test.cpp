@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <thread>
 
 #include "model/recording_edit.h"
 #include "support/temp_dir.h"
+#include "tools/recording_fixture.h"
 
 namespace brimlet {
 namespace {
@@ -18,10 +21,11 @@ using brimlet::testing::writeFile;
 class FakeExporter : public RecordingExporter {
  public:
   void start(const RecordingBundle& bundle, const std::filesystem::path& output,
-             std::function<void(double)> onProgress,
+             const std::optional<RecordingEdit>& edit, std::function<void(double)> onProgress,
              std::function<void(std::optional<std::string>)> onFinished) override {
     bundles.push_back(bundle);
     outputs.push_back(output);
+    edits.push_back(edit);
     progress = std::move(onProgress);
     finished = std::move(onFinished);
   }
@@ -36,6 +40,7 @@ class FakeExporter : public RecordingExporter {
 
   std::vector<RecordingBundle> bundles;
   std::vector<std::filesystem::path> outputs;
+  std::vector<std::optional<RecordingEdit>> edits;
   std::function<void(double)> progress;
   std::function<void(std::optional<std::string>)> finished;
 };
@@ -113,6 +118,7 @@ TEST_F(RecordingExportTest, RunsReportsProgressAndShowsTheFileAfterwards) {
   run_->exportRecording(folder_);
   ASSERT_EQ(exporter_->outputs.size(), 1u);
   EXPECT_EQ(exporter_->bundles[0].url, folder_);
+  EXPECT_FALSE(exporter_->edits[0]);  // no edit.json
   EXPECT_EQ(run_->progress(), 0.0);
 
   // A second export while one runs is ignored.
@@ -157,6 +163,42 @@ TEST_F(RecordingExportTest, ALateReportOfAnEarlierRunNeverMovesALaterOne) {
   exporter_->finishFromThread(std::nullopt);
   processEvents();
   EXPECT_EQ(opened_, std::vector{*choice_});
+}
+
+TEST_F(RecordingExportTest, HandsTheEditItReadToTheExporter) {
+  writeFile(folder_ / "edit.json", R"({"format":"gif","systemVolume":0.5})");
+  run_->exportRecording(folder_);
+  ASSERT_EQ(exporter_->edits.size(), 1u);
+  ASSERT_TRUE(exporter_->edits[0]);
+  EXPECT_EQ(exporter_->edits[0]->format, OutputFormat::gif);
+  EXPECT_EQ(exporter_->edits[0]->systemVolume, 0.5);
+}
+
+TEST(RecordingExportRunTest, TheBackgroundExporterWritesTheFileAndReportsOnTheMainThread) {
+  TempDir dir;
+  fixtures::FixtureRecording recording;
+  recording.screen = {320, 180, 30, 45};
+  const RecordingBundle bundle = fixtures::writeFixtureRecording(dir / "take.brimlet", recording);
+  const auto output = dir / "take.mp4";
+  RecordingExportServices services;
+  services.chooseOutputFile = [&](const SaveDialogRequest&) { return output; };
+  services.afterExport = [] { return AppSettings::AfterExport::nothing; };
+  RecordingExport run(std::move(services));
+  std::vector<double> fractions;
+  QObject::connect(&run, &RecordingExport::progressChanged, [&] {
+    EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    if (run.progress()) fractions.push_back(*run.progress());
+  });
+  run.exportRecording(bundle.url);
+  QElapsedTimer timer;
+  timer.start();
+  while (run.progress() && timer.elapsed() < 120000) QCoreApplication::processEvents();
+  EXPECT_FALSE(run.progress());
+  EXPECT_FALSE(run.errorMessage()) << run.errorMessage()->toStdString();
+  EXPECT_EQ(run.outputURL(), output);
+  EXPECT_TRUE(std::filesystem::is_regular_file(output));
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_EQ(fractions.front(), 0.0);
 }
 
 TEST_F(RecordingExportTest, AFailedExportKeepsItsMessageUntilTheNextRun) {
