@@ -1,5 +1,7 @@
 #include "render/engine/image.h"
 
+#include "render/engine/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,10 +28,19 @@ Pixel premultiplied(Color c) {
   return {unitToByte(c.r * a), unitToByte(c.g * a), unitToByte(c.b * a), unitToByte(a)};
 }
 
+// Sets every row of a fresh QImage to 0, on several threads for large frames.
+void clearRows(QImage& image) {
+  std::uint8_t* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  parallelFor(image.height(), 64, [&](int begin, int end) {
+    std::memset(bits + begin * stride, 0, static_cast<std::size_t>((end - begin) * stride));
+  });
+}
+
 Image::Image(int width, int height) {
   if (width <= 0 || height <= 0) return;
   image_ = QImage(width, height, kFormat);
-  image_.fill(Qt::transparent);
+  clearRows(image_);
 }
 
 Image Image::fromQImage(const QImage& image) {
@@ -61,13 +72,15 @@ void Image::setPixel(int x, int y, Pixel p) {
 Mask::Mask(int width, int height) {
   if (width <= 0 || height <= 0) return;
   image_ = QImage(width, height, QImage::Format_Alpha8);
-  image_.fill(0);
+  clearRows(image_);
 }
 
 Image crop(const Image& image, QRect area, Edge edge) {
   if (image.isNull() || area.isEmpty()) return {};
   if (edge == Edge::transparent || image.rect().contains(area)) {
-    return Image::fromQImage(image.qimage().copy(area));
+    Image result(area.size());
+    copyInto(image, result, -area.topLeft());
+    return result;
   }
   Image result(area.size());
   const int w = image.width(), h = image.height();
@@ -101,11 +114,16 @@ void fill(Image& image, QRect area, Pixel pixel) {
 void copyInto(const Image& source, Image& target, QPoint at) {
   const QRect area = QRect(at, source.size()) & target.rect();
   if (area.isEmpty()) return;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    std::memcpy(target.mutableRow(y) + static_cast<std::ptrdiff_t>(area.x()) * 4,
-                source.row(y - at.y()) + static_cast<std::ptrdiff_t>(area.x() - at.x()) * 4,
-                static_cast<std::size_t>(area.width()) * 4);
-  }
+  std::uint8_t* bits = target.mutableBits();
+  const qsizetype stride = target.bytesPerLine();
+  const auto rowBytes = static_cast<std::size_t>(area.width()) * 4;
+  parallelFor(area.height(), std::max(1, static_cast<int>(262144 / rowBytes)), [&](int b, int e) {
+    for (int y = area.top() + b; y < area.top() + e; ++y) {
+      std::memcpy(bits + y * stride + static_cast<std::ptrdiff_t>(area.x()) * 4,
+                  source.row(y - at.y()) + static_cast<std::ptrdiff_t>(area.x() - at.x()) * 4,
+                  rowBytes);
+    }
+  });
 }
 
 Mask alphaMask(const Image& image) {

@@ -68,38 +68,46 @@ std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
     std::vector<double> weights;
   };
   std::vector<Span> spans(count);
+  // Moving pictures need new weights every frame, so their sines are shared out too.
+  parallelFor(count, 128, [&](int begin, int end) {
+    std::vector<double> all;
+    for (int i = begin; i < end; ++i) {
+      const double u = (key.targetBegin + i + 0.5 - key.offset) / key.scale - 0.5;
+      Span& span = spans[i];
+      if (!(u + support >= 0 && u - support <= key.sourceLength - 1)) {
+        // Wholly before or after the source: nothing, or the edge pixel when edges continue.
+        if (key.edge == Edge::clamp) {
+          span.first = u < 0 ? 0 : key.sourceLength - 1;
+          span.weights = {1.0};
+        }
+        continue;
+      }
+      const auto lo = static_cast<long long>(std::ceil(u - support));
+      const auto hi = static_cast<long long>(std::floor(u + support));
+      all.resize(static_cast<std::size_t>(hi - lo + 1));
+      double total = 0;
+      for (long long j = lo; j <= hi; ++j) {
+        total += all[static_cast<std::size_t>(j - lo)] = weightAt(static_cast<double>(j) - u);
+      }
+      const long long first = std::clamp<long long>(lo, 0, key.sourceLength - 1);
+      const long long last = std::clamp<long long>(hi, 0, key.sourceLength - 1);
+      if (std::abs(total) < 1e-12 || last < first) continue;
+      span.first = static_cast<int>(first);
+      span.weights.assign(static_cast<std::size_t>(last - first + 1), 0.0);
+      for (long long j = lo; j <= hi; ++j) {
+        const double w = all[static_cast<std::size_t>(j - lo)] / total;
+        if (j < 0 || j >= key.sourceLength) {
+          if (key.edge == Edge::transparent) continue;
+          span.weights[static_cast<std::size_t>(std::clamp<long long>(j, first, last) - first)] +=
+              w;
+        } else {
+          span.weights[static_cast<std::size_t>(j - first)] += w;
+        }
+      }
+    }
+  });
   int taps = 1;
-  for (int i = 0; i < count; ++i) {
-    const double u = (key.targetBegin + i + 0.5 - key.offset) / key.scale - 0.5;
-    Span& span = spans[i];
-    if (!(u + support >= 0 && u - support <= key.sourceLength - 1)) {
-      // Wholly before or after the source: nothing, or the edge pixel when edges continue.
-      if (key.edge == Edge::clamp) {
-        span.first = u < 0 ? 0 : key.sourceLength - 1;
-        span.weights = {1.0};
-      }
-      continue;
-    }
-    const auto lo = static_cast<long long>(std::ceil(u - support));
-    const auto hi = static_cast<long long>(std::floor(u + support));
-    double total = 0;
-    for (long long j = lo; j <= hi; ++j) total += weightAt(static_cast<double>(j) - u);
-    const long long first = std::clamp<long long>(lo, 0, key.sourceLength - 1);
-    const long long last = std::clamp<long long>(hi, 0, key.sourceLength - 1);
-    if (std::abs(total) < 1e-12 || last < first) continue;
-    span.first = static_cast<int>(first);
-    span.weights.assign(static_cast<std::size_t>(last - first + 1), 0.0);
-    for (long long j = lo; j <= hi; ++j) {
-      const double w = weightAt(static_cast<double>(j) - u) / total;
-      if (j < 0 || j >= key.sourceLength) {
-        if (key.edge == Edge::transparent) continue;
-        span.weights[static_cast<std::size_t>(std::clamp<long long>(j, first, last) - first)] += w;
-      } else {
-        span.weights[static_cast<std::size_t>(j - first)] += w;
-      }
-    }
-    taps = std::max(taps, static_cast<int>(span.weights.size()));
-  }
+  for (const Span& span : spans) taps = std::max(taps, static_cast<int>(span.weights.size()));
 
   // Then one common number of taps, shifted to stay inside the source, in fixed point.
   auto kernel = std::make_shared<Kernel>();
