@@ -1,32 +1,30 @@
-#include <stdexcept>
-
 #include "agent/agent_exporter.h"
+#include "export/exporter.h"
 
 namespace brimlet {
 
 namespace {
 
-// Stands in until the render pipeline's exporter is part of the build: every
-// command that needs it reports that it could not start.
-class MissingExporter : public AgentExporter {
+// The render pipeline's exporter; its calls block, may run side by side and
+// throw the failures the agent is told of.
+class PipelineExporter : public AgentExporter {
  public:
-  std::vector<std::filesystem::path> exportFrames(const RecordingBundle&,
-                                                  const std::vector<double>&,
-                                                  const std::filesystem::path&) override {
-    throw std::runtime_error(message);
-  }
-  void exportFile(const RecordingBundle&, const std::filesystem::path&,
-                  const std::optional<RecordingEdit>&) override {
-    throw std::runtime_error(message);
+  std::vector<std::filesystem::path> exportFrames(const RecordingBundle& recording,
+                                                  const std::vector<double>& times,
+                                                  const std::filesystem::path& folder) override {
+    return Exporter::exportFrames(recording, times, folder);
   }
 
- private:
-  static constexpr const char* message =
-      "Export could not start: this build of Brimlet has no exporter.";
+  void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
+                  const std::optional<RecordingEdit>& edit) override {
+    // An agent learns the outcome from the result file only.
+    Exporter::exportFile(
+        recording, output, [](double) {}, edit);
+  }
 };
 
 }  // namespace
 
-std::shared_ptr<AgentExporter> makeAgentExporter() { return std::make_shared<MissingExporter>(); }
+std::shared_ptr<AgentExporter> makeAgentExporter() { return std::make_shared<PipelineExporter>(); }
 
 }  // namespace brimlet

@@ -10,6 +10,7 @@
 
 #include "model/json_coding.h"
 #include "support/temp_dir.h"
+#include "tools/recording_fixture.h"
 
 namespace brimlet {
 namespace {
@@ -19,8 +20,8 @@ using brimlet::testing::readFile;
 using brimlet::testing::TempDir;
 using brimlet::testing::writeFile;
 
-bool waitForFile(const fs::path& file) {
-  for (int i = 0; i < 200; ++i) {
+bool waitForFile(const fs::path& file, int seconds = 10) {
+  for (int i = 0; i < seconds * 20; ++i) {
     if (fs::exists(file)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -75,6 +76,22 @@ TEST_F(ProgramTest, SecondLaunchForwardsItsLinkToTheRunningOne) {
 
   first.terminate();
   EXPECT_TRUE(first.waitForFinished(15000));
+}
+
+TEST_F(ProgramTest, HeadlessExportMakesTheVideoAndItsResult) {
+  fixtures::FixtureRecording recording;
+  recording.screen = {320, 180, 30, 45};
+  fixtures::writeFixtureRecording(home / "c.brimlet", recording);
+  QProcess program;
+  launch(program, QStringLiteral("brimlet://export?bundle=~/c.brimlet"));
+  ASSERT_TRUE(waitForFile(home / "c.brimlet" / "agent" / "result.json", 120));
+  const JsonValue json = result("c.brimlet");
+  EXPECT_EQ(json["ok"], true) << json.dump();
+  EXPECT_EQ(
+      json["files"],
+      JsonValue::array({fs::canonical(home / "c.brimlet" / "agent" / "export.mp4").string()}));
+  program.terminate();
+  EXPECT_TRUE(program.waitForFinished(15000));
 }
 
 }  // namespace
