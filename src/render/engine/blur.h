@@ -12,9 +12,9 @@ namespace brimlet::engine {
 // How far a Gaussian of `sigma` visibly spreads: 3 sigma, rounded up.
 int blurMargin(double sigma);
 
-// A Gaussian blur of standard deviation `sigma` pixels (the radius of a CoreImage Gaussian blur).
-// Large sigmas use three box passes, whose sum matches the Gaussian's variance; small ones an
-// exact kernel. A sigma of 0 or less returns the input.
+// A Gaussian blur of standard deviation `sigma` pixels. Large sigmas use three box passes, whose
+// sum matches the Gaussian's variance; small ones an exact kernel. A sigma of 0 or less returns
+// the input.
 Image gaussianBlur(const Image& source, double sigma, Edge edge = Edge::transparent);
 Mask gaussianBlur(const Mask& source, double sigma, Edge edge = Edge::transparent);
 

@@ -8,6 +8,9 @@
 // alpha in the sRGB encoding, stored in memory order R, G, B, A (QImage's
 // Format_RGBA8888_Premultiplied, FFmpeg's AV_PIX_FMT_RGBA for opaque pictures).
 //
+// Filters (resampling, blurs, the colour matrix) work on the stored sRGB-encoded values, which
+// keeps them cheap enough for every frame; compositing and gradients may mix in linear light.
+//
 // Coordinates are raster coordinates: origin at the top-left corner of an image, x to the right,
 // y downwards, the centre of pixel (i, j) at (i + 0.5, j + 0.5). Callers that work in a y-up
 // canvas flip at their boundary.
