@@ -27,17 +27,22 @@ function(brimlet_library name)
   brimlet_target_options(brimlet_${name})
 endfunction()
 
-# brimlet_test(<name> DEPS <targets...>)
+# brimlet_test(<name> [WIDGETS] DEPS <targets...>)
 # One test program per folder of tests/, made of every source in that folder;
-# each GoogleTest case becomes a CTest test.
+# each GoogleTest case becomes a CTest test. WIDGETS runs the tests under a
+# QApplication instead of a QGuiApplication.
 function(brimlet_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock brimlet_test_main)
+  set(main brimlet_test_main)
+  if(ARG_WIDGETS)
+    set(main brimlet_test_main_widgets)
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${main})
   set_target_properties(test_${name} PROPERTIES AUTOMOC ON)
   brimlet_target_options(test_${name})
   set(labels unit)

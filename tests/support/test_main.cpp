@@ -1,15 +1,21 @@
-// Test entry point shared by every test program: a QGuiApplication on the
-// offscreen platform, so that fonts, painting and image codecs work headless.
+// Test entry point shared by every test program: a QGuiApplication (or a
+// QApplication, for tests of widgets) on the offscreen platform, so that fonts,
+// painting and image codecs work headless. Qt sets the C locale from the
+// environment, so tests run as under the user's locale.
 #include <gtest/gtest.h>
-#include <QGuiApplication>
-#include <clocale>
 #include <cstdlib>
+
+#ifdef BRIMLET_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
-  QGuiApplication app(argc, argv);
-  // Qt sets the C locale from the environment; tests run as under a user's
-  // locale would, so that locale-dependent formatting shows up as a failure.
+  TestApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
