@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/engine/parallel.h"
+
 namespace brimlet {
 
 // How many frames an export keeps in flight, and on how many threads it
@@ -33,7 +35,10 @@ struct ExportPipelineShape {
 //                   only move forward), gives what frame i is composed from;
 //   compose(input)  on any of the compose workers, several frames at once, so
 //                   it may only read shared state (the render plan is
-//                   immutable);
+//                   immutable); each worker composes on its own thread alone
+//                   (engine::ThreadLimit of 1), as splitting every frame's
+//                   rows over the engine's threads as well only adds
+//                   hand-overs;
 //   write(i, frame) on the calling thread, in rising order.
 // The reading thread runs at most `window` frames ahead of the writer, so at
 // most that many inputs and frames exist at once.
@@ -118,6 +123,7 @@ void runExportPipeline(std::int64_t count, ExportPipelineShape shape,
     });
     for (int w = 0; w < workers; ++w) {
       threads.emplace_back([&] {
+        const engine::ThreadLimit oneThread(1);
         while (true) {
           std::optional<std::pair<std::int64_t, Input>> job;
           {

@@ -9,6 +9,7 @@
 #include "export/export_target.h"
 #include "export/exporter.h"
 #include "media/aac_audio_input.h"
+#include "media/encoder_frame.h"
 #include "media/export_error.h"
 
 namespace brimlet {
@@ -54,16 +55,20 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
   writer->startSession({0, fps});
 
   const std::int64_t count = frames.count();
-  runExportPipeline<ExportPictures, engine::Image>(
+  // The conversion to the encoder's Y'CbCr runs on the compose workers too:
+  // on the writing thread it would cost about half of a 60 fps frame.
+  runExportPipeline<ExportPictures, media::Frame>(
       count, ExportPipelineShape::forThisMachine(),
       [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
-      [&](ExportPictures&& pictures) { return frames.compose(pictures); },
-      [&](std::int64_t i, engine::Image&& frame) {
+      [&](ExportPictures&& pictures) {
+        return media::makeEncoderFrame(frames.compose(pictures).qimage());
+      },
+      [&](std::int64_t i, media::Frame&& frame) {
         // The writer encodes inside append, so the video input is ready
         // whenever the writer is writing; the sound goes in before each
         // frame, as far as it may run ahead of the pictures.
         pumpAudio(audio, audioSlot, *writer);
-        if (!video.append(frame.qimage(), {i, fps})) {
+        if (!video.append(*frame, {i, fps})) {
           throw ExportError::failed(writer->errorDescription().value_or("append failed"));
         }
         if (i % 15 == 0) progress(static_cast<double>(i) / static_cast<double>(count));

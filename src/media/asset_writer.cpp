@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "media/aac_audio_input.h"
+#include "media/encoder_frame.h"
 #include "media/ffmpeg_handles.h"
 #include "media/media_error.h"
 #include "media/media_log.h"
@@ -22,36 +23,10 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "QImage's 32-bit formats are mapp
 
 namespace brimlet::media {
 
-namespace {
-
-// The FFmpeg pixel format of a QImage's bytes, or none for a format that
-// must be converted first.
-std::optional<AVPixelFormat> pixelFormatOf(QImage::Format format) {
-  switch (format) {
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-      return AV_PIX_FMT_RGBA;
-    case QImage::Format_RGBX8888:
-      return AV_PIX_FMT_RGB0;
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-      return AV_PIX_FMT_BGRA;
-    case QImage::Format_RGB32:
-      return AV_PIX_FMT_BGR0;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
 struct AssetWriterVideoInput::Encoder {
   AVStream* stream = nullptr;
   CodecContext codec;
   Packet packet = makePacket();
-  ScaleContext scale;
-  AVPixelFormat scaleSource = AV_PIX_FMT_NONE;
-  Frame frame = makeFrame();
   std::optional<std::int64_t> lastPts;
   // Given to every packet, so that the muxer knows how long the last frame
   // lasts: one frame at the expected rate, else the last gap between frames.
@@ -107,15 +82,22 @@ bool AssetWriterVideoInput::isReadyForMoreMediaData() const {
   return writer_.status() == AssetWriter::Status::writing && !finished_;
 }
 
-bool AssetWriterVideoInput::append(const QImage& image, MediaTime presentationTime) {
+std::optional<std::int64_t> AssetWriterVideoInput::checkedPts(int width, int height,
+                                                              MediaTime presentationTime) {
   AssetWriter::Impl& writer = *writer_.impl_;
-  if (writer.status != AssetWriter::Status::writing) return false;
-  if (finished_) return writer.fail("frame appended after the input was finished");
-  if (!writer.sessionStart) return writer.fail("frame appended before the session started");
-  if (image.width() != settings_.width || image.height() != settings_.height) {
-    return writer.fail("frame is " + std::to_string(image.width()) + "x" +
-                       std::to_string(image.height()) + ", not " + std::to_string(settings_.width) +
-                       "x" + std::to_string(settings_.height));
+  if (writer.status != AssetWriter::Status::writing) return std::nullopt;
+  if (finished_) {
+    writer.fail("frame appended after the input was finished");
+    return std::nullopt;
+  }
+  if (!writer.sessionStart) {
+    writer.fail("frame appended before the session started");
+    return std::nullopt;
+  }
+  if (width != settings_.width || height != settings_.height) {
+    writer.fail("frame is " + std::to_string(width) + "x" + std::to_string(height) + ", not " +
+                std::to_string(settings_.width) + "x" + std::to_string(settings_.height));
+    return std::nullopt;
   }
   Encoder& encoder = *encoder_;
   const AVRational timeBase = encoder.codec->time_base;
@@ -124,52 +106,40 @@ bool AssetWriterVideoInput::append(const QImage& image, MediaTime presentationTi
       av_rescale_q(writer.sessionStart->value, AVRational{1, writer.sessionStart->timescale},
                    timeBase);
   if (encoder.lastPts && pts <= *encoder.lastPts) {
-    return writer.fail("frame times do not rise");
+    writer.fail("frame times do not rise");
+    return std::nullopt;
   }
+  return pts;
+}
 
-  QImage converted;
-  const QImage* source = &image;
-  std::optional<AVPixelFormat> sourceFormat = pixelFormatOf(image.format());
-  if (!sourceFormat) {
-    converted = image.convertToFormat(QImage::Format_RGBX8888);
-    if (converted.isNull()) return writer.fail("frame could not be converted");
-    source = &converted;
-    sourceFormat = AV_PIX_FMT_RGB0;
-  }
-
+bool AssetWriterVideoInput::append(const QImage& image, MediaTime presentationTime) {
+  if (!checkedPts(image.width(), image.height(), presentationTime)) return false;
+  Frame frame;
   try {
-    if (!encoder.scale || encoder.scaleSource != *sourceFormat) {
-      encoder.scale.reset(sws_getContext(
-          settings_.width, settings_.height, *sourceFormat, settings_.width, settings_.height,
-          AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-      if (!encoder.scale) return writer.fail("no colour conversion for the frame");
-      encoder.scaleSource = *sourceFormat;
-      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-      sws_setColorspaceDetails(encoder.scale.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    AVFrame* frame = encoder.frame.get();
-    if (frame->buf[0] == nullptr) {
-      frame->format = AV_PIX_FMT_YUV420P;
-      frame->width = settings_.width;
-      frame->height = settings_.height;
-      checkAv(av_frame_get_buffer(frame, 0), "allocate a frame");
-    }
-    // The encoder may still hold the previous picture.
-    checkAv(av_frame_make_writable(frame), "allocate a frame");
-    const uint8_t* sourcePlanes[4] = {source->constBits(), nullptr, nullptr, nullptr};
-    const int sourceStrides[4] = {static_cast<int>(source->bytesPerLine()), 0, 0, 0};
-    sws_scale(encoder.scale.get(), sourcePlanes, sourceStrides, 0, settings_.height, frame->data,
-              frame->linesize);
-    frame->pts = pts;
-    frame->color_range = AVCOL_RANGE_MPEG;
-    if (!settings_.expectedSourceFrameRate && encoder.lastPts) {
-      encoder.frameDuration = pts - *encoder.lastPts;
-    }
-    encoder.lastPts = pts;
-    return encode(frame);
+    frame = makeEncoderFrame(image);
   } catch (const MediaError& error) {
-    return writer.fail(error.what());
+    return writer_.impl_->fail(error.what());
   }
+  return append(*frame, presentationTime);
+}
+
+bool AssetWriterVideoInput::append(const AVFrame& picture, MediaTime presentationTime) {
+  AssetWriter::Impl& writer = *writer_.impl_;
+  const std::optional<std::int64_t> pts =
+      checkedPts(picture.width, picture.height, presentationTime);
+  if (!pts) return false;
+  if (picture.format != AV_PIX_FMT_YUV420P) return writer.fail("frame is not YUV420P");
+  Encoder& encoder = *encoder_;
+  Frame frame = makeFrame();
+  const int referenced = av_frame_ref(frame.get(), &picture);
+  if (referenced < 0) return writer.fail(averrorText(referenced));
+  frame->pts = *pts;
+  frame->color_range = AVCOL_RANGE_MPEG;
+  if (!settings_.expectedSourceFrameRate && encoder.lastPts) {
+    encoder.frameDuration = *pts - *encoder.lastPts;
+  }
+  encoder.lastPts = *pts;
+  return encode(frame.get());
 }
 
 bool AssetWriterVideoInput::encode(const AVFrame* frame) {
@@ -306,9 +276,9 @@ std::optional<double> AssetWriter::openVideoTime() const {
   for (const auto& input : impl_->videoInputs) {
     if (input->finished_) continue;
     const AssetWriterVideoInput::Encoder& encoder = *input->encoder_;
-    const double time = encoder.lastPts ? static_cast<double>(*encoder.lastPts) *
-                                              av_q2d(encoder.codec->time_base)
-                                        : 0.0;
+    const double time =
+        encoder.lastPts ? static_cast<double>(*encoder.lastPts) * av_q2d(encoder.codec->time_base)
+                        : 0.0;
     earliest = earliest ? std::min(*earliest, time) : time;
   }
   return earliest;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "media/ffmpeg_handles.h"
 #include "media/media_time.h"
 
 class QImage;
@@ -53,7 +54,8 @@ struct AudioInputSettings;
 // Frames are images of the input's size in one of QImage's 32-bit formats
 // (RGBA8888, RGBX8888, ARGB32, RGB32, premultiplied or not; others are
 // converted first). Alpha is dropped: a premultiplied frame shows as if laid
-// over black. libswscale converts to 4:2:0 Y'CbCr, limited range, BT.709.
+// over black. Frames are converted to 4:2:0 Y'CbCr, limited range, BT.709
+// (makeEncoderFrame).
 class AssetWriterVideoInput {
  public:
   ~AssetWriterVideoInput();
@@ -71,6 +73,12 @@ class AssetWriterVideoInput {
   // (with its error description) on any failure, including a frame of the
   // wrong size; once failed, every later append returns false.
   bool append(const QImage& frame, MediaTime presentationTime);
+  // The same for a picture already converted by makeEncoderFrame
+  // (media/encoder_frame.h), which append(QImage) calls itself, so that
+  // callers may convert on several threads and append in order. The frame
+  // must be YUV420P of the input's size; the encoder takes its own
+  // reference to the pixels.
+  bool append(const AVFrame& frame, MediaTime presentationTime);
 
   // No more frames will come: the encoder's delayed frames are written now.
   void markAsFinished();
@@ -81,6 +89,9 @@ class AssetWriterVideoInput {
   AssetWriterVideoInput(AssetWriter& writer, VideoInputSettings settings);
   // Sends the frame (null: the end) and writes what the encoder gives back.
   bool encode(const AVFrame* frame);
+  // The frame's time on the encoder's timeline, after the checks every
+  // append makes; none (with the writer failed) when a check fails.
+  std::optional<std::int64_t> checkedPts(int width, int height, MediaTime presentationTime);
 
   AssetWriter& writer_;
   VideoInputSettings settings_;
