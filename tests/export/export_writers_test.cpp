@@ -38,13 +38,15 @@ class FakeFrames : public ExportFrameSource {
   }
   engine::Image compose(const ExportPictures& pictures) const override {
     if (pictures.index == failAt) throw std::runtime_error("no picture");
+    const int grow = pictures.index == wrongSizeAt ? 2 : 0;
     return engine::Image::fromQImage(fixtures::makeFixtureFrame(
-        static_cast<int>(settings_.outputWidth), static_cast<int>(settings_.outputHeight),
+        static_cast<int>(settings_.outputWidth) + grow, static_cast<int>(settings_.outputHeight),
         numberOf(pictures.index)));
   }
 
   std::function<int(std::int64_t)> numberOf = [](std::int64_t i) { return static_cast<int>(i); };
   std::int64_t failAt = -1;
+  std::int64_t wrongSizeAt = -1;
 
  private:
   RenderSettings settings_;
@@ -193,6 +195,27 @@ TEST(ExportWriters, GifLoopsAtTheFormatsSizeWithPatchesForUnchangedFrames) {
   EXPECT_EQ(sizes[0], std::make_pair(800, 450));
   for (int i = 4; i < 8; ++i) EXPECT_EQ(sizes[i], std::make_pair(1, 1)) << i;
   EXPECT_NE(sizes[8], std::make_pair(1, 1));
+}
+
+TEST(ExportWriters, AFrameOfTheWrongSizeFailsEitherFileAndLeavesNone) {
+  TempDir dir;
+  FakeFrames gifFrames(OutputFormat::gif, 8);
+  gifFrames.wrongSizeAt = 3;
+  try {
+    Exporter::writeGIF(gifFrames, dir / "take.gif", [](double) {});
+    FAIL();
+  } catch (const ExportError& error) {
+    EXPECT_STREQ(error.what(), "Export failed: the GIF could not be written");
+  }
+  FakeFrames mp4Frames(OutputFormat::wide, 8);
+  mp4Frames.wrongSizeAt = 3;
+  try {
+    Exporter::writeMP4(mp4Frames, nullptr, dir / "take.mp4", [](double) {});
+    FAIL();
+  } catch (const ExportError& error) {
+    EXPECT_STREQ(error.what(), "Export failed: frame is 1922x1080, not 1920x1080");
+  }
+  EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
 TEST(ExportWriters, FailedGifLeavesNoFileAndReportsNoFurther) {
