@@ -24,7 +24,7 @@ class ExportFrameSource;
 class Exporter {
  public:
   // Called with the fraction done, from 0 to 1, on the thread that called
-  // the export, never on another.
+  // the export, never on another; may be empty.
   using Progress = std::function<void(double fraction)>;
 
   class OutputFrames;

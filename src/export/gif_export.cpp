@@ -51,7 +51,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
         } catch (const std::exception&) {
           throw ExportError::failed("the GIF could not be written");
         }
-        if (i % 5 == 0) progress(static_cast<double>(i) / static_cast<double>(count));
+        if (i % 5 == 0 && progress) progress(static_cast<double>(i) / static_cast<double>(count));
       });
   try {
     gif->finish();
@@ -60,7 +60,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
   } catch (const std::system_error&) {
     throw ExportError::failed("the GIF could not be written");
   }
-  progress(1);
+  if (progress) progress(1);
 }
 
 }  // namespace brimlet

@@ -71,7 +71,7 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
         if (!video.append(*frame, {i, fps})) {
           throw ExportError::failed(writer->errorDescription().value_or("append failed"));
         }
-        if (i % 15 == 0) progress(static_cast<double>(i) / static_cast<double>(count));
+        if (i % 15 == 0 && progress) progress(static_cast<double>(i) / static_cast<double>(count));
       });
 
   video.markAsFinished();
@@ -89,7 +89,7 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
   } catch (const std::system_error&) {
     throw ExportError::failed("the file cannot be written");
   }
-  progress(1);
+  if (progress) progress(1);
 }
 
 }  // namespace brimlet
