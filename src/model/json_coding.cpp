@@ -238,7 +238,11 @@ std::optional<Date> parseIsoDate(std::string_view text) {
                            day{static_cast<unsigned>(dayValue)}};
   if (!ymd.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
   const sys_seconds local = sys_days{ymd} + hours{hour} + minutes{minute} + seconds{second};
-  return Date{local - minutes{offsetMinutes}};
+  const sys_seconds utc = local - minutes{offsetMinutes};
+  // A Date counts nanoseconds in 64 bits (the years 1678 to 2262); converting
+  // a moment outside that range would overflow.
+  if (utc < ceil<seconds>(Date::min()) || utc > floor<seconds>(Date::max())) return std::nullopt;
+  return Date{utc};
 }
 
 void Decoder::fail(const std::string& reason) const { throw JsonDecodingError(path_, reason); }

@@ -47,9 +47,13 @@ TEST(IsoDates, WholeSecondsOnly) {
   EXPECT_EQ(formatIsoDate(date), "2025-03-14T09:26:53Z");
   EXPECT_EQ(formatIsoDate(date + std::chrono::milliseconds(999)), "2025-03-14T09:26:53Z");
   EXPECT_EQ(formatIsoDate(*parseIsoDate("2025-03-14T10:26:53+01:00")), "2025-03-14T09:26:53Z");
+  // The first and last whole seconds a Date holds.
+  EXPECT_EQ(formatIsoDate(*parseIsoDate("2262-04-11T23:47:16Z")), "2262-04-11T23:47:16Z");
+  EXPECT_EQ(formatIsoDate(*parseIsoDate("1677-09-21T00:12:44Z")), "1677-09-21T00:12:44Z");
   for (const char* bad :
        {"2025-03-14T09:26:53.120Z", "2025-03-14 09:26:53Z", "2025-02-30T00:00:00Z",
-        "2025-03-14T09:26:53", "2025-03-14T25:00:00Z", ""}) {
+        "2025-03-14T09:26:53", "2025-03-14T25:00:00Z", "", "9999-12-31T23:59:59Z",
+        "0001-01-01T00:00:00Z", "2262-04-11T23:47:17Z", "1677-09-21T00:12:43Z"}) {
     EXPECT_FALSE(parseIsoDate(bad)) << bad;
   }
 }
