@@ -3,7 +3,9 @@
 // against the plain lower bound in the same run: ffmpeg decoding the same
 // recording.mov, scaling it with Lanczos to the screen rectangle, padding it
 // to 1920 x 1080 and encoding it with the same x264 preset and bit rate.
-// Prints both times and their ratio (the aim: at most 1.3).
+// Prints both times and their ratio (the aim: at most 1.3). The two are run
+// by turns, --runs times each (default 2), and the fastest run of each
+// counts, so that a burst of other work on the machine weighs less.
 //
 // With --memory it compares instead the peak resident size of a 1-minute and
 // a 10-minute export, each in a process of its own (the aim: at most 100 MB
@@ -11,13 +13,14 @@
 // --size says otherwise, since a 10-minute take at full size takes long to
 // generate.
 //
-// Usage: bench_export [--seconds N] [--folder DIR] [--memory [--size WxH]]
+// Usage: bench_export [--seconds N] [--runs N] [--folder DIR] [--memory [--size WxH]]
 //        bench_export --export-only TAKE OUTPUT   (one export, for --memory)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +60,7 @@ double peakOfExport(const char* self, const std::filesystem::path& take,
 
 int usage() {
   std::fputs(
-      "usage: bench_export [--seconds N] [--folder DIR] [--memory [--size WxH]]\n"
+      "usage: bench_export [--seconds N] [--runs N] [--folder DIR] [--memory [--size WxH]]\n"
       "       bench_export --export-only TAKE OUTPUT\n",
       stderr);
   return 2;
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   int seconds = 60;
+  int runs = 2;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "brimlet-bench-export";
   bool memory = false;
   int width = 1440, height = 900;
@@ -87,6 +91,8 @@ int main(int argc, char** argv) {
       memory = true;
     } else if (option == "--seconds" && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
+    } else if (option == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
     } else if (option == "--folder" && i + 1 < argc) {
       folder = argv[++i];
     } else if (option == "--size" && i + 1 < argc) {
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (seconds <= 0) return usage();
+  if (seconds <= 0 || runs <= 0) return usage();
   std::filesystem::create_directories(folder);
 
   try {
@@ -119,13 +125,17 @@ int main(int argc, char** argv) {
     const RecordingBundle take =
         bench::makeTake(folder / ("take-" + std::to_string(seconds) + "s.brimlet"), seconds);
     const RenderSettings settings = RenderSettings::forFormat(OutputFormat::wide, true);
-    const double ours = bench::timeSeconds([&] { exportTake(take, folder / "export.mp4"); });
-    const double reference = bench::timeFfmpeg(
-        {"-i", take.screenVideoFile().string(), "-vf", bench::scaleAndPad(settings, 2880, 1800),
-         "-c:v", "libx264", "-preset", kPreset, "-profile:v", "high", "-b:v",
-         std::to_string(settings.bitRate), "-pix_fmt", "yuv420p", "-r", "60", "-an",
-         (folder / "reference.mp4").string()});
-    if (reference < 0) return 1;
+    double ours = 1e300, reference = 1e300;
+    for (int run = 0; run < runs; ++run) {
+      ours = std::min(ours, bench::timeSeconds([&] { exportTake(take, folder / "export.mp4"); }));
+      const double theirs = bench::timeFfmpeg(
+          {"-i", take.screenVideoFile().string(), "-vf", bench::scaleAndPad(settings, 2880, 1800),
+           "-c:v", "libx264", "-preset", kPreset, "-profile:v", "high", "-b:v",
+           std::to_string(settings.bitRate), "-pix_fmt", "yuv420p", "-r", "60", "-an",
+           (folder / "reference.mp4").string()});
+      if (theirs < 0) return 1;
+      reference = std::min(reference, theirs);
+    }
     const double frames = seconds * 60.0;
     std::printf("x264 preset %s, %lld bit/s, %d frames of 1920x1080 from 2880x1800\n", kPreset,
                 static_cast<long long>(settings.bitRate), static_cast<int>(frames));

@@ -3,10 +3,13 @@
 // at 20 fps), against ffmpeg in the same run: decoding the same
 // recording.mov, taking 20 frames a second, scaling with Lanczos to the
 // screen rectangle, padding to 800 x 450, and making the GIF with its
-// palettegen and paletteuse filters. Prints both times and their ratio.
+// palettegen and paletteuse filters. Prints both times and their ratio; the
+// two are run by turns, --runs times each (default 2), and the fastest run
+// of each counts.
 //
-// Usage: bench_export_gif [--seconds N] [--folder DIR]
+// Usage: bench_export_gif [--seconds N] [--runs N] [--folder DIR]
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,19 +22,22 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   int seconds = 60;
+  int runs = 2;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "brimlet-bench-export";
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--seconds" && i + 1 < argc) {
       seconds = std::atoi(argv[++i]);
+    } else if (option == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
     } else if (option == "--folder" && i + 1 < argc) {
       folder = argv[++i];
     } else {
-      std::fputs("usage: bench_export_gif [--seconds N] [--folder DIR]\n", stderr);
+      std::fputs("usage: bench_export_gif [--seconds N] [--runs N] [--folder DIR]\n", stderr);
       return 2;
     }
   }
-  if (seconds <= 0) return 2;
+  if (seconds <= 0 || runs <= 0) return 2;
   std::filesystem::create_directories(folder);
 
   try {
