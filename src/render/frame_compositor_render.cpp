@@ -63,7 +63,14 @@ void drawSprite(engine::Image& target, const QRectF& rect, const Sprite& sprite,
                 const std::optional<DirectionalBlur>& blur) {
   if (sprite.image.isNull() || rect.isEmpty() || !(sprite.opacity > 0)) return;
   const int pad = blur ? static_cast<int>(std::ceil(blur->radius)) + 2 : 1;
-  const QRect area = rect.toAlignedRect().adjusted(-pad, -pad, pad, pad) & target.rect();
+  // Cut to the target before rounding to whole pixels: a pointer read from the events can lie
+  // anywhere, even beyond what an int holds, or be no number at all.
+  const QRectF reach = QRectF(target.rect()).adjusted(-pad, -pad, pad, pad);
+  if (!(rect.left() < reach.right() && rect.right() > reach.left() && rect.top() < reach.bottom() &&
+        rect.bottom() > reach.top())) {
+    return;
+  }
+  const QRect area = (rect & reach).toAlignedRect().adjusted(-pad, -pad, pad, pad) & target.rect();
   if (area.isEmpty()) return;
   engine::Image layer(area.size());
   engine::resample(sprite.image, layer,

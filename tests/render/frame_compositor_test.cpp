@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <limits>
 
 #include "compositor_test_support.h"
 #include "engine_test_support.h"
@@ -219,6 +220,29 @@ TEST(FrameCompositorTest, CursorLayersFollowTheLook) {
   settings.hidesCursor = true;
   const FrameCompositor hiding = compositorWith(settings);
   EXPECT_EQ(hiding.render(source, 0, ripple, std::nullopt, camera, 1), bare);
+}
+
+// Pointer positions come from the recorded events: far outside the output, beyond what an int
+// holds, or not a number at all, they draw nothing.
+TEST(FrameCompositorTest, PointerFarOffTheOutputDrawsNothing) {
+  RenderSettings settings = smallSettings();
+  settings.cursorStyle.kind = CursorStyle::Kind::arrow;
+  settings.cursorStyle.ripple = true;
+  settings.cursorStyle.highlight = true;
+  settings.motionBlur = 1;
+  const FrameCompositor compositor = compositorWith(settings);
+  const engine::Image source = patternedSource();
+  const engine::Image bare = plainFrame(compositorWith(smallSettings()), source);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double far : {1e300, -1e300, 3e9, -3e9, inf, -inf, std::nan("")}) {
+    for (const QPointF pointer : {QPointF(far, 100), QPointF(100, far), QPointF(far, far)}) {
+      SCOPED_TRACE(::testing::Message() << pointer.x() << ", " << pointer.y());
+      const std::vector<ClickRipple> ripple{{pointer, 0.2}};
+      EXPECT_EQ(compositor.render(source, std::nullopt, ripple, restingCamera(pointer, 1),
+                                  restingCamera(pointer, 1), 1),
+                bare);
+    }
+  }
 }
 
 TEST(FrameCompositorTest, ZoomedCameraShowsTheSourceEnlarged) {
