@@ -19,7 +19,9 @@ constexpr double kMaximumAmount = 3;
 double clampAxis(double value, double h, double a, double length) {
   const double lower = h - a;
   const double upper = length - h + a;
-  if (lower > upper) return (lower + upper) / 2;
+  // A pointer that is no number (events far beyond any screen) leaves the view in the middle:
+  // std::clamp would hand the NaN on to every later sample.
+  if (lower > upper || std::isnan(value)) return (lower + upper) / 2;
   return std::clamp(value, lower, upper);
 }
 

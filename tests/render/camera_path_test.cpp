@@ -77,6 +77,19 @@ TEST(CameraPath, UnzoomedSameAspectNeverMoves) {
   }
 }
 
+// Two samples at the ends of what a double holds: interpolating between them at t = 0 gives no
+// number. The camera still stays on the source.
+TEST(CameraPath, PointerThatIsNoNumberLeavesTheCameraOnTheSource) {
+  const Take take({event(-1, Kind::move, 1e308, 1e308), event(1, Kind::move, -1e308, -1e308)});
+  ASSERT_TRUE(std::isnan(take.timeline.cursorPoint(0).x()));
+  for (const CameraPath& path : {take.path({}), take.path({block(0.5, 2, {100, 100}, true)})}) {
+    for (const CameraSample& sample : path.samples) {
+      ASSERT_TRUE(std::isfinite(sample.center.x()) && std::isfinite(sample.center.y()));
+    }
+  }
+  EXPECT_EQ(take.path({}).samples.front().center, QPointF(960, 540));
+}
+
 TEST(CameraPath, ZoomAmounts) {
   struct Case {
     const char* name;
