@@ -57,10 +57,18 @@ struct Moment {
 
 Moment localMoment(Date date) {
   using namespace std::chrono;
-  const auto whole = floor<seconds>(date);
+  // Split in integers: going back from the floored second to the clock's
+  // own unit would overflow at the earliest dates a Date can hold.
+  const long long ticks = duration_cast<nanoseconds>(date.time_since_epoch()).count();
+  long long wholeSeconds = ticks / 1'000'000'000;
+  long long rest = ticks % 1'000'000'000;
+  if (rest < 0) {
+    rest += 1'000'000'000;
+    wholeSeconds -= 1;
+  }
   Moment moment;
-  moment.nanoseconds = duration_cast<nanoseconds>(date - whole).count();
-  const std::time_t time = static_cast<std::time_t>(whole.time_since_epoch().count());
+  moment.nanoseconds = rest;
+  const std::time_t time = static_cast<std::time_t>(wholeSeconds);
   // The zone may have changed since the last call (TZ, /etc/localtime).
   tzset();
   if (localtime_r(&time, &moment.local) == nullptr && gmtime_r(&time, &moment.local) == nullptr) {

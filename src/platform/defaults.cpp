@@ -171,14 +171,24 @@ JsonFileDefaults::JsonFileDefaults(std::filesystem::path file) : file_(std::move
     bytes = readFile(file_);
   } catch (const std::system_error& error) {
     if (error.code() != std::errc::no_such_file_or_directory) {
-      qWarning("Brimlet: cannot read the settings file: %s", error.what());
+      // Replacing a file we could not read would lose every setting in it.
+      writable_ = false;
+      qWarning("Brimlet: cannot read the settings file: %s; changes are kept for this run only",
+               error.what());
     }
     return;
   }
   const Json json = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) {
-    qWarning("Brimlet: the settings file %s is not a JSON object; starting with no settings",
-             file_.c_str());
+    // Keep the damaged file beside the new one, so a hand edit gone wrong can
+    // be mended instead of being overwritten by the next change.
+    std::filesystem::path aside = file_;
+    aside += ".unreadable";
+    std::error_code ec;
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) writable_ = false;
+    qWarning("Brimlet: the settings file %s is not a JSON object; starting with no settings%s",
+             file_.c_str(), ec ? " for this run" : ", the old file is kept as .unreadable");
     return;
   }
   for (const auto& [key, member] : json.items()) {
@@ -210,6 +220,7 @@ void JsonFileDefaults::remove(std::string_view key) {
 }
 
 void JsonFileDefaults::persist() const {
+  if (!writable_) return;
   Json json = Json::object();
   for (const auto& [key, value] : values_) json[key] = encode(value);
   try {

@@ -100,7 +100,10 @@ class UserDefaults {
 
 // A store kept in one JSON file. The file is read once at construction (a
 // missing or unreadable file starts an empty store) and replaced atomically,
-// as a whole, on every change; its folder is created when needed.
+// as a whole, on every change; its folder is created when needed. A file
+// that is not a JSON object is first moved aside to "<name>.unreadable"; a
+// file that exists but cannot be read is never replaced: changes then last
+// for this run only.
 //
 // File form: an object with one member per key. Booleans, integers, doubles
 // (always written with a fraction or exponent), texts and arrays are plain
@@ -123,6 +126,7 @@ class JsonFileDefaults final : public UserDefaults {
   const std::filesystem::path file_;
   mutable std::mutex mutex_;  // guards values_ and the writing of file_
   DefaultsDictionary values_;
+  bool writable_ = true;
 };
 
 // The process-wide store in defaultsFile() (platform/paths.h), made on first

@@ -58,6 +58,8 @@ TEST(FormatDate, PatternFields) {
       {"Z ZZZZZ", morning, "+0000 Z"},
       {"'Take' HH 'o''clock' ''", morning, "Take 09 o'clock '"},
       {"'{date}'/-_ é", morning, "{date}/-_ é"},
+      // The earliest date a Date holds (a recording without a creation date).
+      {"yyyy-MM-dd HH.mm.ss", Date::min(), "1677-09-21 00.12.43"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatDate(c.pattern, c.date), c.expected) << c.pattern;
 }

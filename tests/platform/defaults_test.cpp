@@ -61,7 +61,14 @@ TEST(JsonFileDefaults, UnreadableFilesAndMembersAreSkipped) {
   TempDir dir;
   const auto broken = dir / "broken.json";
   testing::writeFile(broken, "{\"a\": tru");
-  EXPECT_FALSE(JsonFileDefaults(broken).object("a"));
+  {
+    JsonFileDefaults store(broken);
+    EXPECT_FALSE(store.object("a"));
+    // The damaged file is kept aside rather than overwritten by a change.
+    store.set("b", true);
+    EXPECT_EQ(testing::readFile(dir / "broken.json.unreadable"), "{\"a\": tru");
+    EXPECT_EQ(JsonFileDefaults(broken).object("b"), DefaultsValue(true));
+  }
 
   const auto mixed = dir / "mixed.json";
   testing::writeFile(mixed, R"({"bad data": {"data": "!!!"}, "no type": {"x": 1},
@@ -80,6 +87,16 @@ TEST(JsonFileDefaults, AFailedWriteKeepsTheValueForThisRun) {
   JsonFileDefaults store(dir / "file" / "defaults.json");
   EXPECT_NO_THROW(store.set("a", 1));
   EXPECT_EQ(store.object("a"), DefaultsValue(1));
+}
+
+TEST(JsonFileDefaults, AFileThatCannotBeReadIsNeverReplaced) {
+  TempDir dir;
+  // A folder in the file's place reads as an error other than "missing".
+  std::filesystem::create_directories(dir / "defaults.json");
+  JsonFileDefaults store(dir / "defaults.json");
+  store.set("a", 1);
+  EXPECT_EQ(store.object("a"), DefaultsValue(1));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "defaults.json"));
 }
 
 TEST(JsonFileDefaults, RefusesNonFiniteNumbers) {
