@@ -17,9 +17,11 @@ class PipelineExporter : public AgentExporter {
 
   void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
                   const std::optional<RecordingEdit>& edit) override {
-    // An agent learns the outcome from the result file only.
+    // An agent learns the outcome from the result file only. Without
+    // edit.json the command chose by the empty edit, and so must the export,
+    // even if an edit.json appears meanwhile.
     Exporter::exportFile(
-        recording, output, [](double) {}, edit);
+        recording, output, [](double) {}, edit.value_or(RecordingEdit{}));
   }
 };
 

@@ -25,7 +25,9 @@ void BackgroundExporter::start(const RecordingBundle& bundle, const std::filesys
         // Nothing may leave the pool's thread as an exception.
         std::optional<std::string> error;
         try {
-          Exporter::exportFile(bundle, output, progress, edit);
+          // No edit.json when the run started means the empty edit, which
+          // chose the file's type; an edit.json written meanwhile must not.
+          Exporter::exportFile(bundle, output, progress, edit.value_or(RecordingEdit{}));
         } catch (const std::exception& failure) {
           error = failure.what();
         } catch (...) {
