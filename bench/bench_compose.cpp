@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_screen.h"
 #include "model/recording_bundle.h"
 #include "model/recording_edit.h"
 #include "platform/atomic_file.h"
@@ -43,29 +44,10 @@ using brimlet::InputEvent;
 
 namespace {
 
-constexpr int kSourceWidth = 2880, kSourceHeight = 1800;
+using brimlet::bench::kSourceHeight;
+using brimlet::bench::kSourceWidth;
+using brimlet::bench::makeScreen;
 constexpr double kDuration = 10;
-
-engine::Image makeScreen() {
-  engine::Image screen(kSourceWidth, kSourceHeight);
-  QPainter p(&screen.qimage());
-  p.fillRect(0, 0, kSourceWidth, kSourceHeight, QColor(236, 236, 240));
-  std::mt19937 random(7);
-  QFont font("DejaVu Sans");
-  font.setPixelSize(26);
-  p.setFont(font);
-  for (int i = 0; i < 9; ++i) {
-    const QRect window(static_cast<int>(random() % 2000), static_cast<int>(random() % 1200), 900,
-                       560);
-    p.fillRect(window, QColor::fromHsv(static_cast<int>(random() % 360), 40, 250));
-    p.setPen(QColor(30, 30, 30));
-    for (int line = 0; line < 16; ++line) {
-      p.drawText(window.x() + 20, window.y() + 40 + line * 32,
-                 QStringLiteral("The quick brown fox jumps over the lazy dog %1").arg(line));
-    }
-  }
-  return screen;
-}
 
 engine::Image makeWebcam() {
   engine::Image camera(1280, 720);
