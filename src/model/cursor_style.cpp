@@ -4,20 +4,6 @@
 
 namespace brimlet {
 
-namespace {
-
-// Reads a kind strictly, with a description that names the type.
-struct KindName {
-  CursorStyle::Kind kind;
-  static KindName fromJson(const Decoder& decoder) {
-    const std::string name = decoder.as<std::string>();
-    if (const auto kind = enumFromName<CursorStyle::Kind>(name)) return {*kind};
-    decoder.fail("cannot initialize CursorStyle.Kind from invalid value \"" + name + "\"");
-  }
-};
-
-}  // namespace
-
 const RGBColor& CursorStyle::defaultClickColor() {
   static const RGBColor color = parseHexColor("#0A84FF");
   return color;
@@ -28,7 +14,7 @@ CursorStyle CursorStyle::fromJson(const Decoder& decoder) {
   CursorStyle style;
   style.scale = decoder.optional<double>("scale").value_or(style.scale);
   style.hidden = decoder.optional<bool>("hidden").value_or(style.hidden);
-  if (const auto kind = decoder.optional<KindName>("kind")) style.kind = kind->kind;
+  style.kind = decoder.optional<Kind>("kind").value_or(style.kind);
   style.color = decoder.optional<RGBColor>("color");
   style.ripple = decoder.optional<bool>("ripple").value_or(style.ripple);
   style.highlight = decoder.optional<bool>("highlight").value_or(style.highlight);

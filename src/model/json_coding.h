@@ -69,7 +69,8 @@ std::string formatIsoDate(Date date);
 std::optional<Date> parseIsoDate(std::string_view text);
 
 // Enumerations stored by name: specialise EnumNames<E> with a static `items`
-// array of {case, name} pairs in declaration order.
+// array of {case, name} pairs in declaration order, and optionally a static
+// `typeName` ("CursorStyle.Kind") that decoding errors name.
 template <class E>
 struct EnumNames;
 
@@ -100,6 +101,11 @@ template <class T, class = void>
 struct HasEnumNames : std::false_type {};
 template <class T>
 struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::items)>> : std::true_type {};
+
+template <class T, class = void>
+struct HasEnumTypeName : std::false_type {};
+template <class T>
+struct HasEnumTypeName<T, std::void_t<decltype(EnumNames<T>::typeName)>> : std::true_type {};
 
 template <class T, class = void>
 struct HasFromJson : std::false_type {};
@@ -173,7 +179,9 @@ class Decoder {
     } else if constexpr (std::is_enum_v<T> && HasEnumNames<T>::value) {
       const std::string name = asString();
       if (auto item = enumFromName<T>(name)) return *item;
-      fail("cannot initialize from invalid value \"" + name + "\"");
+      std::string type;
+      if constexpr (HasEnumTypeName<T>::value) type = std::string(EnumNames<T>::typeName) + " ";
+      fail("cannot initialize " + type + "from invalid value \"" + name + "\"");
     } else if constexpr (std::is_integral_v<T>) {
       return asInteger<T>();
     } else if constexpr (IsVector<T>::value) {

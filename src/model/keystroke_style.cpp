@@ -2,20 +2,6 @@
 
 namespace brimlet {
 
-namespace {
-
-// Reads a position strictly, with a description that names the type.
-struct PositionName {
-  KeystrokeStyle::Position position;
-  static PositionName fromJson(const Decoder& decoder) {
-    const std::string name = decoder.as<std::string>();
-    if (const auto position = enumFromName<KeystrokeStyle::Position>(name)) return {*position};
-    decoder.fail("cannot initialize KeystrokeStyle.Position from invalid value \"" + name + "\"");
-  }
-};
-
-}  // namespace
-
 KeystrokeStyle KeystrokeStyle::fromJson(const Decoder& decoder) {
   decoder.expectObject();
   KeystrokeStyle style;
@@ -26,7 +12,7 @@ KeystrokeStyle KeystrokeStyle::fromJson(const Decoder& decoder) {
   style.background = decoder.optional<RGBColor>("background").value_or(style.background);
   style.backgroundOpacity =
       decoder.optional<double>("backgroundOpacity").value_or(style.backgroundOpacity);
-  if (const auto name = decoder.optional<PositionName>("position")) style.position = name->position;
+  style.position = decoder.optional<Position>("position").value_or(style.position);
   style.spacing = decoder.optional<double>("spacing").value_or(style.spacing);
   style.duration = decoder.optional<double>("duration").value_or(style.duration);
   return style;

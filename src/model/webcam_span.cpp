@@ -14,8 +14,8 @@ JsonValue WebcamSpan::toJson() const {
 WebcamSpan WebcamSpan::fromJson(const Decoder& decoder) {
   WebcamSpan span;
   decodeSpanBase(decoder, span);
-  span.shape = optionalWebcamShape(decoder, "shape");
-  span.corner = optionalWebcamCorner(decoder, "corner");
+  span.shape = decoder.optional<WebcamStyle::Shape>("shape");
+  span.corner = decoder.optional<WebcamStyle::Corner>("corner");
   span.size = decoder.optional<double>("size");
   span.cornerRadius = decoder.optional<double>("cornerRadius");
   return span;

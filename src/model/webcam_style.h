@@ -33,6 +33,7 @@ struct WebcamStyle {
 
 template <>
 struct EnumNames<WebcamStyle::Shape> {
+  static constexpr const char* typeName = "WebcamStyle.Shape";
   using S = WebcamStyle::Shape;
   static constexpr std::array<std::pair<S, std::string_view>, 3> items{{
       {S::circle, "circle"},
@@ -43,6 +44,7 @@ struct EnumNames<WebcamStyle::Shape> {
 
 template <>
 struct EnumNames<WebcamStyle::Corner> {
+  static constexpr const char* typeName = "WebcamStyle.Corner";
   using C = WebcamStyle::Corner;
   static constexpr std::array<std::pair<C, std::string_view>, 4> items{{
       {C::topLeft, "topLeft"},
@@ -51,12 +53,5 @@ struct EnumNames<WebcamStyle::Corner> {
       {C::bottomRight, "bottomRight"},
   }};
 };
-
-// The member `key` of an object read as a shape or corner name; missing or
-// null gives no value. A name outside the cases fails with a reason that
-// names the type and the value. Webcam blocks store their overrides this way.
-std::optional<WebcamStyle::Shape> optionalWebcamShape(const Decoder& object, std::string_view key);
-std::optional<WebcamStyle::Corner> optionalWebcamCorner(const Decoder& object,
-                                                        std::string_view key);
 
 }  // namespace brimlet
