@@ -17,9 +17,7 @@ namespace {
 
 std::shared_ptr<const RenderPlan> makePlan(const RecordingBundle& bundle,
                                            const std::optional<RecordingEdit>& edit) {
-  RenderPlan plan = RenderPlan::make(bundle, true);
-  if (edit && *edit != plan.edit) plan = plan.applyingEdit(*edit);
-  return std::make_shared<const RenderPlan>(std::move(plan));
+  return std::make_shared<const RenderPlan>(RenderPlan::make(bundle, true, edit));
 }
 
 // An opaque output frame as PNG bytes: 8-bit RGBA in sRGB.

@@ -37,17 +37,22 @@ bool hasOverrides(const WebcamSpan& span) {
 
 }  // namespace
 
-RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling) {
+RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling,
+                            const std::optional<RecordingEdit>& edit) {
   RenderPlan plan;
   plan.bundleURL = bundle.url;
 
-  std::optional<std::string> editBytes;
-  try {
-    editBytes = platform::readFile(bundle.editFile());
-  } catch (const std::system_error&) {
-    // Normally there is no edit yet: the take renders as recorded.
+  if (edit) {
+    plan.edit = *edit;
+  } else {
+    std::optional<std::string> editBytes;
+    try {
+      editBytes = platform::readFile(bundle.editFile());
+    } catch (const std::system_error&) {
+      // Normally there is no edit yet: the take renders as recorded.
+    }
+    if (editBytes) plan.edit = RecordingEdit::decodeJSON(*editBytes);
   }
-  if (editBytes) plan.edit = RecordingEdit::decodeJSON(*editBytes);
 
   plan.meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
   EventLog log = decodeRecordingJson<EventLog>(platform::readFile(bundle.eventsFile()));

@@ -35,8 +35,10 @@ class RenderPlan {
   // Builds the plan of the recording folder. Throws RecordingEditError for an edit.json that is
   // read but refused; std::system_error when meta.json or events.json cannot be read;
   // JsonDecodingError when they do not decode; InvalidRecordingError for a take that cannot be
-  // rendered. A missing edit.json is the empty edit. Blocks while it reads and plans.
-  static RenderPlan make(const RecordingBundle& bundle, bool highQualityScaling);
+  // rendered. A missing edit.json is the empty edit. `edit`, when given, is used in place of
+  // edit.json, which is then not read. Blocks while it reads and plans.
+  static RenderPlan make(const RecordingBundle& bundle, bool highQualityScaling,
+                         const std::optional<RecordingEdit>& edit = std::nullopt);
 
   // The plan for a changed edit of the same recording, rebuilding only what the change touches.
   RenderPlan applyingEdit(const RecordingEdit& newEdit) const;

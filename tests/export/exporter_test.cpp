@@ -157,6 +157,13 @@ TEST_F(ExporterTest, TheFileKindFollowsTheEditThatWasHandedOn) {
   Exporter::exportFile(
       bundle_, dir_ / "wide.mp4", [](double) {}, wide);
   EXPECT_EQ(probe(dir_ / "wide.mp4")["streams"][0]["codec_name"], "h264");
+
+  // The handed edit stands in for edit.json, even when the file has since
+  // become unreadable.
+  testing::writeFile(bundle_.editFile(), "{\"version\": ");
+  Exporter::exportFile(
+      bundle_, dir_ / "handed.mp4", [](double) {}, wide);
+  EXPECT_EQ(probe(dir_ / "handed.mp4")["streams"][0]["codec_name"], "h264");
 }
 
 TEST_F(ExporterTest, NoVideoTrackFailsAndLeavesTheOldFile) {
