@@ -35,6 +35,7 @@ PreviewModel::PreviewModel(std::filesystem::path bundleURL, PreviewModelServices
   if (services_.defaults == nullptr) services_.defaults = &platform::standardUserDefaults();
   isLooping_ = services_.defaults->boolean(kLoopsKey);
   colorCommit_.setSingleShot(true);
+  colorCommit_.setTimerType(Qt::PreciseTimer);
   colorCommit_.setInterval(colorCommitDelayMs);
   connect(&colorCommit_, &QTimer::timeout, this, &PreviewModel::endInteraction);
 }
