@@ -93,7 +93,8 @@ void CursorTracker::poll() {
         .width = static_cast<double>(cursor->image.width()),
         .height = static_cast<double>(cursor->image.height()),
     });
-    if (QByteArray png = pngData(cursor->image); !png.isEmpty()) images_.emplace(id, std::move(png));
+    if (QByteArray png = pngData(cursor->image); !png.isEmpty())
+      images_.emplace(id, std::move(png));
   }
   if (onChange_) onChange_(id);
 }

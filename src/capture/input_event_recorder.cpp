@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
-#include "capture/host_clock.h"
 #include "capture/pause_clock.h"
+#include "platform/host_clock.h"
 
 namespace brimlet {
 
@@ -72,7 +72,7 @@ std::size_t InputEventRecorder::eventCount() const {
 void InputEventRecorder::handle(const platform::DesktopInput& input) {
   using Type = platform::DesktopInput::Type;
   InputEvent event;
-  event.t = hostTimeNow();
+  event.t = platform::hostTimeSeconds();
   event.x = input.x;
   event.y = input.y;
   switch (input.type) {

@@ -19,8 +19,7 @@ std::unique_ptr<X11CursorSource> X11CursorSource::open() {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
   if (extension == nullptr || !extension->present) return nullptr;
   // The version must be asked before any other XFixes request.
-  const auto version =
-      reply(c, xcb_xfixes_query_version(c, 4, 0), xcb_xfixes_query_version_reply);
+  const auto version = reply(c, xcb_xfixes_query_version(c, 4, 0), xcb_xfixes_query_version_reply);
   if (!version || version->major_version < 1) return nullptr;
   xcb_xfixes_select_cursor_input(c, connected->root, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
   xcb_flush(c);

@@ -67,10 +67,9 @@ bool X11InputMonitor::start(Handler handler) {
     return false;
   }
   listener->readModifierMapping();
-  if (const auto pointer =
-          reply(listener->connection.get(),
-                xcb_query_pointer(listener->connection.get(), listener->root),
-                xcb_query_pointer_reply)) {
+  if (const auto pointer = reply(listener->connection.get(),
+                                 xcb_query_pointer(listener->connection.get(), listener->root),
+                                 xcb_query_pointer_reply)) {
     listener->state = pointer->mask & kFlagModifiers;
   }
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -152,14 +151,17 @@ void X11InputMonitor::Listener::handle(const xcb_generic_event_t* event) {
                    generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS);
       break;
     }
-    case XCB_INPUT_RAW_MOTION: handleMotion(); break;
-    default: break;
+    case XCB_INPUT_RAW_MOTION:
+      handleMotion();
+      break;
+    default:
+      break;
   }
 }
 
 bool X11InputMonitor::Listener::pointer(double& x, double& y) {
-  const auto answer = reply(connection.get(), xcb_query_pointer(connection.get(), root),
-                            xcb_query_pointer_reply);
+  const auto answer =
+      reply(connection.get(), xcb_query_pointer(connection.get(), root), xcb_query_pointer_reply);
   if (!answer) return false;
   x = answer->root_x;
   y = answer->root_y;

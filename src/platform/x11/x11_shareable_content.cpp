@@ -46,18 +46,18 @@ std::vector<ShareableDisplay> displays(xcb_connection_t* c, xcb_window_t root) {
   std::vector<ShareableDisplay> found;
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
   if (randr != nullptr && randr->present) {
-    const auto version =
-        reply(c, xcb_randr_query_version(c, 1, 5), xcb_randr_query_version_reply);
+    const auto version = reply(c, xcb_randr_query_version(c, 1, 5), xcb_randr_query_version_reply);
     if (version && (version->major_version > 1 || version->minor_version >= 5)) {
-      if (const auto monitors = reply(c, xcb_randr_get_monitors(c, root, 1),
-                                      xcb_randr_get_monitors_reply)) {
+      if (const auto monitors =
+              reply(c, xcb_randr_get_monitors(c, root, 1), xcb_randr_get_monitors_reply)) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
              xcb_randr_monitor_info_next(&it)) {
           const xcb_randr_monitor_info_t* monitor = it.data;
+          // A display is named by its monitor's first output, an id that
+          // stays while the server runs (see ContentFilter).
+          if (xcb_randr_monitor_info_outputs_length(monitor) < 1) continue;
           ShareableDisplay display;
-          // A monitor's name is unique on its server and stays while the
-          // monitor does, so its atom serves as the display's id.
-          display.displayID = monitor->name;
+          display.displayID = xcb_randr_monitor_info_outputs(monitor)[0];
           if (std::string name = x11::atomName(c, monitor->name); !name.empty()) {
             display.name = std::move(name);
           }
@@ -74,8 +74,8 @@ std::vector<ShareableDisplay> displays(xcb_connection_t* c, xcb_window_t root) {
   if (found.empty()) {
     // Without RandR monitors the whole screen is the one display.
     if (const auto geometry = reply(c, xcb_get_geometry(c, root), xcb_get_geometry_reply)) {
-      found.push_back(ShareableDisplay{0, std::nullopt, QRect(0, 0, geometry->width,
-                                                              geometry->height)});
+      found.push_back(
+          ShareableDisplay{0, std::nullopt, QRect(0, 0, geometry->width, geometry->height)});
     }
   }
   return found;
@@ -83,8 +83,7 @@ std::vector<ShareableDisplay> displays(xcb_connection_t* c, xcb_window_t root) {
 
 // A window manager puts WM_STATE on the client windows it manages, inside
 // the frames it makes: one level down is as deep as frames go.
-std::optional<xcb_window_t> clientOf(xcb_connection_t* c, xcb_window_t window,
-                                     const Atoms& atoms) {
+std::optional<xcb_window_t> clientOf(xcb_connection_t* c, xcb_window_t window, const Atoms& atoms) {
   if (hasProperty(c, window, atoms.wmState)) return window;
   const auto tree = reply(c, xcb_query_tree(c, window), xcb_query_tree_reply);
   if (!tree) return std::nullopt;
@@ -111,8 +110,8 @@ std::vector<xcb_window_t> topLevelWindows(xcb_connection_t* c, xcb_window_t root
   if (!tree) return found;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
-    const auto attributes = reply(c, xcb_get_window_attributes(c, children[i]),
-                                  xcb_get_window_attributes_reply);
+    const auto attributes =
+        reply(c, xcb_get_window_attributes(c, children[i]), xcb_get_window_attributes_reply);
     if (!attributes || attributes->override_redirect ||
         attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
       continue;
@@ -133,8 +132,7 @@ std::optional<std::string> windowTitle(xcb_connection_t* c, xcb_window_t window,
   }
   // WM_NAME is Latin-1 text (STRING) in all but exotic cases.
   if (std::optional<std::string> title = x11::textProperty(c, window, atoms.wmName)) {
-    return QString::fromLatin1(title->data(), static_cast<qsizetype>(title->size()))
-        .toStdString();
+    return QString::fromLatin1(title->data(), static_cast<qsizetype>(title->size())).toStdString();
   }
   return std::nullopt;
 }
@@ -164,7 +162,8 @@ std::optional<std::string> applicationName(xcb_connection_t* c, xcb_window_t win
 }
 
 bool isPanel(xcb_connection_t* c, xcb_window_t window, const Atoms& atoms) {
-  for (const std::uint32_t type : x11::cardinalProperty(c, window, atoms.windowType, XCB_ATOM_ATOM)) {
+  for (const std::uint32_t type :
+       x11::cardinalProperty(c, window, atoms.windowType, XCB_ATOM_ATOM)) {
     if (type == atoms.typeDock || type == atoms.typeDesktop) return true;
   }
   return false;
@@ -174,13 +173,12 @@ bool isPanel(xcb_connection_t* c, xcb_window_t window, const Atoms& atoms) {
 // visual of depth 24 or 32 on this machine's servers.
 QImage imageOf(xcb_connection_t* c, xcb_drawable_t drawable, QRect area, QSize bound) {
   if (area.isEmpty()) return {};
-  const auto answer =
-      reply(c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
-                          static_cast<std::int16_t>(area.y()),
-                          static_cast<std::uint16_t>(area.width()),
-                          static_cast<std::uint16_t>(area.height()), ~0u),
-            xcb_get_image_reply);
+  const auto answer = reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x()),
+                    static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                    static_cast<std::uint16_t>(area.height()), ~0u),
+      xcb_get_image_reply);
   if (!answer || (answer->depth != 24 && answer->depth != 32)) return {};
   const auto length = static_cast<std::size_t>(xcb_get_image_data_length(answer.get()));
   const auto stride = static_cast<std::size_t>(area.width()) * 4;
@@ -196,7 +194,8 @@ QImage imageOf(xcb_connection_t* c, xcb_drawable_t drawable, QRect area, QSize b
 
 }  // namespace
 
-std::optional<ShareableContent> shareableContent(const std::vector<std::uint32_t>& excludedWindows) {
+std::optional<ShareableContent> shareableContent(
+    const std::vector<std::uint32_t>& excludedWindows) {
   std::optional<x11::Connected> connected = x11::connectToDisplay();
   if (!connected) return std::nullopt;
   xcb_connection_t* c = connected->connection.get();
@@ -215,9 +214,9 @@ std::optional<ShareableContent> shareableContent(const std::vector<std::uint32_t
     const auto origin = reply(c, xcb_translate_coordinates(c, window, connected->root, 0, 0),
                               xcb_translate_coordinates_reply);
     if (!geometry || !origin || geometry->width < 2 || geometry->height < 2) continue;
-    content.windows.push_back(ShareableWindow{
-        window, windowTitle(c, window, atoms), applicationName(c, window, atoms),
-        QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+    content.windows.push_back(
+        ShareableWindow{window, windowTitle(c, window, atoms), applicationName(c, window, atoms),
+                        QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
   }
   return content;
 }
