@@ -93,20 +93,19 @@ void CursorTracker::poll() {
         .width = static_cast<double>(cursor->image.width()),
         .height = static_cast<double>(cursor->image.height()),
     });
-    if (QByteArray png = pngData(cursor->image); !png.isEmpty())
-      images_.emplace(id, std::move(png));
+    if (std::string png = pngData(cursor->image); !png.empty()) images_.emplace(id, std::move(png));
   }
   if (onChange_) onChange_(id);
 }
 
-QByteArray CursorTracker::pngData(const QImage& image) {
+std::string CursorTracker::pngData(const QImage& image) {
   if (image.isNull()) return {};
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image.convertToFormat(QImage::Format_RGBA8888))) return {};
-  return bytes;
+  return bytes.toStdString();
 }
 
 }  // namespace brimlet

@@ -4,7 +4,6 @@
 // picture (with its hot spot) gets an id from 0 up and is kept once as PNG
 // bytes; every change of cursor is reported with its id. Main thread only.
 
-#include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/cursor_image_info.h"
@@ -39,11 +39,11 @@ class CursorTracker : public QObject {
 
   const std::vector<CursorImageInfo>& cursors() const { return cursors_; }
   // Cursor id -> PNG bytes; a cursor whose PNG could not be made has none.
-  const std::map<std::int64_t, QByteArray>& images() const { return images_; }
+  const std::map<std::int64_t, std::string>& images() const { return images_; }
 
   void poll();
   // The picture as straight-alpha PNG; empty when it cannot be encoded.
-  static QByteArray pngData(const QImage& image);
+  static std::string pngData(const QImage& image);
   // Equal for the same pixels and the same hot spot.
   static std::uint64_t identityKey(const platform::CursorImage& cursor);
 
@@ -55,7 +55,7 @@ class CursorTracker : public QObject {
   std::optional<std::uint32_t> lastSerial_;
   std::map<std::uint64_t, std::int64_t> idsByKey_;
   std::vector<CursorImageInfo> cursors_;
-  std::map<std::int64_t, QByteArray> images_;
+  std::map<std::int64_t, std::string> images_;
   std::function<void(std::int64_t)> onChange_;
 };
 

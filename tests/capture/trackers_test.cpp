@@ -64,7 +64,8 @@ TEST(CursorTracker, ReportsEachChangeWithTheIdOfItsPicture) {
   ASSERT_EQ(fixture.tracker.images().size(), 3u);
   // The PNG keeps straight alpha: half-transparent red stays red.
   QImage decoded;
-  ASSERT_TRUE(decoded.loadFromData(fixture.tracker.images().at(0), "png"));
+  ASSERT_TRUE(
+      decoded.loadFromData(QByteArray::fromStdString(fixture.tracker.images().at(0)), "png"));
   EXPECT_EQ(decoded.size(), QSize(16, 16));
   EXPECT_EQ(decoded.pixelColor(3, 3), QColor(255, 0, 0, 128));
 }
