@@ -72,9 +72,9 @@ bool X11InputMonitor::start(Handler handler) {
                                  xcb_query_pointer_reply)) {
     listener->state = pointer->mask & kFlagModifiers;
   }
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) return false;
-  listener->wakeFd = wakeFd_;
+  wake_.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!wake_) return false;
+  listener->wakeFd = wake_.get();
   listener->handler = std::move(handler);
   listener_ = std::move(listener);
   thread_ = std::thread([listener = listener_.get()] { listener->run(); });
@@ -84,16 +84,11 @@ bool X11InputMonitor::start(Handler handler) {
 void X11InputMonitor::stop() {
   if (thread_.joinable()) {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = write(wake_.get(), &one, sizeof one);
     thread_.join();
   }
   listener_.reset();
-  closeWake();
-}
-
-void X11InputMonitor::closeWake() {
-  if (wakeFd_ >= 0) close(wakeFd_);
-  wakeFd_ = -1;
+  wake_.reset();
 }
 
 void X11InputMonitor::Listener::run() {

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/file_descriptor.h"
 #include "platform/input_monitor.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -51,11 +52,9 @@ class X11InputMonitor final : public InputMonitor {
     bool pointer(double& x, double& y);
   };
 
-  void closeWake();
-
   std::unique_ptr<Listener> listener_;
   std::thread thread_;
-  int wakeFd_ = -1;
+  FileDescriptor wake_;  // eventfd: stop() asks the thread to end
 };
 
 }  // namespace brimlet::platform::x11
