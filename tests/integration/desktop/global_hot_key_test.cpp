@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <cstdlib>
-#include <functional>
 
 #include "app/global_hot_key.h"
 #include "app/memory_defaults.h"
 #include "app/shortcut_store.h"
+#include "desktop_support.h"
 #include "platform/keys/key_codes.h"
 #include "platform/x11/x11_hot_key_grabber.h"
 
@@ -18,23 +16,9 @@ namespace {
 
 using Modifiers = KeyCombo::Modifiers;
 
-// Runs the event loop until `done` holds or `milliseconds` pass.
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < milliseconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return done();
-}
-
-void pumpFor(int milliseconds) {
-  pumpUntil([] { return false; }, milliseconds);
-}
-
-bool xdotool(const QStringList& arguments) {
-  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
+using testing::spin;
+using testing::waitUntil;
+using testing::xdotool;
 
 bool setLayout(const char* layout) {
   return QProcess::execute(QStringLiteral("setxkbmap"), {QString::fromLatin1(layout)}) == 0;
@@ -68,28 +52,8 @@ constexpr std::uint16_t kCtrlAltShift =
 
 class GlobalHotKeyX11 : public ::testing::Test {
  protected:
-  // An X server resets itself, refusing connections for a moment, whenever
-  // its last client leaves; one connection held for the whole suite keeps it
-  // up between the tests. A reset caused by another program is waited out.
-  static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") == nullptr) return;
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-      keepAlive_ = xcb_connect(nullptr, nullptr);
-      if (!xcb_connection_has_error(keepAlive_) || timer.elapsed() > 10000) return;
-      xcb_disconnect(keepAlive_);
-      pumpFor(100);
-    }
-  }
-  static void TearDownTestSuite() {
-    if (keepAlive_ != nullptr) xcb_disconnect(keepAlive_);
-    keepAlive_ = nullptr;
-  }
-
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server";
-    ASSERT_FALSE(xcb_connection_has_error(keepAlive_)) << "cannot connect to the X server";
+    if (!testing::haveDisplay()) GTEST_SKIP() << "needs an X server";
     ASSERT_TRUE(setLayout("us"));
     auto grabber = std::make_unique<platform::X11HotKeyGrabber>();
     ASSERT_TRUE(grabber->isConnected());
@@ -99,7 +63,7 @@ class GlobalHotKeyX11 : public ::testing::Test {
 
   void TearDown() override {
     hotKey_.reset();
-    if (std::getenv("DISPLAY") != nullptr) setLayout("us");
+    if (testing::haveDisplay()) setLayout("us");
   }
 
   void start() {
@@ -113,8 +77,8 @@ class GlobalHotKeyX11 : public ::testing::Test {
   // Waits for the count of presses to reach `count`, then a little longer
   // for presses that should not come.
   void expectPresses(int count) {
-    pumpUntil([this, count] { return presses_ >= count; });
-    pumpFor(200);
+    waitUntil([this, count] { return presses_ >= count; });
+    spin(0.2);
     EXPECT_EQ(presses_, count);
   }
 
@@ -123,7 +87,6 @@ class GlobalHotKeyX11 : public ::testing::Test {
   platform::X11HotKeyGrabber* grabber_ = nullptr;
   std::unique_ptr<GlobalHotKey> hotKey_;
   int presses_ = 0;
-  static inline xcb_connection_t* keepAlive_ = nullptr;
 };
 
 TEST_F(GlobalHotKeyX11, TheDefaultCallsTheActionOncePerPressWhateverTheLocks) {
@@ -162,7 +125,7 @@ TEST_F(GlobalHotKeyX11, ACombinationAnotherProgramHoldsFailsToRegister) {
 TEST_F(GlobalHotKeyX11, ClearingLetsGoOfTheKey) {
   start();
   store_.clear(EditableShortcut::globalRecord);
-  pumpFor(100);
+  spin(0.1);
   EXPECT_FALSE(hotKey_->registrationFailed());
   EXPECT_EQ(hotKey_->registeredCombo(), std::nullopt);
   type("ctrl+alt+shift+r");
@@ -176,7 +139,7 @@ TEST_F(GlobalHotKeyX11, ANewCombinationIsTakenAndTheOldOneFreed) {
   const KeyCombo ctrlAltK{KeyCombo::Key::character("k"),
                           Modifiers{Modifiers::option | Modifiers::command}};
   ASSERT_EQ(store_.set(ctrlAltK, EditableShortcut::globalRecord), std::nullopt);
-  ASSERT_TRUE(pumpUntil([this, &ctrlAltK] { return hotKey_->registeredCombo() == ctrlAltK; }));
+  ASSERT_TRUE(waitUntil([this, &ctrlAltK] { return hotKey_->registeredCombo() == ctrlAltK; }));
   type("ctrl+alt+k");
   expectPresses(1);
   type("ctrl+alt+shift+r");
@@ -198,8 +161,8 @@ TEST_F(GlobalHotKeyX11, ALayoutChangeTakesTheKeyThatTypesTheCharacterNow) {
 
   // The German layout types y on the key where the US one types z.
   ASSERT_TRUE(setLayout("de"));
-  ASSERT_TRUE(pumpUntil([&] { return layoutChanges >= 1; }));
-  pumpFor(300);
+  ASSERT_TRUE(waitUntil([&] { return layoutChanges >= 1; }));
+  spin(0.3);
   ASSERT_FALSE(hotKey_->registrationFailed());
   type("ctrl+alt+y");
   expectPresses(2);
