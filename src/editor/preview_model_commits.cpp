@@ -93,6 +93,8 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
       }
       if (!(*outside == before)) registerUndo(before, *outside);
       before = *outside;
+      // Taken over: should the write fail, the next poll does not take it over again.
+      knownEditData_ = file.bytes;
     }
   }
 
