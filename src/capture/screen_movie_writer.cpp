@@ -21,7 +21,8 @@ constexpr std::int32_t kTimeScale = 600;
 class ScreenMovieWriter final : public ScreenVideoWriter {
  public:
   ScreenMovieWriter(const std::filesystem::path& output, int width, int height, int depth)
-      : depth_(depth), writer_(media::makeAssetWriter(output, media::AssetFileType::quickTimeMovie)) {
+      : depth_(depth),
+        writer_(media::makeAssetWriter(output, media::AssetFileType::quickTimeMovie)) {
     media::VideoInputSettings settings;
     settings.codec = media::VideoCodec::h264;
     settings.width = width;

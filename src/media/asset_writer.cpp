@@ -172,9 +172,12 @@ bool AssetWriterVideoInput::append(const AVFrame& picture, MediaTime presentatio
   frame->color_range = AVCOL_RANGE_MPEG;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   if (settings_.maxKeyFrameIntervalDuration) {
-    const auto interval = static_cast<std::int64_t>(
-        *settings_.maxKeyFrameIntervalDuration / av_q2d(encoder.codec->time_base));
-    if (!encoder.lastForcedKeyPts || *pts - *encoder.lastForcedKeyPts >= interval) {
+    const auto interval = static_cast<std::int64_t>(*settings_.maxKeyFrameIntervalDuration /
+                                                    av_q2d(encoder.codec->time_base));
+    // Forced one frame early, so that the frame after this one (at the
+    // expected rate) cannot lie beyond the interval.
+    if (!encoder.lastForcedKeyPts ||
+        *pts - *encoder.lastForcedKeyPts + encoder.frameDuration > interval) {
       frame->pict_type = AV_PICTURE_TYPE_I;
       encoder.lastForcedKeyPts = *pts;
     }

@@ -35,9 +35,8 @@ class FakeStream final : public platform::ScreenStream {
 };
 
 std::unique_ptr<platform::ScreenStream> FakeScreenCapture::makeStream(
-    const platform::ContentFilter& filter,
-    const platform::ScreenStreamConfiguration& configuration, platform::SerialQueue& queue,
-    Output output, DidStop didStop) {
+    const platform::ContentFilter& filter, const platform::ScreenStreamConfiguration& configuration,
+    platform::SerialQueue& queue, Output output, DidStop didStop) {
   lastFilter = filter;
   lastConfiguration = configuration;
   ++streamsMade;

@@ -17,8 +17,8 @@ namespace brimlet::testing {
 
 class FakeImage final : public platform::ScreenImage {
  public:
-  FakeImage(int width, int height) : pixels_(static_cast<std::size_t>(width * height * 4)),
-                                     width_(width), height_(height) {}
+  FakeImage(int width, int height)
+      : pixels_(static_cast<std::size_t>(width * height * 4)), width_(width), height_(height) {}
   const std::uint8_t* pixels() const override { return pixels_.data(); }
   int width() const override { return width_; }
   int height() const override { return height_; }

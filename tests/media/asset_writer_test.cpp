@@ -251,8 +251,8 @@ TEST(AssetWriterTest, IrregularFramesGetTimedKeyframesAndLastUntilTheSessionEnds
   ticks.push_back(1500);
   for (std::int64_t t = 1800; t <= 1920; t += 10) ticks.push_back(t);
   for (std::size_t i = 0; i < ticks.size(); ++i) {
-    ASSERT_TRUE(input.append(fixtures::makeFixtureFrame(320, 180, static_cast<int>(i)),
-                             {ticks[i], 600}));
+    ASSERT_TRUE(
+        input.append(fixtures::makeFixtureFrame(320, 180, static_cast<int>(i)), {ticks[i], 600}));
   }
   writer->endSession({3150, 600});
   ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().value_or("");

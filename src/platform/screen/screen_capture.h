@@ -45,7 +45,7 @@ struct ScreenSample {
 };
 
 struct ScreenStreamConfiguration {
-  int width = 0;   // pixels of every delivered picture
+  int width = 0;  // pixels of every delivered picture
   int height = 0;
   // The shortest time between two frames, in seconds.
   double minimumFrameInterval = 1.0 / 60;

@@ -91,9 +91,9 @@ ShmSurfacePool::ShmSurfacePool(xcb_connection_t* connection, int count, int widt
     slot.bytes = bytes;
     slot.surface.segment = xcb_generate_id(connection);
     // The server takes the descriptor over (xcb closes ours once sent).
-    xcb_generic_error_t* attachError =
-        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, slot.surface.segment,
-                                                                fd, /*read_only=*/0));
+    xcb_generic_error_t* attachError = xcb_request_check(
+        connection,
+        xcb_shm_attach_fd_checked(connection, slot.surface.segment, fd, /*read_only=*/0));
     if (attachError != nullptr) {
       std::free(attachError);
       slot.surface.segment = 0;

@@ -5,8 +5,8 @@
 namespace brimlet::platform::x11 {
 
 std::unique_ptr<ScreenStream> X11ScreenCapture::makeStream(
-    const ContentFilter& filter, const ScreenStreamConfiguration& configuration,
-    SerialQueue& queue, Output output, DidStop didStop) {
+    const ContentFilter& filter, const ScreenStreamConfiguration& configuration, SerialQueue& queue,
+    Output output, DidStop didStop) {
   if (configuration.width <= 0 || configuration.height <= 0 || configuration.queueDepth <= 0) {
     throw ScreenCaptureError(ScreenCaptureError::Code::failed,
                              "The capture size must be positive.");

@@ -102,14 +102,12 @@ void X11ScreenStream::startCapture() {
   if (screens.rem == 0) fail(ScreenCaptureError::Code::unavailable, "The X display has no screen.");
   c.root = screens.data->root;
 
-  for (xcb_extension_t* extension : {&xcb_damage_id, &xcb_xfixes_id, &xcb_composite_id,
-                                     &xcb_randr_id, &xcb_shm_id}) {
+  for (xcb_extension_t* extension :
+       {&xcb_damage_id, &xcb_xfixes_id, &xcb_composite_id, &xcb_randr_id, &xcb_shm_id}) {
     xcb_prefetch_extension_data(c.connection, extension);
   }
-  const xcb_query_extension_reply_t* damage =
-      xcb_get_extension_data(c.connection, &xcb_damage_id);
-  const xcb_query_extension_reply_t* xfixes =
-      xcb_get_extension_data(c.connection, &xcb_xfixes_id);
+  const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c.connection, &xcb_damage_id);
+  const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c.connection, &xcb_xfixes_id);
   if (damage == nullptr || !damage->present || xfixes == nullptr || !xfixes->present) {
     fail(ScreenCaptureError::Code::unavailable, "The X server has no DAMAGE extension.");
   }
@@ -121,8 +119,7 @@ void X11ScreenStream::startCapture() {
   c.damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
 
   if (filter_.style == ContentFilter::Style::display) {
-    const xcb_query_extension_reply_t* randr =
-        xcb_get_extension_data(c.connection, &xcb_randr_id);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.connection, &xcb_randr_id);
     if (randr == nullptr || !randr->present) {
       fail(ScreenCaptureError::Code::unavailable, "The X server has no RandR extension.");
     }
@@ -149,8 +146,8 @@ void X11ScreenStream::startCapture() {
     c.drawable = c.root;
   } else {
     const xcb_window_t window = filter_.windowID;
-    auto geometry = waitFor(c.connection, xcb_get_geometry(c.connection, window),
-                            xcb_get_geometry_reply);
+    auto geometry =
+        waitFor(c.connection, xcb_get_geometry(c.connection, window), xcb_get_geometry_reply);
     if (!geometry) fail(ScreenCaptureError::Code::sourceGone, "The window is no longer available.");
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(c.connection, &xcb_composite_id);
@@ -348,13 +345,13 @@ void X11ScreenStream::takeFrame() {
 bool X11ScreenStream::grab(xcb_drawable_t drawable, int x, int y, int width, int height,
                            xcb_shm_seg_t segment) {
   xcb_connection_t* connection = connection_->connection;
-  auto reply = waitFor(
-      connection,
-      xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(x),
-                        static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                        static_cast<std::uint16_t>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                        segment, 0),
-      xcb_shm_get_image_reply);
+  auto reply =
+      waitFor(connection,
+              xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                                static_cast<std::uint16_t>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                segment, 0),
+              xcb_shm_get_image_reply);
   // 16-bit and 8-bit visuals have other pixels; they are not grabbed.
   return reply && reply->depth >= 24 &&
          reply->size >= static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4;
@@ -395,8 +392,8 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
     if (configuration_.scalesToFit) {
       area = QRectF(0, 0, width, height);
       if (configuration_.preservesAspectRatio) {
-        const double scale = std::min(static_cast<double>(width) / c.width,
-                                      static_cast<double>(height) / c.height);
+        const double scale =
+            std::min(static_cast<double>(width) / c.width, static_cast<double>(height) / c.height);
         const QSizeF size(c.width * scale, c.height * scale);
         area = QRectF(QPointF((width - size.width()) / 2, (height - size.height()) / 2), size);
       }

@@ -20,8 +20,8 @@ namespace brimlet::platform::x11 {
 // The cursor is never in the picture: the server leaves it out of grabs.
 class X11ScreenStream final : public ScreenStream {
  public:
-  X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration configuration,
-                  SerialQueue& queue, ScreenCapture::Output output, ScreenCapture::DidStop didStop);
+  X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration configuration, SerialQueue& queue,
+                  ScreenCapture::Output output, ScreenCapture::DidStop didStop);
   ~X11ScreenStream() override;
 
   void startCapture() override;
