@@ -35,7 +35,7 @@ class ScreenMovieWriter final : public ScreenVideoWriter {
     settings.mediaTimeScale = kTimeScale;
     settings.maxKeyFrameIntervalDuration = 1;
     input_ = &writer_->addVideoInput(settings);
-    writer_->setMovieFragmentInterval(1);
+    writer_->setMovieFragmentInterval(0.5);
   }
 
   ~ScreenMovieWriter() override {

@@ -56,9 +56,8 @@ using ScreenVideoWriterFactory = std::function<std::unique_ptr<ScreenVideoWriter
 
 // recording.mov: H.264 (libx264, no B-frames, tuned for zero latency), time
 // scale 600, BT.709 tags, a keyframe at least every second and a movie
-// fragment at least every second, so that a crash keeps all but the last
-// second; encoded on its own thread behind a hand-off of `handoffDepth`
-// frames.
+// fragment every half second, so that a crash keeps all but the last moments;
+// encoded on its own thread behind a hand-off of `handoffDepth` frames.
 std::unique_ptr<ScreenVideoWriter> makeScreenMovieWriter(const std::filesystem::path& output,
                                                          int width, int height,
                                                          int handoffDepth = 6);

@@ -6,7 +6,10 @@ class FakeStream final : public platform::ScreenStream {
  public:
   FakeStream(FakeScreenCapture& owner, platform::SerialQueue& queue,
              platform::ScreenCapture::Output output, platform::ScreenCapture::DidStop didStop)
-      : owner_(owner), queue_(queue), output_(std::move(output)), didStop_(std::move(didStop)) {}
+      : owner_(owner),
+        queue_(queue),
+        output_(std::make_shared<platform::ScreenCapture::Output>(std::move(output))),
+        didStop_(std::move(didStop)) {}
   ~FakeStream() override {
     std::lock_guard lock(owner_.mutex_);
     if (owner_.stream_ == this) owner_.stream_ = nullptr;
@@ -19,7 +22,8 @@ class FakeStream final : public platform::ScreenStream {
 
   void send(platform::ScreenSample sample) {
     if (!running_) return;
-    queue_.async([this, sample = std::move(sample)] { output_(sample); });
+    // Queued samples may run after the stream is gone, as a real stream's do.
+    queue_.async([output = output_, sample = std::move(sample)] { (*output)(sample); });
   }
   void end(const platform::ScreenCaptureError& error) {
     running_ = false;
@@ -29,7 +33,7 @@ class FakeStream final : public platform::ScreenStream {
  private:
   FakeScreenCapture& owner_;
   platform::SerialQueue& queue_;
-  platform::ScreenCapture::Output output_;
+  std::shared_ptr<platform::ScreenCapture::Output> output_;
   platform::ScreenCapture::DidStop didStop_;
   std::atomic<bool> running_{false};
 };

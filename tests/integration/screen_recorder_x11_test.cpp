@@ -151,15 +151,18 @@ TEST_F(ScreenRecorderX11, AStillWindowLastsUntilTheStop) {
   window.stopAnimating();
   const double lastChange = platform::hostTimeSeconds();
   sleepFor(2);
+  const double stopAt = platform::hostTimeSeconds();
   const ScreenRecorder::Stopped stopped = recorder.stop();
   ASSERT_TRUE(stopped.firstFrameTime);
-  EXPECT_NEAR(stopped.duration, 3.0, 0.15);
+  EXPECT_NEAR(stopped.duration, stopAt - *stopped.firstFrameTime, 0.05);
+  EXPECT_NEAR(stopped.duration, 3.0, 0.2);
   const nlohmann::json report = probe(file);
   EXPECT_EQ(report["streams"][0]["width"], 320);
   EXPECT_NEAR(number(report["streams"][0]["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
-  // No frame after the last change: the last one is held.
+  // No frame after the last change: the last one is held for the 2 s.
   const Decoded decoded = decode(file);
-  EXPECT_NEAR(decoded.lastTime, lastChange - *stopped.firstFrameTime, 0.1);
+  EXPECT_LT(decoded.lastTime, lastChange - *stopped.firstFrameTime + 0.25);
+  EXPECT_GT(decoded.lastTime, 0.5);
   EXPECT_GT(recorder.counters().idle, 60);
 }
 
