@@ -21,8 +21,7 @@ bool isFullRange(const AVFrame& frame) {
 
 }  // namespace
 
-CameraFrameConverter::CameraFrameConverter(int width, int height)
-    : width_(width), height_(height) {
+CameraFrameConverter::CameraFrameConverter(int width, int height) : width_(width), height_(height) {
   quietMediaLog();
   if (width <= 0 || height <= 0 || width % 2 || height % 2) {
     throw MediaError("convert a camera picture", "the picture size must be even and positive");

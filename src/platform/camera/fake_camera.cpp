@@ -13,8 +13,8 @@ FakeCameraSource::FakeCameraSource(FakeCameraSettings settings) : settings_(sett
 
 FakeCameraSource::~FakeCameraSource() { stop(); }
 
-CameraFrame FakeCameraSource::makeFrame(int width, int height, CameraPixelFormat format,
-                                        int index, double hostTime) {
+CameraFrame FakeCameraSource::makeFrame(int width, int height, CameraPixelFormat format, int index,
+                                        double hostTime) {
   CameraFrame frame;
   frame.width = width;
   frame.height = height;
