@@ -27,12 +27,13 @@ function(brimlet_library name)
   brimlet_target_options(brimlet_${name})
 endfunction()
 
-# brimlet_test(<name> [WIDGETS] DEPS <targets...>)
+# brimlet_test(<name> [WIDGETS] DEPS <targets...> [LABELS <labels...>] [LOCKS <locks...>])
 # One test program per folder of tests/, made of every source in that folder;
 # each GoogleTest case becomes a CTest test. WIDGETS runs the tests under a
-# QApplication instead of a QGuiApplication.
+# QApplication instead of a QGuiApplication. LOCKS names shared resources
+# (ctest RESOURCE_LOCK) that no two tests holding the same one use at once.
 function(brimlet_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;LABELS;LOCKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -49,7 +50,11 @@ function(brimlet_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  set(locks)
+  if(ARG_LOCKS)
+    set(locks RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
   gtest_discover_tests(test_${name}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${locks}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,5 +1,6 @@
 #include "platform/pulse/pulse_capture_stream.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/host_clock.h"
@@ -11,6 +12,12 @@ namespace {
 
 // Seconds of sound per fragment the server sends.
 constexpr double fragmentSeconds = 0.01;
+// Buffers are stamped by counting frames on from the last measured time while
+// the measured times stay within this of the count, which keeps the stamps
+// free of the latency estimate's jitter; beyond it the measured time holds
+// (the server lost frames, or the device's clock runs apart from the host's),
+// and the writer fills or trims the difference.
+constexpr double jitter = 0.2;
 
 const char* label(AudioCaptureStream::Output output) {
   return output == AudioCaptureStream::Output::system ? "the system sound" : "the microphone";
@@ -164,8 +171,8 @@ void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
   double age = static_cast<double>(pa_stream_readable_size(stream)) / bytesPerSecond;
   pa_usec_t latency = 0;
   int negative = 0;
-  if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative) {
-    age = std::max(age, static_cast<double>(latency) / PA_USEC_PER_SEC);
+  if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
+    age = static_cast<double>(latency) / PA_USEC_PER_SEC * (negative ? -1 : 1);
   }
   double consumed = 0;
   while (pa_stream_readable_size(stream) > 0) {
@@ -179,7 +186,12 @@ void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
       buffer.frameCount = static_cast<std::int64_t>(length / frameBytes);
       const auto* begin = static_cast<const std::uint8_t*>(bytes);
       buffer.planes.emplace_back(begin, begin + buffer.frameCount * frameBytes);
-      buffer.presentationTime = now - age + consumed;
+      const double measured = now - age + consumed;
+      if (!record.nextTime || std::abs(measured - *record.nextTime) > jitter) {
+        record.nextTime = measured;
+      }
+      buffer.presentationTime = *record.nextTime;
+      *record.nextTime += static_cast<double>(buffer.frameCount) / spec->rate;
       owner.handlers_.onBuffer(record.output, std::move(buffer));
     }
     consumed += static_cast<double>(length) / bytesPerSecond;

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/audio_server.h"
@@ -31,6 +32,8 @@ class PulseCaptureStream final : public AudioCaptureStream {
     pa_stream* stream = nullptr;
     bool running = false;  // reached the ready state
     bool ended = false;    // its stop was reported
+    // Host time of the next frame, counted on from the frames delivered.
+    std::optional<double> nextTime;
   };
 
   // With the lock held: the monitor source of the default output.
