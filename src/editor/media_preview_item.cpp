@@ -59,7 +59,8 @@ void MediaPreviewItem::removeEndObserver(ObserverID id) { endObservers_.erase(id
 double MediaPreviewItem::playbackEnd() const {
   const double end = composition_->duration();
   std::lock_guard lock(mutex_);
-  if (forwardEnd_ && forwardEnd_->timescale > 0) return std::clamp(forwardEnd_->seconds(), 0.0, end);
+  if (forwardEnd_ && forwardEnd_->timescale > 0)
+    return std::clamp(forwardEnd_->seconds(), 0.0, end);
   return end;
 }
 

@@ -51,10 +51,9 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<MediaPreviewItem> item,
       if (failureHandler_) failureHandler_(message);
     });
   };
-  const int threads =
-      options.composeThreads > 0 ? options.composeThreads : defaultComposeThreads();
-  engine_ = std::make_unique<PreviewEngine>(std::move(callbacks), std::move(output), sink_,
-                                            threads);
+  const int threads = options.composeThreads > 0 ? options.composeThreads : defaultComposeThreads();
+  engine_ =
+      std::make_unique<PreviewEngine>(std::move(callbacks), std::move(output), sink_, threads);
   attach(item);
 }
 

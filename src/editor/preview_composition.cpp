@@ -84,9 +84,8 @@ PreviewComposition PreviewComposition::make(const RecordingBundle& bundle,
   std::vector<double> clickTimes;
   for (const EventTimeline::Click& click : plan->clicks) clickTimes.push_back(click.t);
   if (plan->meta.audio || !clickTimes.empty()) {
-    preview.mixer =
-        AudioMixer::make(plan->meta.audio.value_or(std::vector<AudioTrack>()), clickTimes, bundle,
-                         preview.audio, 0, duration);
+    preview.mixer = AudioMixer::make(plan->meta.audio.value_or(std::vector<AudioTrack>()),
+                                     clickTimes, bundle, preview.audio, 0, duration);
   }
 
   // Video and sound are cut and rescaled together.
@@ -95,8 +94,8 @@ PreviewComposition PreviewComposition::make(const RecordingBundle& bundle,
   applyToComposition(map, preview.audio, 0, duration);
 
   PreviewInstruction& instruction = preview.instruction;
-  instruction.duration = media::secondsFromTicks(
-      std::max(preview.video.duration(), preview.audio.duration()));
+  instruction.duration =
+      media::secondsFromTicks(std::max(preview.video.duration(), preview.audio.duration()));
   instruction.timeMap = map;
   instruction.requiredSourceTrackIDs.push_back(instruction.screenTrackID);
   if (instruction.webcamTrackID) {

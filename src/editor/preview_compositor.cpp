@@ -8,9 +8,8 @@ namespace brimlet {
 QSize PreviewCompositor::renderSize(QSize output, QSize viewPixels) {
   if (output.isEmpty()) return output;
   if (viewPixels.isEmpty()) return output;
-  const double scale =
-      std::min({1.0, static_cast<double>(viewPixels.width()) / output.width(),
-                static_cast<double>(viewPixels.height()) / output.height()});
+  const double scale = std::min({1.0, static_cast<double>(viewPixels.width()) / output.width(),
+                                 static_cast<double>(viewPixels.height()) / output.height()});
   if (scale >= 1) return output;
   return {std::max(1, static_cast<int>(std::lround(output.width() * scale))),
           std::max(1, static_cast<int>(std::lround(output.height() * scale)))};

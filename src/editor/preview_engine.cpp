@@ -130,8 +130,8 @@ void PreviewEngine::setAudioMix(std::optional<media::AudioMix> mix) {
   std::lock_guard sound(soundMutex_);
   if (!sound_) return;
   // What was mixed ahead with the old curves is mixed again, so the change is heard at once.
-  const auto unplayed =
-      static_cast<std::int64_t>((pendingSound_.size() - std::min(pendingOffset_, pendingSound_.size())) / 2);
+  const auto unplayed = static_cast<std::int64_t>(
+      (pendingSound_.size() - std::min(pendingOffset_, pendingSound_.size())) / 2);
   sound_->setMix(mix.value_or(media::AudioMix()));
   sound_->seek(sound_->position() - unplayed);
   pendingSound_.clear();
@@ -266,9 +266,13 @@ void PreviewEngine::schedule(std::stop_token stop) {
       }
     }
     if (!stillInFlight_ && sources_ && (seekTarget_ || redraw_)) {
-      Job job{generation_, epoch_, -1, seekTarget_ ? seekTarget_->first : nowLocked(),
+      Job job{generation_,
+              epoch_,
+              -1,
+              seekTarget_ ? seekTarget_->first : nowLocked(),
               seekTarget_ ? std::optional(seekTarget_->second) : std::nullopt,
-              SteadyClock::now(), sources_};
+              SteadyClock::now(),
+              sources_};
       seekTarget_.reset();
       redraw_ = false;
       stillInFlight_ = true;
@@ -409,7 +413,8 @@ void PreviewEngine::decodeAhead(std::stop_token stop) {
     std::shared_ptr<Sources> sources;
     {
       std::unique_lock lock(mutex_);
-      if (!decoderWake_.wait_for(lock, stop, kDecodeIdle, [this] { return playing_ && sources_; })) {
+      if (!decoderWake_.wait_for(lock, stop, kDecodeIdle,
+                                 [this] { return playing_ && sources_; })) {
         continue;
       }
       sources = sources_;

@@ -35,8 +35,7 @@ void NullAudioOutput::stop() {
   }
   std::lock_guard lock(mutex_);
   if (running_) {
-    stoppedAt_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    stoppedAt_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   }
   running_ = false;
 }
@@ -62,7 +61,8 @@ void NullAudioOutput::run(std::stop_token stop, Source source) {
       const std::int64_t frames = due - pulled;
       lock.unlock();
       buffer.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
-      const std::int64_t filled = std::clamp<std::int64_t>(source(buffer.data(), frames), 0, frames);
+      const std::int64_t filled =
+          std::clamp<std::int64_t>(source(buffer.data(), frames), 0, frames);
       std::fill(buffer.begin() + filled * 2, buffer.end(), 0.0f);
       if (tap_) tap_(buffer.data(), frames);
       pulled += frames;

@@ -150,8 +150,8 @@ class QtAudioOutput : public AudioOutput {
       state_->running = true;
       state_->failed = false;
     }
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->start(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->start(); }, Qt::BlockingQueuedConnection);
   }
 
   void stop() override {
@@ -159,8 +159,8 @@ class QtAudioOutput : public AudioOutput {
       std::lock_guard lock(state_->mutex);
       if (!state_->running) return;
     }
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->stop(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->stop(); }, Qt::BlockingQueuedConnection);
     std::lock_guard lock(state_->mutex);
     state_->highest = clockLocked();
     state_->running = false;
