@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
-#include <thread>
+
+#include "platform/cpu_count.h"
 
 namespace brimlet {
 
@@ -19,8 +20,7 @@ void post(QObject* context, F&& call) {
 }  // namespace
 
 int MediaPreviewPlayer::defaultComposeThreads() {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  return std::max(2, cores / 2);
+  return std::max(2, platform::usableCpuCount() / 2);
 }
 
 MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<MediaPreviewItem> item,
