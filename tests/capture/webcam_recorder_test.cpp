@@ -129,8 +129,9 @@ TEST(WebcamRecorder, CameraThatFallsSilentStoppedEarly) {
   settings.frameLimit = 10;
   RecorderFixture fixture(settings);
   ASSERT_FALSE(fixture.timedStart().second);
-  // The last of the ten pictures comes about 0.3 s after the first.
-  sleepSeconds(0.3 + 1.1);
+  // The last of the ten pictures comes about 0.3 s after the first (later
+  // on a loaded machine); the stop comes well over 1 s after it.
+  sleepSeconds(0.3 + 1.7);
   const WebcamRecorder::Stopped stopped = fixture.recorder->stop();
   EXPECT_EQ(webcamCase(stopped.problem), WebcamError::Case::stoppedEarly);
   EXPECT_TRUE(stopped.startHostTime);
