@@ -197,17 +197,23 @@ TEST_F(ScreenRecorderX11, AWindowThatShowsNothingGivesNoFramesAndNoFile) {
   EXPECT_EQ(recorder.counters().appended, 0);
 }
 
-TEST_F(ScreenRecorderX11, AWindowOfAnotherSizeIsScaledToFit) {
+TEST_F(ScreenRecorderX11, AWindowOfAnotherSizeIsScaledToFitAndFollowedWhenItChanges) {
   TestWindow window(400, 200);
   window.startAnimating();
   const auto file = dir / "recording.mov";
   recorder.start(windowFilter(window), file, 320, 240, 60);
   sleepFor(0.5);
+  const std::int64_t before = recorder.counters().appended;
+  window.resize(240, 320);
+  sleepFor(0.5);
   recorder.stop();
   const nlohmann::json report = probe(file);
   EXPECT_EQ(report["streams"][0]["width"], 320);
   EXPECT_EQ(report["streams"][0]["height"], 240);
-  EXPECT_GT(decode(file).frames, 10);
+  EXPECT_GT(before, 10);
+  // Frames go on at the new size.
+  EXPECT_GT(recorder.counters().appended, before + 10);
+  EXPECT_EQ(decode(file).frames, recorder.counters().appended);
 }
 
 TEST_F(ScreenRecorderX11, AGoneWindowFailsTheStartWithoutLeavingAFile) {
