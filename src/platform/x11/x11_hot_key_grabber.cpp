@@ -112,7 +112,8 @@ std::uint16_t X11HotKeyGrabber::numLockMask() const {
 
 int X11HotKeyGrabber::grab(int macKeyCode, ModifierKeys modifiers) {
   ungrab();
-  if (!connection_) return -1;
+  // A connection the server closed answers every check with no error.
+  if (!connection_ || xcb_connection_has_error(connection_.get())) return -1;
   const std::optional<int> keycode = xKeycodeFromMacKeyCode(macKeyCode);
   if (!keycode || *keycode < 8 || *keycode > 255) return -1;
   xcb_connection_t* connection = connection_.get();
@@ -135,6 +136,7 @@ int X11HotKeyGrabber::grab(int macKeyCode, ModifierKeys modifiers) {
       std::free(error);
     }
   }
+  if (status == 0 && xcb_connection_has_error(connection)) status = -1;
   if (status != 0) {
     // Some of the four may have been taken; none must stay.
     ungrabVariants(key, mask, numLock);
