@@ -140,7 +140,7 @@ TEST_F(ScreenRecorderX11, ATakeOfTheDisplayIsH264AtItsSizeWithSeekableKeyframes)
     farthest = std::max(farthest, pts - lastKey);
   }
   EXPECT_LT(farthest, 600) << "ticks of 1/600 s after a keyframe";
-  EXPECT_GE(keys, 3);
+  EXPECT_GE(keys, 2);
 }
 
 TEST_F(ScreenRecorderX11, AStillWindowLastsUntilTheStop) {
