@@ -9,11 +9,28 @@
 
 namespace brimlet {
 
-DesktopTakeRecorders::DesktopTakeRecorders() = default;
+namespace {
+
+// A machine without a camera layer: no cameras, none opens.
+class NoCameras final : public platform::CameraSystem {
+ public:
+  std::vector<platform::CameraDevice> cameras() override { return {}; }
+  std::unique_ptr<platform::CameraSource> open(const std::string&) override { return nullptr; }
+  bool canOpenCameras() override { return false; }
+};
+
+}  // namespace
+
+DesktopTakeRecorders::DesktopTakeRecorders(std::shared_ptr<platform::AudioServer> sound,
+                                           std::shared_ptr<platform::CameraSystem> cameras)
+    : audio_(sound ? std::move(sound) : platform::makePulseAudioServer()),
+      webcam_(cameras ? std::move(cameras) : std::make_shared<NoCameras>()) {}
 DesktopTakeRecorders::~DesktopTakeRecorders() = default;
 
 void DesktopTakeRecorders::setPauseClock(std::shared_ptr<PauseClock> clock) {
   screen_.setPauseClock(clock);
+  audio_.setPauseClock(clock);
+  webcam_.setPauseClock(clock);
   input_.setPauseClock(clock);
 }
 
@@ -46,10 +63,12 @@ Point DesktopTakeRecorders::mouseLocation() {
   return {static_cast<double>(at.x()), static_cast<double>(at.y())};
 }
 
-void DesktopTakeRecorders::startWebcam(const std::optional<std::string>&,
-                                       const std::filesystem::path&) {}
+void DesktopTakeRecorders::startWebcam(const std::optional<std::string>& cameraID,
+                                       const std::filesystem::path& output) {
+  webcam_.start(cameraID, output);
+}
 
-TakeRecorders::WebcamStopped DesktopTakeRecorders::stopWebcam() { return {}; }
+TakeRecorders::WebcamStopped DesktopTakeRecorders::stopWebcam() { return webcam_.stop(); }
 
 void DesktopTakeRecorders::startInput() { input_.start(); }
 
@@ -87,10 +106,14 @@ void DesktopTakeRecorders::forgetTrackedState() {
   windowTracker_.forgetLastFrame();
 }
 
-void DesktopTakeRecorders::startAudio(const platform::ContentFilter&, bool,
-                                      const std::optional<std::string>&, const RecordingBundle&) {}
+void DesktopTakeRecorders::startAudio(const platform::ContentFilter&, bool systemAudio,
+                                      const std::optional<std::string>& microphoneID,
+                                      const RecordingBundle& bundle) {
+  // The system's sound is the default output's, whatever the picture shows.
+  audio_.start(systemAudio, microphoneID, bundle);
+}
 
-TakeRecorders::AudioStopped DesktopTakeRecorders::stopAudio() { return {}; }
+TakeRecorders::AudioStopped DesktopTakeRecorders::stopAudio() { return audio_.stop(); }
 
 void DesktopTakeRecorders::setOnUnexpectedStop(
     std::function<void(const platform::ScreenCaptureError&)> handler) {
@@ -103,10 +126,7 @@ void DesktopTakeRecorders::startScreen(const platform::ContentFilter& filter,
   screen_.start(filter, output, width, height, frameRate);
 }
 
-TakeRecorders::ScreenStopped DesktopTakeRecorders::stopScreen() {
-  const ScreenRecorder::Stopped stopped = screen_.stop();
-  return {stopped.firstFrameTime, stopped.duration};
-}
+TakeRecorders::ScreenStopped DesktopTakeRecorders::stopScreen() { return screen_.stop(); }
 
 std::optional<double> DesktopTakeRecorders::screenFirstFrameTime() const {
   return screen_.firstFrameHostTime();

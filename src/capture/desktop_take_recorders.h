@@ -1,23 +1,28 @@
 #pragma once
 
 // The recorders and trackers of the desktop session behind TakeRecorders:
-// the screen recorder, the input-event recorder, the cursor and window
+// the screen, audio, webcam and input-event recorders, the cursor and window
 // trackers, and the desktop's answers about displays, windows and the
 // pointer. Made on the main thread; lives as long as the controller.
 
 #include <memory>
 
+#include "capture/audio_recorder.h"
 #include "capture/cursor_tracker.h"
 #include "capture/input_event_recorder.h"
 #include "capture/screen_recorder.h"
 #include "capture/take_recorders.h"
+#include "capture/webcam_recorder.h"
 #include "capture/window_tracker.h"
 
 namespace brimlet {
 
 class DesktopTakeRecorders final : public TakeRecorders {
  public:
-  DesktopTakeRecorders();
+  // The sound server (PulseAudio when null) and the cameras (none when
+  // null).
+  explicit DesktopTakeRecorders(std::shared_ptr<platform::AudioServer> sound = nullptr,
+                                std::shared_ptr<platform::CameraSystem> cameras = nullptr);
   ~DesktopTakeRecorders() override;
 
   void setPauseClock(std::shared_ptr<PauseClock> clock) override;
@@ -61,6 +66,8 @@ class DesktopTakeRecorders final : public TakeRecorders {
 
  private:
   ScreenRecorder screen_;
+  AudioRecorder audio_;
+  WebcamRecorder webcam_;
   InputEventRecorder input_;
   CursorTracker cursorTracker_;
   WindowTracker windowTracker_;

@@ -128,7 +128,7 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   }
   if (isSourceGone(screenError)) setPickedSource(std::nullopt);
   const std::optional<std::string> message = takeOutcomeMessage(
-      screenError, meta.source.kind, audio.error, webcam.error, written.failures);
+      screenError, meta.source.kind, audio.error, webcam.problem, written.failures);
   if (message) setErrorMessage(message);
   Task<void> reset = resetAfterRecording();
   co_await reset;

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/audio_recorder.h"
+#include "capture/screen_recorder.h"
+#include "capture/webcam_recorder.h"
 #include "model/cursor_image_info.h"
 #include "model/input_event.h"
 #include "model/point.h"
@@ -34,26 +37,11 @@ class PauseClock;
 
 class TakeRecorders {
  public:
-  struct ScreenStopped {
-    // Recording time of the first accepted frame; none without one.
-    std::optional<double> firstFrameTime;
-    double duration = 0;
-  };
-  struct RecordedAudio {
-    AudioTrack::Kind kind = AudioTrack::Kind::system;
-    // Recording time of the track file's first frame.
-    double startHostTime = 0;
-    bool operator==(const RecordedAudio&) const = default;
-  };
-  struct AudioStopped {
-    std::vector<RecordedAudio> recorded;
-    std::exception_ptr error;
-  };
-  struct WebcamStopped {
-    // Recording time of the first picture written.
-    std::optional<double> startHostTime;
-    std::exception_ptr error;
-  };
+  // What the recorders' stops hand back, as the recorders give it.
+  using ScreenStopped = ScreenRecorder::Stopped;
+  using RecordedAudio = AudioRecorder::Recorded;
+  using AudioStopped = AudioRecorder::Stopped;
+  using WebcamStopped = WebcamRecorder::Stopped;
 
   virtual ~TakeRecorders() = default;
 

@@ -65,7 +65,7 @@ TakeRecorders::WebcamStopped FakeTakeRecorders::stopWebcam() {
   const std::scoped_lock guard(lock);
   WebcamStopped stopped{webcamStart, nullptr};
   if (failing.contains("stopWebcam")) {
-    stopped.error = std::make_exception_ptr(std::runtime_error("the camera went away"));
+    stopped.problem = std::make_exception_ptr(std::runtime_error("the camera went away"));
   }
   return stopped;
 }
