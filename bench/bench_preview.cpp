@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -73,8 +74,11 @@ double processorSeconds() {
 void spin(const std::function<bool()>& done, double seconds) {
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
+  // Sleeps in the event loop between events; the timer looks at `done` now and then.
+  QTimer tick;
+  tick.start(2);
   while (!done() && Clock::now() < until) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
