@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <limits>
 
 #include "agent/agent_commands.h"
 
@@ -9,7 +10,12 @@ namespace brimlet {
 
 AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
                                  std::filesystem::path home, QObject* parent)
-    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {}
+    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {
+  // One run per recording is under way at a time, and runs of different
+  // recordings go side by side whatever the CPU count: a thread per
+  // recording with a run.
+  pool_.setMaxThreadCount(std::numeric_limits<int>::max());
+}
 
 AgentLinkRunner::~AgentLinkRunner() { pool_.waitForDone(); }
 

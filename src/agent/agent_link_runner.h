@@ -46,6 +46,8 @@ class AgentLinkRunner : public QObject {
   std::filesystem::path home_;
   // Per recording folder, the runs not yet ended; the front one is under way.
   std::map<std::filesystem::path, std::deque<AgentLinks::Request>> queues_;
+  // The runs' own threads; a run waits for its export's workers, so it must
+  // not take a thread of the global pool (see BackgroundExporter).
   QThreadPool pool_;
 };
 

@@ -78,10 +78,7 @@ SingleInstance::SingleInstance(fs::path folder, QObject* parent)
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
 
-SingleInstance::~SingleInstance() {
-  server_.close();
-  if (lockFd_ >= 0) ::close(lockFd_);
-}
+SingleInstance::~SingleInstance() { server_.close(); }
 
 fs::path SingleInstance::defaultFolder() {
   try {
@@ -110,12 +107,12 @@ bool SingleInstance::prepareFolder() {
 }
 
 bool SingleInstance::takeLock() {
-  if (lockFd_ < 0) {
+  if (!lock_) {
     const fs::path lock = folder_ / "instance.lock";
-    lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) return false;
+    lock_.reset(::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock_) return false;
   }
-  return ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+  return ::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 bool SingleInstance::listen() {
@@ -154,7 +151,7 @@ SingleInstance::Role SingleInstance::start(const QStringList& arguments) {
   // both until one works.
   while (true) {
     if (takeLock()) return listen() ? Role::primary : Role::failed;
-    if (lockFd_ < 0) {
+    if (!lock_) {
       failure_ = QStringLiteral("cannot open the lock in %1")
                      .arg(QString::fromStdString(folder_.string()));
       return Role::failed;

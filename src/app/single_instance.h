@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/file_descriptor.h"
+
 namespace brimlet {
 
 // One Brimlet runs per user. The first launch listens on a local socket in a
@@ -54,7 +56,7 @@ class SingleInstance : public QObject {
   void acceptConnection();
 
   std::filesystem::path folder_;
-  int lockFd_ = -1;
+  platform::FileDescriptor lock_;
   QLocalServer server_;
   QString failure_;
 };

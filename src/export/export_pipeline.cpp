@@ -1,11 +1,13 @@
 #include "export/export_pipeline.h"
 
-#include <thread>
+#include <algorithm>
+
+#include "platform/cpu_count.h"
 
 namespace brimlet {
 
 ExportPipelineShape ExportPipelineShape::forThisMachine() {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = platform::usableCpuCount();
   ExportPipelineShape shape;
   shape.composeWorkers = std::max(1, cores / 2);
   shape.window = shape.composeWorkers + 2;

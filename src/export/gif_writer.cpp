@@ -198,8 +198,8 @@ GIFWriter::WriterError GIFWriter::WriterError::encodingFailed() {
 
 GIFWriter::GIFWriter(const std::filesystem::path& file, int width, int height, double frameDuration)
     : path_(file), delay_(delayFor(frameDuration)), width_(width), height_(height) {
-  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  file_.reset(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!file_) {
     throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
   }
   std::vector<std::uint8_t> header{'G', 'I', 'F', '8', '9', 'a'};
@@ -208,17 +208,10 @@ GIFWriter::GIFWriter(const std::filesystem::path& file, int width, int height, d
   header.insert(header.end(), {0x00, 0x00, 0x00, 0x21, 0xFF, 0x0B});
   for (char c : std::string_view("NETSCAPE2.0")) header.push_back(static_cast<std::uint8_t>(c));
   header.insert(header.end(), {0x03, 0x01, 0x00, 0x00, 0x00});
-  try {
-    writeAll(header);
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
+  writeAll(header);
 }
 
-GIFWriter::~GIFWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
+GIFWriter::~GIFWriter() = default;
 
 std::uint16_t GIFWriter::delayFor(double frameDuration) {
   const double hundredths = std::round(frameDuration * 100);
@@ -228,7 +221,7 @@ std::uint16_t GIFWriter::delayFor(double frameDuration) {
 
 void GIFWriter::writeAll(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
@@ -289,9 +282,7 @@ void GIFWriter::finish() {
   finished_ = true;
   const std::uint8_t trailer[] = {0x3B};
   writeAll(trailer);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
+  if (file_.close() != 0) {
     throw std::system_error(errno, std::generic_category(), "cannot write " + path_.string());
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace brimlet {
 
 // Writes an endlessly looping GIF89a frame by frame. After the first frame
@@ -82,7 +84,7 @@ class GIFWriter {
   void encodePatch(std::span<const std::uint8_t> pixels, int width, int height, int x, int y);
   void writeAll(std::span<const std::uint8_t> bytes);
 
-  int fd_ = -1;
+  platform::FileDescriptor file_;
   std::filesystem::path path_;
   std::uint16_t delay_ = 0;
   int width_ = 0;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <exception>
+#include <limits>
 #include <system_error>
 
 #include "export/exporter.h"
@@ -16,11 +17,19 @@
 
 namespace brimlet {
 
+BackgroundExporter::BackgroundExporter() {
+  // Exports are not queued behind one another: each takes a thread of its
+  // own for as long as it runs.
+  pool_.setMaxThreadCount(std::numeric_limits<int>::max());
+}
+
+BackgroundExporter::~BackgroundExporter() { pool_.waitForDone(); }
+
 void BackgroundExporter::start(const RecordingBundle& bundle, const std::filesystem::path& output,
                                const std::optional<RecordingEdit>& edit,
                                std::function<void(double)> progress,
                                std::function<void(std::optional<std::string>)> finished) {
-  QThreadPool::globalInstance()->start(
+  pool_.start(
       [bundle, output, edit, progress = std::move(progress), finished = std::move(finished)] {
         // Nothing may leave the pool's thread as an exception.
         std::optional<std::string> error;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,12 +46,22 @@ class RecordingExporter {
                      std::function<void(std::optional<std::string>)> finished) = 0;
 };
 
-// Exporter::exportFile on a thread of the global thread pool.
+// Exporter::exportFile on a thread of this exporter's own pool, one thread
+// per export under way. Never the global pool: an export waits for its
+// compose workers, whose QPainter hands its fills to the global pool, so an
+// export on a thread of that pool could wait for itself when it has one
+// thread. Destroying the exporter waits for the exports under way.
 class BackgroundExporter : public RecordingExporter {
  public:
+  BackgroundExporter();
+  ~BackgroundExporter() override;
+
   void start(const RecordingBundle& bundle, const std::filesystem::path& output,
              const std::optional<RecordingEdit>& edit, std::function<void(double)> progress,
              std::function<void(std::optional<std::string>)> finished) override;
+
+ private:
+  QThreadPool pool_;
 };
 
 // What a run needs from outside; each member left empty takes the default

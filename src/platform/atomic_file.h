@@ -14,7 +14,9 @@ namespace brimlet::platform {
 // temporary file.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
-// Reads a whole regular file. Throws std::system_error when it cannot.
+// Reads a whole regular file, without a size limit and without blocking on
+// anything that is not one (see openRegularFile in platform/regular_file.h).
+// Throws FileReadError (a std::system_error) when it cannot.
 std::string readFile(const std::filesystem::path& path);
 
 }  // namespace brimlet::platform

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <thread>
 
 #include "model/recording_edit.h"
@@ -199,6 +200,36 @@ TEST(RecordingExportRunTest, TheBackgroundExporterWritesTheFileAndReportsOnTheMa
   EXPECT_TRUE(std::filesystem::is_regular_file(output));
   ASSERT_FALSE(fractions.empty());
   EXPECT_EQ(fractions.front(), 0.0);
+}
+
+// QPainter and QImage hand their work on large pictures to the global pool
+// and wait for it: an export run on a thread of that pool deadlocked when it
+// had one thread (one CPU, or taskset to one core).
+TEST(RecordingExportRunTest, FinishesWhenTheGlobalPoolHasOneThread) {
+  TempDir dir;
+  fixtures::FixtureRecording recording;
+  recording.screen = {640, 360, 30, 15};
+  const RecordingBundle bundle = fixtures::writeFixtureRecording(dir / "take.brimlet", recording);
+  const auto output = dir / "take.mp4";
+  QThreadPool* global = QThreadPool::globalInstance();
+  const int threads = global->maxThreadCount();
+  global->setMaxThreadCount(1);
+  struct Restore {
+    QThreadPool* pool;
+    int threads;
+    ~Restore() { pool->setMaxThreadCount(threads); }
+  } restore{global, threads};
+  RecordingExportServices services;
+  services.chooseOutputFile = [&](const SaveDialogRequest&) { return output; };
+  services.afterExport = [] { return AppSettings::AfterExport::nothing; };
+  RecordingExport run(std::move(services));
+  run.exportRecording(bundle.url);
+  QElapsedTimer timer;
+  timer.start();
+  while (run.progress() && timer.elapsed() < 60000) QCoreApplication::processEvents();
+  ASSERT_FALSE(run.progress()) << "the export did not finish within a minute";
+  EXPECT_FALSE(run.errorMessage()) << run.errorMessage()->toStdString();
+  EXPECT_TRUE(std::filesystem::is_regular_file(output));
 }
 
 TEST_F(RecordingExportTest, AFailedExportKeepsItsMessageUntilTheNextRun) {

@@ -9,15 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpu_count.h"
+
 namespace brimlet::engine {
 namespace {
 
 thread_local int threadLimit = 0;  // 0: no limit
 
-int hardwareThreads() {
-  static const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return count;
-}
+int hardwareThreads() { return platform::usableCpuCount(); }
 
 struct Job {
   const std::function<void(int, int)>* body = nullptr;

@@ -1,0 +1,22 @@
+#include "capture/recording_error.h"
+
+namespace brimlet {
+
+RecordingError::RecordingError(Case which) : std::runtime_error(message(which)), case_(which) {}
+
+const char* RecordingError::message(Case which) {
+  switch (which) {
+    case Case::sourceGone:
+      return "The chosen window or display is no longer available. Choose another one.";
+    case Case::noSystemAudio:
+      return "System audio needs the Screen Recording permission. Allow it in Settings > "
+             "Permissions, or turn system audio off.";
+    case Case::noFrames:
+      return "The recording has no picture: the source sent no frames.";
+    case Case::writeFailed:
+      return "The picture could not be written to the recording file.";
+  }
+  return "";
+}
+
+}  // namespace brimlet

@@ -1,0 +1,311 @@
+// Live edits, commits with undo, the render-plan update, the preview rebuild after a change of
+// cuts or speed-ups, and taking over an edit.json changed on disk.
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QUndoStack>
+#include <algorithm>
+#include <exception>
+
+#include "editor/edit_file.h"
+#include "editor/edit_undo_command.h"
+#include "editor/preview_model.h"
+#include "platform/atomic_file.h"
+
+namespace brimlet {
+
+namespace {
+
+double effectiveVolume(const std::optional<double>& volume) {
+  return std::clamp(volume.value_or(1.0), 0.0, 1.0);
+}
+
+// Whether the sound mix of `a` and `b` can differ, for the same cuts and speed-ups.
+bool soundDiffers(const RecordingEdit& a, const RecordingEdit& b) {
+  const bool clickA = a.cursor ? a.cursor->clickSound : false;
+  const bool clickB = b.cursor ? b.cursor->clickSound : false;
+  const double clickVolumeA = a.cursor ? a.cursor->clickVolume : CursorStyle().clickVolume;
+  const double clickVolumeB = b.cursor ? b.cursor->clickVolume : CursorStyle().clickVolume;
+  return a.audioSpans != b.audioSpans || clickA != clickB || clickVolumeA != clickVolumeB ||
+         effectiveVolume(a.systemVolume) != effectiveVolume(b.systemVolume) ||
+         effectiveVolume(a.microphoneVolume) != effectiveVolume(b.microphoneVolume);
+}
+
+}  // namespace
+
+void PreviewModel::setUndoStack(QUndoStack* stack) { undoStack_ = stack; }
+
+void PreviewModel::applyLive(RecordingEdit next) {
+  const bool timeChanged = next.speedSpans != edit_.speedSpans;
+  if (mixer_ && soundDiffers(edit_, next) && player_) {
+    if (const std::shared_ptr<PreviewItem> item = player_->currentItem()) {
+      item->setAudioMix(audioMixFor(next));
+    }
+  }
+  // During an interaction the composition keeps its cuts and speed-ups until the commit.
+  if (timeChanged && !isInteracting()) {
+    QMetaObject::invokeMethod(this, &PreviewModel::rebuildPreview, Qt::QueuedConnection);
+  }
+  setEdit(std::move(next));
+  dropStaleSelections();
+  updatePlaybackEnd();
+  scheduleRender();
+}
+
+std::optional<media::AudioMix> PreviewModel::audioMixFor(const RecordingEdit& edit) const {
+  if (!mixer_) return std::nullopt;
+  // The item's composition is cut for its own speed blocks; curves mapped through other ones
+  // would be heard at the wrong times.
+  RecordingEdit heard = edit;
+  heard.speedSpans = itemSpeedSpans_;
+  return mixer_->makeAudioMix(heard, duration_);
+}
+
+void PreviewModel::commit(RecordingEdit edit) {
+  flushPendingChanges();
+  commitEdit(edit);
+}
+
+void PreviewModel::commitEdit(const RecordingEdit& next) {
+  RecordingEdit before = edit_;
+  if (next == before) return;
+  RecordingEdit written = next;
+
+  // Someone else may have changed the file since this model last read or wrote it: keep their
+  // change where ours leaves it alone, as an undo step of its own.
+  const EditFileRead file = readEditFile(bundle_);
+  if (!file.error && file.bytes != knownEditData_) {
+    std::optional<RecordingEdit> outside;
+    if (!file.bytes) {
+      outside = RecordingEdit();
+    } else {
+      try {
+        outside = normalizedEditFromDisk(RecordingEdit::decodeJSON(*file.bytes), duration_);
+      } catch (const RecordingEditError&) {
+        // Not an edit: ours replaces it.
+      }
+    }
+    if (outside) {
+      written = mergeEdits(before, next, *outside);
+      if (!(*outside == before)) registerUndo(before, *outside);
+      before = *outside;
+    }
+  }
+
+  applyLive(written);
+  writeEdit(written);
+  if (!(written == before)) registerUndo(before, written);
+}
+
+bool PreviewModel::writeEdit(const RecordingEdit& edit) {
+  try {
+    std::string bytes = RecordingEdit::encodeJSON(edit);
+    platform::writeFileAtomically(bundle_.editFile(), bytes);
+    knownEditData_ = std::move(bytes);
+    setEditError(std::nullopt);
+    return true;
+  } catch (const std::exception& error) {
+    setEditError("The edit could not be saved: " + std::string(error.what()));
+    return false;
+  }
+}
+
+void PreviewModel::registerUndo(const RecordingEdit& before, const RecordingEdit& after) {
+  if (undoStack_) undoStack_->push(new EditUndoCommand(this, before, after));
+}
+
+void PreviewModel::applyUndoStep(const RecordingEdit& edit) {
+  if (edit == edit_) return;
+  applyLive(edit);
+  writeEdit(edit);
+}
+
+void PreviewModel::endInteraction() {
+  colorCommit_.stop();
+  if (!editBeforeInteraction_) return;
+  RecordingEdit before = std::move(*editBeforeInteraction_);
+  editBeforeInteraction_.reset();
+  const RecordingEdit live = edit_;
+  // Back to the start of the gesture without telling anyone: the commit shows the live edit
+  // again at once.
+  edit_ = std::move(before);
+  commitEdit(live);
+}
+
+void PreviewModel::flushPendingChanges() { endInteraction(); }
+
+void PreviewModel::undo() {
+  flushPendingChanges();
+  // A change on disk not yet taken over comes first, so that undo never overwrites it.
+  reloadEditIfChanged();
+  if (undoStack_) undoStack_->undo();
+}
+
+void PreviewModel::redo() {
+  flushPendingChanges();
+  reloadEditIfChanged();
+  if (undoStack_) undoStack_->redo();
+}
+
+RecordingEdit PreviewModel::beginLiveChange(InteractionKind kind) {
+  // One interaction at a time: a change of another kind first commits the open one, so that
+  // neither starts from the other's snapshot nor is committed by the other's end.
+  if (editBeforeInteraction_ && interactionKind_ != kind) endInteraction();
+  if (!editBeforeInteraction_) {
+    editBeforeInteraction_ = edit_;
+    interactionKind_ = kind;
+  }
+  return *editBeforeInteraction_;
+}
+
+void PreviewModel::startColorCommit() { colorCommit_.start(); }
+
+void PreviewModel::reloadEditIfChanged() {
+  if (!player_ || isInteracting()) return;
+  const EditFileRead file = readEditFile(bundle_);
+  if (file.error) {
+    // Only a missing file means the edit was removed.
+    setEditError(file.error);
+    return;
+  }
+  if (file.bytes == knownEditData_) return;
+  knownEditData_ = file.bytes;
+  RecordingEdit next;
+  if (file.bytes) {
+    try {
+      next = normalizedEditFromDisk(RecordingEdit::decodeJSON(*file.bytes), duration_);
+    } catch (const RecordingEditError& error) {
+      setEditError(std::string(error.what()));
+      return;
+    }
+  }
+  const RecordingEdit before = edit_;
+  applyLive(next);
+  if (!(before == next)) registerUndo(before, next);
+  setEditError(std::nullopt);
+}
+
+void PreviewModel::scheduleRender() {
+  needsRender_ = true;
+  if (!renderRunning_) runRenderLoop();
+}
+
+void PreviewModel::runRenderLoop() {
+  if (!needsRender_ || !box_) {
+    renderRunning_ = false;
+    return;
+  }
+  renderRunning_ = true;
+  needsRender_ = false;
+  const RecordingEdit edit = edit_;
+  const std::shared_ptr<RenderPlanBox> box = box_;
+  QPointer<PreviewModel> self(this);
+  QThreadPool::globalInstance()->start([self, box, edit] {
+    std::shared_ptr<const RenderPlan> plan;
+    std::string failure;
+    try {
+      plan = std::make_shared<const RenderPlan>(box->plan()->applyingEdit(edit));
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, box, plan, failure] {
+          if (!self) return;
+          if (plan) {
+            box->replace(plan);
+            // A plan for a box replaced meanwhile is built again for the new one.
+            if (box == self->box_) {
+              self->applyRenderSettings(*plan->settings);
+            } else {
+              self->needsRender_ = true;
+            }
+          } else {
+            self->setErrorMessage(failure);
+          }
+          self->runRenderLoop();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PreviewModel::applyRenderSettings(const RenderSettings& settings) {
+  if (!player_) return;
+  const std::shared_ptr<PreviewItem> item = player_->currentItem();
+  if (!item) return;
+  const std::optional<PreviewVideoComposition> current = item->videoComposition();
+  if (!current) return;
+  const PreviewVideoComposition wanted = PreviewVideoComposition::forSettings(settings);
+  // While playing, the compositor takes the new plan at the next frame by itself.
+  if (*current == wanted && player_->rate() != 0) return;
+  item->setVideoComposition(wanted);
+}
+
+void PreviewModel::rebuildPreview() {
+  if (!player_) return;
+  if (rebuildRunning_) {
+    rebuildAgain_ = true;
+    return;
+  }
+  rebuildRunning_ = true;
+  rebuildAgain_ = false;
+  const bool wasPlaying = isPlaying_;
+  player_->pause();
+  const RecordingEdit edit = edit_;
+  QPointer<PreviewModel> self(this);
+  std::shared_ptr<PreviewFactory> factory = services_.factory;
+  const RecordingBundle bundle = bundle_;
+  const std::uint64_t generation = loadGeneration_;
+  QThreadPool::globalInstance()->start([self, factory, bundle, edit, wasPlaying, generation] {
+    std::optional<PreviewBuild> build;
+    std::string failure;
+    try {
+      build = factory->makePreviewItem(bundle, edit);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, build = std::move(build), failure, edit, wasPlaying, generation]() mutable {
+          if (!self) return;
+          self->rebuildRunning_ = false;
+          // A preview stopped or loaded again meanwhile has no use for this one.
+          if (self->loadGeneration_ != generation || !self->player_) return;
+          const bool built = build.has_value();
+          self->finishRebuild(std::move(build), failure, edit);
+          if (built && wasPlaying) {
+            self->player_->play();
+            self->setIsPlaying(self->player_->rate() != 0);
+          }
+          // Cuts or speed-ups changed again while this one was built.
+          if (self->rebuildAgain_ ||
+              (built && edit.speedSpans != self->edit_.speedSpans && !self->isInteracting())) {
+            self->rebuildPreview();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PreviewModel::finishRebuild(std::optional<PreviewBuild> build, const std::string& failure,
+                                 const RecordingEdit& builtFor) {
+  if (!build) {
+    // The player stays paused on its old item.
+    setErrorMessage(failure);
+    return;
+  }
+  box_ = build->box;
+  mixer_ = build->mixer;
+  playerMap_ = TimeMap(builtFor.speedSpans, duration_);
+  itemSpeedSpans_ = builtFor.speedSpans;
+  // The edit may have moved on while the preview was built.
+  if (!(builtFor == edit_)) scheduleRender();
+  build->item->setAudioMix(audioMixFor(edit_));
+  player_->replaceCurrentItem(build->item);
+  installEndObserver(build->item);
+  updatePlaybackEnd();
+  const TrimRange range = trimRange();
+  seek(std::clamp(currentTime_, range.start, range.end));
+}
+
+}  // namespace brimlet

@@ -1,0 +1,128 @@
+#pragma once
+
+// An editor model over a small recording folder (meta.json and events.json, no video) with the
+// fake player, private user defaults and an undo stack.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <QUndoStack>
+#include <functional>
+#include <memory>
+
+#include "editor/preview_model.h"
+#include "fake_preview_player.h"
+#include "platform/defaults.h"
+#include "render_plan_test_support.h"
+
+namespace brimlet::editor_testing {
+
+// Runs the event loop until `done` holds; fails the test after five seconds.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) {
+      ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThreadPool::globalInstance()->waitForDone(1);
+  }
+  return true;
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void spin(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline InputEvent keyDown(double t, std::int64_t keyCode = 0) {
+  InputEvent event;
+  event.t = t;
+  event.kind = InputEvent::Kind::keyDown;
+  event.keyCode = keyCode;
+  return event;
+}
+
+inline SpeedSpan speedSpan(double start, double end, double speed,
+                           std::optional<bool> mutesSound = std::nullopt) {
+  SpeedSpan span = makeSpan<SpeedSpan>(start, end);
+  span.speed = speed;
+  span.mutesSound = mutesSound;
+  return span;
+}
+
+inline ZoomSegment zoom(double start, double end) {
+  ZoomSegment segment = makeSpan<ZoomSegment>(start, end);
+  segment.focus = {100, 100};
+  return segment;
+}
+
+class EditorModelTest : public ::testing::Test {
+ protected:
+  explicit EditorModelTest(double duration = 20, std::vector<InputEvent> events = {})
+      : recording(std::move(events), duration),
+        defaults(recording.dir.path() / "defaults.json"),
+        factory(std::make_shared<FakePreviewFactory>()) {}
+
+  ~EditorModelTest() override {
+    model.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+
+  PreviewModel& makeModel() {
+    PreviewModelServices services;
+    services.factory = factory;
+    services.defaults = &defaults;
+    model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+    model->setUndoStack(&undoStack);
+    return *model;
+  }
+
+  // A model with its preview loaded and the first seek finished.
+  PreviewModel& loaded() {
+    makeModel();
+    model->load();
+    waitUntil([&] { return !model->isLoading(); });
+    if (model->player() != nullptr) finishSeeks();
+    return *model;
+  }
+
+  FakePreviewPlayer& player() { return *factory->player; }
+  FakePreviewItem& item() { return *player().fakeItem(); }
+
+  // Completes every seek in flight and lets the model handle the completions.
+  void finishSeeks() {
+    while (!player().pendingCompletions.empty()) {
+      player().completeSeek();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  // Lets queued work (plan builds, rebuilds) finish.
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
+  }
+
+  std::optional<RecordingEdit> editOnDisk() const {
+    if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
+    return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
+  }
+
+  compositor_testing::Recording recording;
+  platform::JsonFileDefaults defaults;
+  std::shared_ptr<FakePreviewFactory> factory;
+  QUndoStack undoStack;
+  std::unique_ptr<PreviewModel> model;
+};
+
+}  // namespace brimlet::editor_testing

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <filesystem>
+
+#include "editor_test_support.h"
+
+namespace brimlet::editor_testing {
+namespace {
+
+using CommitTest = EditorModelTest;
+
+FrameStyle::Fill colorFill(const RecordingEdit&, const RGBColor& color) {
+  return FrameStyle::Fill::color(color);
+}
+
+// Puts a folder where edit.json goes, so that it can be neither read nor replaced.
+void blockEditFile(const RecordingBundle& bundle) {
+  std::filesystem::remove(bundle.editFile());
+  std::filesystem::create_directories(bundle.editFile() / "inside");
+}
+
+TEST_F(CommitTest, AnEqualEditWritesNothing) {
+  PreviewModel& editor = loaded();
+  editor.commit(editor.edit());
+  EXPECT_FALSE(std::filesystem::exists(recording.bundle.editFile()));
+  EXPECT_FALSE(editor.knownEditData());
+  EXPECT_EQ(undoStack.count(), 0);
+}
+
+TEST_F(CommitTest, ACommitWritesAndUndoAndRedoWriteAgain) {
+  PreviewModel& editor = loaded();
+  RecordingEdit edit = editor.edit();
+  edit.trimStart = 2;
+  editor.commit(edit);
+  EXPECT_EQ(editOnDisk(), edit);
+  EXPECT_EQ(editor.knownEditData(), testing::readFile(recording.bundle.editFile()));
+  EXPECT_EQ(undoStack.count(), 1);
+  editor.undo();
+  EXPECT_EQ(editor.edit(), RecordingEdit());
+  EXPECT_EQ(editOnDisk(), RecordingEdit());
+  editor.redo();
+  EXPECT_EQ(editor.edit(), edit);
+  EXPECT_EQ(editOnDisk(), edit);
+}
+
+TEST_F(CommitTest, AFailedWriteIsReportedAndStillUndoable) {
+  PreviewModel& editor = loaded();
+  blockEditFile(recording.bundle);
+  RecordingEdit edit = editor.edit();
+  edit.trimEnd = 12;
+  editor.commit(edit);
+  ASSERT_TRUE(editor.editError());
+  EXPECT_EQ(editor.editError()->rfind("The edit could not be saved: ", 0), 0u)
+      << *editor.editError();
+  EXPECT_EQ(editor.edit(), edit);
+  EXPECT_EQ(undoStack.count(), 1);
+  // A later successful commit clears it.
+  std::filesystem::remove_all(recording.bundle.editFile());
+  edit.trimEnd = 11;
+  editor.commit(edit);
+  EXPECT_FALSE(editor.editError());
+}
+
+TEST_F(CommitTest, ADragOfFortyStepsIsOneWriteAndOneUndoStep) {
+  RecordingEdit start;
+  KeySpan block = makeSpan<KeySpan>(2, 4);
+  start.keySpans = {block};
+  recording.writeEdit(start);
+  PreviewModel& editor = loaded();
+  const std::string before = testing::readFile(recording.bundle.editFile());
+  for (int i = 1; i <= 40; ++i) {
+    // Every step describes the whole move since the drag began.
+    editor.changeKeySpansLive(
+        [&](std::vector<KeySpan>& spans) { moveSpan(spans, block.id, 2 + i * 0.1, 20); });
+  }
+  EXPECT_DOUBLE_EQ(editor.keySpans().front().start, 6);
+  EXPECT_EQ(testing::readFile(recording.bundle.editFile()), before);
+  editor.endInteraction();
+  EXPECT_EQ(undoStack.count(), 1);
+  EXPECT_DOUBLE_EQ(editOnDisk()->keySpans->front().start, 6);
+  editor.undo();
+  EXPECT_DOUBLE_EQ(editOnDisk()->keySpans->front().start, 2);
+  EXPECT_DOUBLE_EQ(editor.keySpans().front().start, 2);
+}
+
+TEST_F(CommitTest, ARunOfColourChangesIsCommittedOnceAfterTheLast) {
+  PreviewModel& editor = loaded();
+  QElapsedTimer sinceLast;
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) spin(100);
+    editor.changeFrameColor(colorFill, 0.1 * i, 0.2, 0.3);
+    sinceLast.start();
+  }
+  EXPECT_FALSE(std::filesystem::exists(recording.bundle.editFile()));
+  waitUntil([&] { return std::filesystem::exists(recording.bundle.editFile()); });
+  EXPECT_GE(sinceLast.elapsed(), PreviewModel::colorCommitDelayMs - 5);
+  EXPECT_EQ(undoStack.count(), 1);
+  EXPECT_EQ(editor.edit().frame->fill, FrameStyle::Fill::color(RGBColor(0.1 * 4, 0.2, 0.3)));
+  EXPECT_EQ(editOnDisk()->frame->fill.kind(), FrameStyle::Fill::Kind::color);
+  editor.undo();
+  EXPECT_FALSE(editor.edit().frame);
+}
+
+TEST_F(CommitTest, AnotherInteractionFirstCommitsAPendingColour) {
+  PreviewModel& editor = loaded();
+  editor.setSelectedZoomID(std::nullopt);
+  editor.changeFrameColor(colorFill, 1, 0, 0);
+  // A webcam slider begins at once: it starts from the coloured edit, not from before it.
+  editor.setWebcamSize(false, 0.3);
+  EXPECT_EQ(undoStack.count(), 1);
+  EXPECT_TRUE(editOnDisk()->frame);
+  // The colour's timer does not end the slider's drag.
+  spin(PreviewModel::colorCommitDelayMs + 200);
+  EXPECT_TRUE(editor.isInteracting());
+  EXPECT_FALSE(editOnDisk()->webcam);
+  editor.endInteraction();
+  EXPECT_EQ(undoStack.count(), 2);
+  EXPECT_TRUE(editOnDisk()->frame);
+  EXPECT_EQ(editOnDisk()->webcam->size, 0.3);
+}
+
+TEST_F(CommitTest, StoppingSavesAPendingColour) {
+  PreviewModel& editor = loaded();
+  editor.changeKeysColor(
+      [](KeystrokeStyle& keys, const RGBColor&) { keys.textColor = RGBColor(1, 0, 0); }, 1, 0, 0);
+  editor.stop();
+  ASSERT_TRUE(editOnDisk());
+  EXPECT_EQ(editOnDisk()->keys->textColor, RGBColor(1, 0, 0));
+}
+
+TEST_F(CommitTest, TheReloadTakesOverOutsideChanges) {
+  PreviewModel& editor = loaded();
+  QSignalSpy errors(&editor, &PreviewModel::editErrorChanged);
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(undoStack.count(), 0);
+
+  RecordingEdit outside;
+  outside.zoomAmount = 2.5;
+  recording.writeEdit(outside);
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(editor.edit(), outside);
+  EXPECT_EQ(undoStack.count(), 1);
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(undoStack.count(), 1);
+
+  testing::writeFile(recording.bundle.editFile(), "{ not json");
+  editor.reloadEditIfChanged();
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(errors.count(), 1);
+  EXPECT_EQ(editor.editError()->rfind("edit.json cannot be read: ", 0), 0u);
+  EXPECT_EQ(editor.edit(), outside);
+
+  recording.writeEdit(outside);
+  editor.reloadEditIfChanged();
+  EXPECT_FALSE(editor.editError());
+
+  std::filesystem::remove(recording.bundle.editFile());
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(editor.edit(), RecordingEdit());
+  EXPECT_FALSE(std::filesystem::exists(recording.bundle.editFile()));
+  // Undo brings the agent's edit back and writes it.
+  editor.undo();
+  EXPECT_EQ(editor.edit(), outside);
+  EXPECT_EQ(editOnDisk(), outside);
+}
+
+TEST_F(CommitTest, AFileThatCannotBeReadKeepsTheShownEdit) {
+  RecordingEdit edit;
+  edit.trimStart = 1;
+  recording.writeEdit(edit);
+  PreviewModel& editor = loaded();
+  blockEditFile(recording.bundle);
+  editor.reloadEditIfChanged();
+  EXPECT_EQ(editor.edit(), edit);
+  ASSERT_TRUE(editor.editError());
+  EXPECT_EQ(editor.editError()->rfind("edit.json cannot be read: ", 0), 0u);
+
+  // Nor does a load show the empty edit in its place.
+  model.reset();
+  EXPECT_EQ(loaded().player(), nullptr);
+  EXPECT_TRUE(model->errorMessage());
+}
+
+TEST_F(CommitTest, ACommitKeepsAnOutsideChangeItDoesNotTouch) {
+  RecordingEdit start;
+  start.trimStart = 1;
+  recording.writeEdit(start);
+  PreviewModel& editor = loaded();
+  // An agent changes the file between two polls.
+  RecordingEdit agent = start;
+  agent.zoomAmount = 2.5;
+  agent.trimEnd = 12;
+  recording.writeEdit(agent);
+
+  RecordingEdit mine = editor.edit();
+  mine.trimEnd = 15;
+  mine.format = OutputFormat::square;
+  editor.commit(mine);
+  RecordingEdit expected = mine;
+  expected.zoomAmount = 2.5;
+  EXPECT_EQ(editOnDisk(), expected);
+  EXPECT_EQ(editor.edit(), expected);
+  EXPECT_EQ(undoStack.count(), 2);
+  editor.undo();
+  EXPECT_EQ(editor.edit(), agent);
+  editor.undo();
+  EXPECT_EQ(editor.edit(), start);
+  EXPECT_EQ(editOnDisk(), start);
+}
+
+TEST_F(CommitTest, CutsRebuildThePreviewOnceAfterTheDrag) {
+  AudioMixer mixer;
+  mixer.trackIDs[AudioTrack::Kind::system] = 1;
+  factory->mixer = mixer;
+  PreviewModel& editor = loaded();
+  EXPECT_EQ(editor.audioKinds(), std::vector<AudioTrack::Kind>{AudioTrack::Kind::system});
+  editor.togglePlay();
+  const int mixes = item().audioMixCount;
+  for (double end : {6.0, 7.0, 8.0}) {
+    editor.changeSpeedSpansLive(
+        [&](std::vector<SpeedSpan>& spans) { spans = {speedSpan(5, end, 0)}; });
+  }
+  settle();
+  EXPECT_EQ(factory->builtEdits.size(), 1u);
+  // The old composition's sound keeps its old curves until it is rebuilt.
+  EXPECT_EQ(item().audioMixCount, mixes);
+  EXPECT_EQ(player().replacedItems, 0);
+
+  editor.endInteraction();
+  waitUntil([&] { return player().replacedItems == 1; });
+  settle();
+  ASSERT_EQ(factory->builtEdits.size(), 2u);
+  EXPECT_EQ(factory->builtEdits.back().speedSpans->front().end, 8);
+  EXPECT_EQ(editor.playerMap().outputTime(10), 7);
+  EXPECT_TRUE(item().audioMix);
+  EXPECT_TRUE(editor.isPlaying());
+  EXPECT_EQ(item().endObservers.size(), 1u);
+
+  // A volume change is heard at once, without a rebuild.
+  const int before = item().audioMixCount;
+  RecordingEdit louder = editor.edit();
+  louder.systemVolume = 0.5;
+  editor.commit(louder);
+  settle();
+  EXPECT_EQ(item().audioMixCount, before + 1);
+  EXPECT_EQ(factory->builtEdits.size(), 2u);
+}
+
+TEST_F(CommitTest, AFailedRebuildIsShown) {
+  PreviewModel& editor = loaded();
+  factory->failure = "The recording has no video track.";
+  RecordingEdit edit = editor.edit();
+  edit.speedSpans = {speedSpan(1, 2, 0)};
+  editor.commit(edit);
+  settle();
+  EXPECT_EQ(editor.errorMessage(), "The recording has no video track.");
+  EXPECT_NE(editor.player(), nullptr);
+}
+
+TEST_F(CommitTest, TheRenderPlanAndFrameSizeFollowTheEdit) {
+  PreviewModel& editor = loaded();
+  RecordingEdit tall = editor.edit();
+  tall.format = OutputFormat::tall;
+  editor.commit(tall);
+  waitUntil([&] { return editor.box()->plan()->edit == tall; });
+  settle();
+  EXPECT_EQ(item().video, (PreviewVideoComposition{1080, 1920, {1, 60}}));
+  editor.undo();
+  waitUntil([&] { return editor.box()->plan()->edit == RecordingEdit(); });
+  settle();
+  EXPECT_EQ(item().video, (PreviewVideoComposition{1920, 1080, {1, 60}}));
+}
+
+TEST_F(CommitTest, SelectionsOfBlocksThatAreGoneAreDropped) {
+  RecordingEdit edit;
+  edit.zooms = {zoom(1, 3)};
+  edit.speedSpans = {speedSpan(5, 6, 0)};
+  recording.writeEdit(edit);
+  PreviewModel& editor = loaded();
+  editor.setSelectedZoomID(editor.edit().zooms->front().id);
+  RecordingEdit none = editor.edit();
+  none.zooms = std::vector<ZoomSegment>{};
+  editor.applyLive(none);
+  EXPECT_FALSE(editor.selectedZoomID());
+  editor.setSelectedSpeedSpanID(editor.edit().speedSpans->front().id);
+  none.speedSpans.reset();
+  editor.applyLive(none);
+  EXPECT_TRUE(editor.selectedSpeedSpanID());
+}
+
+}  // namespace
+}  // namespace brimlet::editor_testing
