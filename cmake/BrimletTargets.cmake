@@ -27,12 +27,15 @@ function(brimlet_library name)
   brimlet_target_options(brimlet_${name})
 endfunction()
 
-# brimlet_test(<name> [WIDGETS] DEPS <targets...>)
+# brimlet_test(<name> [WIDGETS] [LOCK <resource>] [PLATFORM <qpa>] DEPS <targets...>)
 # One test program per folder of tests/, made of every source in that folder;
 # each GoogleTest case becomes a CTest test. WIDGETS runs the tests under a
-# QApplication instead of a QGuiApplication.
+# QApplication instead of a QGuiApplication. LOCK names a resource that no two
+# tests holding it use at once ("desktop": the pointer, the keyboard and what
+# is on the shared display). PLATFORM is Qt's platform plugin (offscreen
+# unless given).
 function(brimlet_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "LOCK;PLATFORM" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -49,7 +52,13 @@ function(brimlet_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(test_${name}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  set(platform offscreen)
+  if(ARG_PLATFORM)
+    set(platform ${ARG_PLATFORM})
+  endif()
+  set(properties LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(test_${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

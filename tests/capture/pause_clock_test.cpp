@@ -118,7 +118,9 @@ TEST(PauseClock, MappingThreadsSeeWholePausesWhileTheMainThreadPausesAndResumes)
   }
   for (std::thread& mapper : mappers) mapper.join();
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_GT(answered.load(), 4);
+  // Each thread answers at least once; a loaded machine may run the main
+  // thread's pauses to the end before a mapping thread asks a second time.
+  EXPECT_GE(answered.load(), 4);
   EXPECT_EQ(clock.pausedDuration(1e9), 3.0 * kPauses);
 }
 

@@ -1,0 +1,115 @@
+#include "capture/input_event_recorder.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include "capture/pause_clock.h"
+#include "platform/host_clock.h"
+
+namespace brimlet {
+
+InputEventRecorderError::InputEventRecorderError(Case which)
+    : std::runtime_error(
+          "Could not listen to mouse and keyboard events. Check Input Monitoring in system "
+          "settings."),
+      case_(which) {}
+
+InputEventRecorder::InputEventRecorder(std::unique_ptr<platform::InputMonitor> monitor)
+    : monitor_(monitor ? std::move(monitor) : platform::makeDesktopInputMonitor()),
+      pauseClock_(std::make_shared<PauseClock>()) {}
+
+InputEventRecorder::~InputEventRecorder() { monitor_->stop(); }
+
+void InputEventRecorder::setPauseClock(std::shared_ptr<PauseClock> clock) {
+  pauseClock_ = std::move(clock);
+}
+
+void InputEventRecorder::start() {
+  monitor_->stop();
+  {
+    const std::scoped_lock guard(lock_);
+    events_.clear();
+  }
+  double interval = 0.4;
+  double distance = 5;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+    distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+  }
+  clicks_ = ClickCounter(interval, distance);
+  throttle_.reset();
+  if (!monitor_->start([this](const platform::DesktopInput& input) { handle(input); })) {
+    throw InputEventRecorderError(InputEventRecorderError::Case::tapCreationFailed);
+  }
+}
+
+std::vector<InputEvent> InputEventRecorder::stop() {
+  monitor_->stop();
+  if (std::optional<InputEvent> last = throttle_.flush()) append(std::move(*last));
+  std::vector<InputEvent> taken;
+  {
+    const std::scoped_lock guard(lock_);
+    taken.swap(events_);
+  }
+  sortEventsByTime(taken);
+  return taken;
+}
+
+void InputEventRecorder::append(InputEvent event) {
+  // The pause clock's lock is taken and released before ours.
+  const std::optional<double> time = pauseClock_->recordingTime(event.t);
+  if (!time) return;
+  event.t = *time;
+  const std::scoped_lock guard(lock_);
+  events_.push_back(std::move(event));
+}
+
+std::size_t InputEventRecorder::eventCount() const {
+  const std::scoped_lock guard(lock_);
+  return events_.size();
+}
+
+void InputEventRecorder::handle(const platform::DesktopInput& input) {
+  using Type = platform::DesktopInput::Type;
+  InputEvent event;
+  event.t = platform::hostTimeSeconds();
+  event.x = input.x;
+  event.y = input.y;
+  switch (input.type) {
+    case Type::move:
+    case Type::drag:
+      event.kind = input.type == Type::move ? InputEvent::Kind::move : InputEvent::Kind::drag;
+      if (input.type == Type::drag) event.button = input.button;
+      if (std::optional<InputEvent> kept = throttle_.pass(event)) append(std::move(*kept));
+      return;
+    case Type::buttonDown:
+      event.kind = InputEvent::Kind::mouseDown;
+      event.button = input.button;
+      event.clickCount = clicks_.press(input.button, event.t, input.x, input.y);
+      break;
+    case Type::buttonUp:
+      event.kind = InputEvent::Kind::mouseUp;
+      event.button = input.button;
+      event.clickCount = clicks_.release(input.button);
+      break;
+    case Type::scroll:
+      event.kind = InputEvent::Kind::scroll;
+      event.scrollX = input.scrollX;
+      event.scrollY = input.scrollY;
+      break;
+    case Type::keyDown:
+    case Type::keyUp:
+    case Type::flagsChanged:
+      if (input.autorepeat) return;
+      event.kind = input.type == Type::keyDown ? InputEvent::Kind::keyDown
+                   : input.type == Type::keyUp ? InputEvent::Kind::keyUp
+                                               : InputEvent::Kind::flags;
+      event.keyCode = input.keyCode;
+      event.flags = input.flags;
+      break;
+  }
+  if (std::optional<InputEvent> pending = throttle_.flush()) append(std::move(*pending));
+  append(std::move(event));
+}
+
+}  // namespace brimlet

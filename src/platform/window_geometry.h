@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QRect>
+#include <cstdint>
+#include <optional>
+
+namespace brimlet::platform {
+
+// The client area of a top-level window in global screen points from the
+// desktop's top left (the area a window capture records, without the
+// frame a window manager draws around it); none when the window is gone or
+// no display server answers. Any thread; blocks for one round trip.
+std::optional<QRect> windowFrame(std::uint32_t windowID);
+
+}  // namespace brimlet::platform

@@ -1,0 +1,60 @@
+#pragma once
+
+// The desktop's input on X11, through XInput2 raw events on the root window.
+// Raw events reach us whichever window has the focus or a grab, and they
+// include what XTest synthesises. A thread of our own reads them from a
+// connection of its own; stop() wakes its poll() through an eventfd.
+
+#include <map>
+#include <set>
+#include <thread>
+
+#include "platform/file_descriptor.h"
+#include "platform/input_monitor.h"
+#include "platform/x11/xcb_connection.h"
+
+namespace brimlet::platform::x11 {
+
+class X11InputMonitor final : public InputMonitor {
+ public:
+  X11InputMonitor() = default;
+  ~X11InputMonitor() override;
+  X11InputMonitor(const X11InputMonitor&) = delete;
+  X11InputMonitor& operator=(const X11InputMonitor&) = delete;
+
+  bool start(Handler handler) override;
+  void stop() override;
+
+ private:
+  // Everything the listening thread owns while it runs.
+  struct Listener {
+    XcbConnection connection;
+    xcb_window_t root = XCB_NONE;
+    std::uint8_t inputOpcode = 0;
+    int wakeFd = -1;
+    Handler handler;
+    // X modifier bits of each modifier key (from the modifier mapping).
+    std::map<std::uint8_t, std::uint16_t> modifierBits;
+    // The X modifier state as the keys pressed since the start make it.
+    std::uint16_t state = 0;
+    // Modifier keys and other keys held down, to tell repeats from presses.
+    std::set<std::uint8_t> heldModifiers;
+    std::set<std::uint8_t> heldKeys;
+    // X buttons held down, for drags.
+    std::set<int> heldButtons;
+
+    void run();
+    void readModifierMapping();
+    void handle(const xcb_generic_event_t* event);
+    void handleKey(std::uint8_t keycode, bool press, bool repeatFlag);
+    void handleButton(int xButton, bool press);
+    void handleMotion();
+    bool pointer(double& x, double& y);
+  };
+
+  std::unique_ptr<Listener> listener_;
+  std::thread thread_;
+  FileDescriptor wake_;  // eventfd: stop() asks the thread to end
+};
+
+}  // namespace brimlet::platform::x11
