@@ -117,7 +117,8 @@ class PreviewModel : public QObject {
   void togglePlay();
 
   // ---- Edits, commits and undo ----
-  // The window's undo stack; held weakly. Without one, changes are saved but not undoable.
+  // The window's undo stack; held weakly. Without one, changes are saved but not undoable. The
+  // window's Undo and Redo call undo() and redo() here, which commit a pending change first.
   void setUndoStack(QUndoStack* stack);
   // Shows `edit` at once; writes nothing.
   void applyLive(RecordingEdit edit);
@@ -128,6 +129,14 @@ class PreviewModel : public QObject {
   // Closes an open interaction with one commit; nothing when none is open.
   void endInteraction();
   bool isInteracting() const { return editBeforeInteraction_.has_value(); }
+  // The edit as it was when the open interaction began; none while none is open.
+  const std::optional<RecordingEdit>& editBeforeInteraction() const {
+    return editBeforeInteraction_;
+  }
+  // One step of a gesture (a drag, a trim, a slider): applies `change` to the edit as it was
+  // before the gesture began (opening the interaction on the first step) and shows the result.
+  // `change` describes the whole change since the gesture began. End it with endInteraction.
+  void changeLive(const std::function<void(RecordingEdit&)>& change);
   // Takes over an edit.json that someone else changed; the window calls it every second.
   void reloadEditIfChanged();
   // Commits what is waiting (an open interaction, a pending colour change). The window calls it
@@ -321,8 +330,7 @@ class PreviewModel : public QObject {
   // Lanes.
   // Stores `zooms` as the zooms of `edit` and commits it.
   void commitZooms(std::vector<ZoomSegment> zooms, RecordingEdit edit);
-  void changeLiveWith(const std::function<void(RecordingEdit&)>& change,
-                      InteractionKind kind = InteractionKind::gesture);
+  void changeLiveWith(const std::function<void(RecordingEdit&)>& change, InteractionKind kind);
   void changeWebcamLook(bool done, const std::function<void(WebcamStyle&)>& change);
   LookPresetStore& presetStore();
 

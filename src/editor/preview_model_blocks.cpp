@@ -87,7 +87,7 @@ void PreviewModel::commitWebcamSpans(std::vector<WebcamSpan> spans) {
 void PreviewModel::changeWebcamSpansLive(
     const std::function<void(std::vector<WebcamSpan>&)>& change) {
   const double duration = duration_;
-  changeLiveWith([&](RecordingEdit& edit) {
+  changeLive([&](RecordingEdit& edit) {
     std::vector<WebcamSpan> spans =
         edit.webcamSpans ? *edit.webcamSpans
                          : std::vector<WebcamSpan>{defaultBlock<WebcamSpan>(duration)};
@@ -145,7 +145,7 @@ void PreviewModel::commitKeySpans(std::vector<KeySpan> spans) {
 
 void PreviewModel::changeKeySpansLive(const std::function<void(std::vector<KeySpan>&)>& change) {
   const double duration = duration_;
-  changeLiveWith([&](RecordingEdit& edit) {
+  changeLive([&](RecordingEdit& edit) {
     std::vector<KeySpan> spans =
         edit.keySpans ? *edit.keySpans : std::vector<KeySpan>{defaultBlock<KeySpan>(duration)};
     change(spans);
@@ -216,7 +216,7 @@ void PreviewModel::commitAudioSpans(std::vector<AudioSpan> spans, AudioTrack::Ki
 void PreviewModel::changeAudioSpansLive(
     AudioTrack::Kind kind, const std::function<void(std::vector<AudioSpan>&)>& change) {
   const double duration = duration_;
-  changeLiveWith([&](RecordingEdit& edit) {
+  changeLive([&](RecordingEdit& edit) {
     std::optional<std::vector<AudioSpan>> stored = edit.audioSpansForKind(kind);
     std::vector<AudioSpan> spans =
         stored ? std::move(*stored) : std::vector<AudioSpan>{defaultBlock<AudioSpan>(duration)};

@@ -86,7 +86,11 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
       }
     }
     if (outside) {
-      written = mergeEdits(before, next, *outside);
+      try {
+        written = mergeEdits(before, next, *outside);
+      } catch (const RecordingEditError&) {
+        written = next;
+      }
       if (!(*outside == before)) registerUndo(before, *outside);
       before = *outside;
     }
@@ -115,6 +119,13 @@ void PreviewModel::registerUndo(const RecordingEdit& before, const RecordingEdit
 }
 
 void PreviewModel::applyUndoStep(const RecordingEdit& edit) {
+  // Reached only through the stack's own actions while a gesture is open (undo() commits it
+  // first): the unsaved live change is dropped rather than committed later on top of the undo.
+  colorCommit_.stop();
+  if (editBeforeInteraction_) {
+    edit_ = *editBeforeInteraction_;
+    editBeforeInteraction_.reset();
+  }
   if (edit == edit_) return;
   applyLive(edit);
   writeEdit(edit);

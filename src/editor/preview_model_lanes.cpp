@@ -144,6 +144,10 @@ std::optional<std::vector<KeySpan>> PreviewModel::keySpansOrNil(std::vector<KeyS
   return spans;
 }
 
+void PreviewModel::changeLive(const std::function<void(RecordingEdit&)>& change) {
+  changeLiveWith(change, InteractionKind::gesture);
+}
+
 void PreviewModel::changeLiveWith(const std::function<void(RecordingEdit&)>& change,
                                   InteractionKind kind) {
   RecordingEdit edit = beginLiveChange(kind);

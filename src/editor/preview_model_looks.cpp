@@ -121,7 +121,7 @@ WebcamStyle PreviewModel::selectedWebcamStyle() const {
 
 void PreviewModel::changeWebcamLook(bool done, const std::function<void(WebcamStyle&)>& change) {
   if (!selectedSpanID_) {
-    changeLiveWith([&](RecordingEdit& edit) {
+    changeLive([&](RecordingEdit& edit) {
       WebcamStyle look = edit.webcam.value_or(WebcamStyle());
       change(look);
       edit.setWebcamStyle(look);

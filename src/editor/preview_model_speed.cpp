@@ -87,7 +87,7 @@ void PreviewModel::commitSpeedSpans(std::vector<SpeedSpan> spans) {
 
 void PreviewModel::changeSpeedSpansLive(
     const std::function<void(std::vector<SpeedSpan>&)>& change) {
-  changeLiveWith([&](RecordingEdit& edit) {
+  changeLive([&](RecordingEdit& edit) {
     std::vector<SpeedSpan> spans = edit.speedSpans.value_or(std::vector<SpeedSpan>{});
     change(spans);
     edit.speedSpans = spans.empty() ? std::nullopt : std::optional(std::move(spans));

@@ -69,7 +69,7 @@ void PreviewModel::setZoomFollowsCursor(bool followsCursor, const QUuid& zoomID)
 void PreviewModel::setSelectedZoomAmount(std::optional<double> amount) {
   if (!selectedZoomID_) return;
   const QUuid id = *selectedZoomID_;
-  changeLiveWith([&](RecordingEdit& edit) {
+  changeLive([&](RecordingEdit& edit) {
     std::vector<ZoomSegment> zooms = edit.zooms ? *edit.zooms : automaticZooms_;
     for (ZoomSegment& zoom : zooms) {
       if (zoom.id == id) {

@@ -121,6 +121,29 @@ TEST_F(CommitTest, AnotherInteractionFirstCommitsAPendingColour) {
   EXPECT_EQ(editOnDisk()->webcam->size, 0.3);
 }
 
+TEST_F(CommitTest, UndoFirstCommitsAPendingColour) {
+  PreviewModel& editor = loaded();
+  RecordingEdit trimmed = editor.edit();
+  trimmed.trimStart = 1;
+  editor.commit(trimmed);
+  editor.changeFrameColor(colorFill, 0, 1, 0);
+  editor.undo();
+  EXPECT_EQ(editor.edit(), trimmed);
+  EXPECT_EQ(editOnDisk(), trimmed);
+  spin(PreviewModel::colorCommitDelayMs + 100);
+  EXPECT_EQ(editOnDisk(), trimmed);
+  editor.redo();
+  EXPECT_TRUE(editOnDisk()->frame);
+
+  // The stack's own undo during a drag drops the unsaved drag instead of committing it later.
+  editor.setWebcamSize(false, 0.4);
+  undoStack.undo();
+  EXPECT_FALSE(editor.isInteracting());
+  EXPECT_EQ(editor.edit(), trimmed);
+  editor.endInteraction();
+  EXPECT_EQ(editOnDisk(), trimmed);
+}
+
 TEST_F(CommitTest, StoppingSavesAPendingColour) {
   PreviewModel& editor = loaded();
   editor.changeKeysColor(

@@ -26,8 +26,8 @@ namespace {
 constexpr std::uint16_t kFlagModifiers =
     kXShiftMask | kXLockMask | kXControlMask | kXMod1Mask | kXMod4Mask;
 
-// XInput2 2.2 brings raw events for every master device, delivered whatever
-// grabs or focus say.
+// From XInput 2.1 on, raw events of the master devices reach the root
+// window whatever grabs or focus say.
 bool selectRawEvents(xcb_connection_t* connection, xcb_window_t root, std::uint8_t& opcode) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
   if (extension == nullptr || !extension->present) return false;

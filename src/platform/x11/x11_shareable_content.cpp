@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/shareable_content.h"
+#include "platform/x11/edid.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform {
@@ -42,6 +43,18 @@ bool hasProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) 
   return answer && answer->type != XCB_NONE;
 }
 
+std::optional<std::string> edidName(xcb_connection_t* c, xcb_randr_output_t output) {
+  const xcb_atom_t edid = x11::internAtom(c, "EDID");
+  if (edid == XCB_NONE) return std::nullopt;
+  const auto answer = reply(
+      c, xcb_randr_get_output_property(c, output, edid, XCB_GET_PROPERTY_TYPE_ANY, 0, 128, 0, 0),
+      xcb_randr_get_output_property_reply);
+  if (!answer || answer->format != 8) return std::nullopt;
+  const std::uint8_t* bytes = xcb_randr_get_output_property_data(answer.get());
+  return x11::monitorNameFromEdid(std::span(
+      bytes, static_cast<std::size_t>(xcb_randr_get_output_property_data_length(answer.get()))));
+}
+
 std::vector<ShareableDisplay> displays(xcb_connection_t* c, xcb_window_t root) {
   std::vector<ShareableDisplay> found;
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
@@ -58,8 +71,9 @@ std::vector<ShareableDisplay> displays(xcb_connection_t* c, xcb_window_t root) {
           if (xcb_randr_monitor_info_outputs_length(monitor) < 1) continue;
           ShareableDisplay display;
           display.displayID = xcb_randr_monitor_info_outputs(monitor)[0];
-          if (std::string name = x11::atomName(c, monitor->name); !name.empty()) {
-            display.name = std::move(name);
+          display.name = edidName(c, display.displayID);
+          if (std::string name = x11::atomName(c, monitor->name); !display.name && !name.empty()) {
+            display.name = std::move(name);  // the connector, as "HDMI-1"
           }
           display.frame = QRect(monitor->x, monitor->y, monitor->width, monitor->height);
           if (monitor->primary) {
