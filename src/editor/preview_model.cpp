@@ -73,10 +73,16 @@ void PreviewModel::load() {
 
   const std::uint64_t generation = ++loadGeneration_;
   loading_ = true;
+  buildPreview(edit, [generation, edit](PreviewModel& model, std::optional<PreviewBuild> build,
+                                        const std::string& failure) {
+    model.finishLoad(generation, std::move(build), failure, edit);
+  });
+}
+
+void PreviewModel::buildPreview(const RecordingEdit& edit, BuildDone done) {
   QPointer<PreviewModel> self(this);
   std::shared_ptr<PreviewFactory> factory = services_.factory;
-  const RecordingBundle bundle = bundle_;
-  QThreadPool::globalInstance()->start([self, factory, bundle, edit, generation] {
+  QThreadPool::globalInstance()->start([self, factory, bundle = bundle_, edit, done] {
     std::optional<PreviewBuild> build;
     std::string failure;
     try {
@@ -86,8 +92,8 @@ void PreviewModel::load() {
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, build = std::move(build), failure, edit, generation]() mutable {
-          if (self) self->finishLoad(generation, std::move(build), failure, edit);
+        [self, build = std::move(build), failure, done]() mutable {
+          if (self) done(*self, std::move(build), failure);
         },
         Qt::QueuedConnection);
   });

@@ -293,6 +293,11 @@ class PreviewModel : public QObject {
   };
 
   // Loading and playback.
+  using BuildDone =
+      std::function<void(PreviewModel&, std::optional<PreviewBuild>, const std::string& failure)>;
+  // Builds the preview for `edit` on a pool thread; `done` runs on the main thread with the
+  // build, or none and the failure's text, unless the model is gone by then.
+  void buildPreview(const RecordingEdit& edit, BuildDone done);
   void finishLoad(std::uint64_t generation, std::optional<PreviewBuild> build,
                   const std::string& failure, const RecordingEdit& edit);
   void playerTimeChanged(double seconds);

@@ -93,6 +93,8 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
       }
       if (!(*outside == before)) registerUndo(before, *outside);
       before = *outside;
+      // Taken over: should the write fail, the next poll does not take it over again.
+      knownEditData_ = file.bytes;
     }
   }
 
@@ -263,39 +265,25 @@ void PreviewModel::rebuildPreview() {
   const bool wasPlaying = isPlaying_;
   player_->pause();
   const RecordingEdit edit = edit_;
-  QPointer<PreviewModel> self(this);
-  std::shared_ptr<PreviewFactory> factory = services_.factory;
-  const RecordingBundle bundle = bundle_;
   const std::uint64_t generation = loadGeneration_;
-  QThreadPool::globalInstance()->start([self, factory, bundle, edit, wasPlaying, generation] {
-    std::optional<PreviewBuild> build;
-    std::string failure;
-    try {
-      build = factory->makePreviewItem(bundle, edit);
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, build = std::move(build), failure, edit, wasPlaying, generation]() mutable {
-          if (!self) return;
-          self->rebuildRunning_ = false;
-          // A preview stopped or loaded again meanwhile has no use for this one.
-          if (self->loadGeneration_ != generation || !self->player_) return;
-          const bool built = build.has_value();
-          self->finishRebuild(std::move(build), failure, edit);
-          if (built && wasPlaying) {
-            self->player_->play();
-            self->setIsPlaying(self->player_->rate() != 0);
-          }
-          // Cuts or speed-ups changed again while this one was built.
-          if (self->rebuildAgain_ ||
-              (built && edit.speedSpans != self->edit_.speedSpans && !self->isInteracting())) {
-            self->rebuildPreview();
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  buildPreview(
+      edit, [edit, wasPlaying, generation](PreviewModel& model, std::optional<PreviewBuild> build,
+                                           const std::string& failure) {
+        model.rebuildRunning_ = false;
+        // A preview stopped or loaded again meanwhile has no use for this one.
+        if (model.loadGeneration_ != generation || !model.player_) return;
+        const bool built = build.has_value();
+        model.finishRebuild(std::move(build), failure, edit);
+        if (built && wasPlaying) {
+          model.player_->play();
+          model.setIsPlaying(model.player_->rate() != 0);
+        }
+        // Cuts or speed-ups changed again while this one was built.
+        if (model.rebuildAgain_ ||
+            (built && edit.speedSpans != model.edit_.speedSpans && !model.isInteracting())) {
+          model.rebuildPreview();
+        }
+      });
 }
 
 void PreviewModel::finishRebuild(std::optional<PreviewBuild> build, const std::string& failure,

@@ -28,6 +28,11 @@ struct AssetWriterVideoInput::Encoder {
   CodecContext codec;
   Packet packet = makePacket();
   std::optional<std::int64_t> lastPts;
+  std::optional<std::int64_t> lastForcedKeyPts;
+  // The newest packet is written only when its successor (or the end of the
+  // session) says how long it lasts.
+  Packet held = makePacket();
+  Packet spare = makePacket();
   // Given to every packet, so that the muxer knows how long the last frame
   // lasts: one frame at the expected rate, else the last gap between frames.
   std::int64_t frameDuration = 1;
@@ -41,6 +46,7 @@ struct AssetWriter::Impl {
   Status status = Status::unknown;
   std::optional<std::string> error;
   std::optional<MediaTime> sessionStart;
+  std::optional<MediaTime> sessionEnd;
   std::optional<double> fragmentInterval;
   bool fileCreated = false;
 
@@ -55,9 +61,11 @@ struct AssetWriter::Impl {
   // The muxing path of every input: sends `frame` (null: the end) to the
   // encoder and writes the packets it gives back, interleaved with the other
   // inputs' by the muxer. A `duration` replaces the encoder's packet
-  // durations (in the encoder's time base).
+  // durations (in the encoder's time base). With `held`, the newest packet
+  // waits there and each one is written when the next arrives.
   bool encode(AVCodecContext* codec, AVStream* stream, AVPacket* packet, const AVFrame* frame,
-              std::optional<std::int64_t> duration) {
+              std::optional<std::int64_t> duration, AVPacket* held = nullptr,
+              AVPacket* spare = nullptr) {
     int result = avcodec_send_frame(codec, frame);
     if (result < 0) return fail(averrorText(result));
     while (true) {
@@ -67,9 +75,36 @@ struct AssetWriter::Impl {
       if (duration) packet->duration = *duration;
       packet->stream_index = stream->index;
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      result = av_interleaved_write_frame(format.get(), packet);
+      AVPacket* ready = packet;
+      if (held != nullptr) {
+        if (held->data == nullptr) {
+          av_packet_move_ref(held, packet);
+          continue;
+        }
+        av_packet_move_ref(spare, held);
+        av_packet_move_ref(held, packet);
+        if (held->dts > spare->dts) spare->duration = held->dts - spare->dts;
+        ready = spare;
+      }
+      result = av_interleaved_write_frame(format.get(), ready);
       if (result < 0) return fail(averrorText(result));
     }
+  }
+
+  // Writes the packet `held` kept back, lasting until the session's end
+  // when one was given.
+  bool writeHeld(AVStream* stream, AVPacket* held) {
+    if (held->data == nullptr) return true;
+    if (sessionEnd && sessionStart) {
+      const std::int64_t end =
+          av_rescale_q(sessionEnd->value, AVRational{1, sessionEnd->timescale}, stream->time_base) -
+          av_rescale_q(sessionStart->value, AVRational{1, sessionStart->timescale},
+                       stream->time_base);
+      held->duration = std::max<std::int64_t>(1, end - held->pts);
+    }
+    const int result = av_interleaved_write_frame(format.get(), held);
+    if (result < 0) return fail(averrorText(result));
+    return true;
   }
 };
 
@@ -135,6 +170,18 @@ bool AssetWriterVideoInput::append(const AVFrame& picture, MediaTime presentatio
   if (referenced < 0) return writer.fail(averrorText(referenced));
   frame->pts = *pts;
   frame->color_range = AVCOL_RANGE_MPEG;
+  frame->pict_type = AV_PICTURE_TYPE_NONE;
+  if (settings_.maxKeyFrameIntervalDuration) {
+    const auto interval = static_cast<std::int64_t>(*settings_.maxKeyFrameIntervalDuration /
+                                                    av_q2d(encoder.codec->time_base));
+    // Forced one frame early, so that the frame after this one (at the
+    // expected rate) cannot lie beyond the interval.
+    if (!encoder.lastForcedKeyPts ||
+        *pts - *encoder.lastForcedKeyPts + encoder.frameDuration > interval) {
+      frame->pict_type = AV_PICTURE_TYPE_I;
+      encoder.lastForcedKeyPts = *pts;
+    }
+  }
   if (!settings_.expectedSourceFrameRate && encoder.lastPts) {
     encoder.frameDuration = *pts - *encoder.lastPts;
   }
@@ -145,7 +192,7 @@ bool AssetWriterVideoInput::append(const AVFrame& picture, MediaTime presentatio
 bool AssetWriterVideoInput::encode(const AVFrame* frame) {
   Encoder& encoder = *encoder_;
   return writer_.impl_->encode(encoder.codec.get(), encoder.stream, encoder.packet.get(), frame,
-                               encoder.frameDuration);
+                               encoder.frameDuration, encoder.held.get(), encoder.spare.get());
 }
 
 void AssetWriterVideoInput::markAsFinished() {
@@ -210,6 +257,10 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
     context->colorspace = AVCOL_SPC_BT709;
   }
   if (!settings.allowFrameReordering) context->max_b_frames = 0;
+  if (settings.maxKeyFrameIntervalDuration && frameRate > 0) {
+    context->gop_size =
+        std::max(1, static_cast<int>(*settings.maxKeyFrameIntervalDuration * frameRate));
+  }
   if (impl_->format->oformat->flags & AVFMT_GLOBALHEADER) {
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
@@ -301,6 +352,9 @@ bool AssetWriter::startWriting() {
     av_dict_set(&rawOptions, "movflags", "+empty_moov+default_base_moof", 0);
     av_dict_set_int(&rawOptions, "frag_duration",
                     static_cast<std::int64_t>(*impl.fragmentInterval * 1e6), 0);
+    // Each fragment reaches the file as soon as it is made, not when the
+    // I/O buffer happens to fill.
+    format->flush_packets = 1;
   }
   result = avformat_write_header(format, &rawOptions);
   av_dict_free(&rawOptions);
@@ -313,12 +367,21 @@ void AssetWriter::startSession(MediaTime start) {
   if (impl_->status == Status::writing && !impl_->sessionStart) impl_->sessionStart = start;
 }
 
+void AssetWriter::endSession(MediaTime end) {
+  if (impl_->status == Status::writing && impl_->sessionStart) impl_->sessionEnd = end;
+}
+
 bool AssetWriter::finishWriting() {
   Impl& impl = *impl_;
   if (impl.status == Status::completed) return true;
   if (impl.status != Status::writing) return false;
   for (auto& input : impl.videoInputs) input->markAsFinished();
   for (auto& input : impl.audioInputs) input->markAsFinished();
+  // The last frame of each video input waited for the session's end.
+  for (auto& input : impl.videoInputs) {
+    if (impl.status != Status::writing) break;
+    impl.writeHeld(input->encoder_->stream, input->encoder_->held.get());
+  }
   if (impl.status != Status::writing) return false;
   int result = av_write_trailer(impl.format.get());
   if (result < 0) return impl.fail(averrorText(result));

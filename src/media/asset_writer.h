@@ -44,6 +44,9 @@ struct VideoInputSettings {
   bool expectsMediaDataInRealTime = false;
   // The timescale of the track in the file; no value lets the muxer choose.
   std::optional<std::int32_t> mediaTimeScale;
+  // A keyframe at least this often, in seconds of presentation time, however
+  // irregular the frames come; no value leaves it to the encoder.
+  std::optional<double> maxKeyFrameIntervalDuration;
 };
 
 class AssetWriter;
@@ -136,6 +139,12 @@ class AssetWriter {
   bool startWriting();
   // Source time `start` becomes time 0 of the file. Once, after startWriting.
   void startSession(MediaTime start);
+  // The file's video ends at source time `end`: the last frame lasts until
+  // then (at least one tick of its track). Before finishWriting (before or
+  // after the inputs are marked finished); without it
+  // the last frame lasts one frame at the expected rate, or as long as the
+  // gap before it.
+  void endSession(MediaTime end);
 
   // Marks every input finished, writes the index and closes the file.
   // Blocks until done. Returns true when the status is then completed.

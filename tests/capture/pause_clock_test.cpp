@@ -115,12 +115,12 @@ TEST(PauseClock, MappingThreadsSeeWholePausesWhileTheMainThreadPausesAndResumes)
     clock.pause(10.0 * k + 2);
     clock.resume(10.0 * k + 5);
     closed.store(k + 1, std::memory_order_release);
+    // Keeps the mappers busy all along, however the threads are scheduled.
+    while (answered.load() < k) std::this_thread::yield();
   }
   for (std::thread& mapper : mappers) mapper.join();
   EXPECT_EQ(wrong.load(), 0);
-  // Each thread answers at least once; a loaded machine may run the main
-  // thread's pauses to the end before a mapping thread asks a second time.
-  EXPECT_GE(answered.load(), 4);
+  EXPECT_GE(answered.load(), kPauses - 1);
   EXPECT_EQ(clock.pausedDuration(1e9), 3.0 * kPauses);
 }
 

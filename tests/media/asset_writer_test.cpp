@@ -228,5 +228,51 @@ TEST(AssetWriterTest, FragmentedMovieReadsBack) {
   EXPECT_EQ(count, 60);
 }
 
+// A live source sends frames when the picture changes: irregularly, with
+// long still stretches. Keyframes still come at least once a second of
+// presentation time, and the last frame is held until the session's end.
+TEST(AssetWriterTest, IrregularFramesGetTimedKeyframesAndLastUntilTheSessionEnds) {
+  TempDir dir;
+  const auto file = dir / "recording.mov";
+  auto writer = makeAssetWriter(file, AssetFileType::quickTimeMovie);
+  writer->setMovieFragmentInterval(1);
+  VideoInputSettings settings = exportSettings(320, 180, 60);
+  settings.allowFrameReordering = false;
+  settings.expectsMediaDataInRealTime = true;
+  settings.mediaTimeScale = 600;
+  settings.maxKeyFrameIntervalDuration = 1;
+  AssetWriterVideoInput& input = writer->addVideoInput(settings);
+  ASSERT_TRUE(writer->startWriting());
+  writer->startSession({0, 600});
+  // Ticks of 600: 0 s to 0.5 s at 60 fps, a frame at 2.5 s, then 3.0 s to
+  // 3.2 s; the session ends at 5.25 s.
+  std::vector<std::int64_t> ticks;
+  for (std::int64_t t = 0; t <= 300; t += 10) ticks.push_back(t);
+  ticks.push_back(1500);
+  for (std::int64_t t = 1800; t <= 1920; t += 10) ticks.push_back(t);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    ASSERT_TRUE(
+        input.append(fixtures::makeFixtureFrame(320, 180, static_cast<int>(i)), {ticks[i], 600}));
+  }
+  writer->endSession({3150, 600});
+  ASSERT_TRUE(writer->finishWriting()) << writer->errorDescription().value_or("");
+
+  const auto report = probe(file, {"-show_entries", "packet=pts,flags"});
+  EXPECT_NEAR(std::stod(report["streams"][0]["duration"].get<std::string>()), 5.25, 1.0 / 600);
+  std::vector<std::int64_t> keys;
+  std::size_t packets = 0;
+  for (const auto& packet : report["packets"]) {
+    ++packets;
+    if (packet["flags"].get<std::string>().find('K') != std::string::npos) {
+      keys.push_back(packet["pts"].get<std::int64_t>());
+    }
+  }
+  EXPECT_EQ(packets, ticks.size());
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), 0);
+  // Every frame at least 600 ticks after the last keyframe is one.
+  EXPECT_EQ(keys, (std::vector<std::int64_t>{0, 1500}));
+}
+
 }  // namespace
 }  // namespace brimlet::media

@@ -1,0 +1,89 @@
+// Records the screen into a movie with the screen recorder, the way a take
+// does, for tests and benchmarks that need a recording process of its own:
+//
+//   record_screen OUTPUT [--seconds S] [--window ID]
+//
+// records the first display (or the window) until S seconds have passed or
+// the process gets SIGINT or SIGTERM, then finishes the file and prints one
+// JSON line: frames, drops, the video's duration and the CPU seconds used.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "capture/screen_recorder.h"
+#include "platform/host_clock.h"
+#include "tools/screen_fixture.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brimlet;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: record_screen OUTPUT [--seconds S] [--window ID]\n");
+    return 2;
+  }
+  const std::string output = argv[1];
+  double seconds = 0;
+  std::uint32_t window = 0;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--window") == 0) {
+      window = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 0));
+    }
+  }
+  signal(SIGINT, requestStop);
+  signal(SIGTERM, requestStop);
+
+  const fixtures::TestDisplay display = fixtures::firstDisplay();
+  if (display.id == 0) {
+    std::fprintf(stderr, "record_screen: no RandR monitor on $DISPLAY\n");
+    return 1;
+  }
+  platform::ContentFilter filter;
+  filter.style = window != 0 ? platform::ContentFilter::Style::window
+                             : platform::ContentFilter::Style::display;
+  filter.displayID = display.id;
+  filter.windowID = window;
+  ScreenRecorder recorder;
+  try {
+    recorder.start(filter, output, display.width & ~1, display.height & ~1, 60);
+    std::printf("{\"started\": true}\n");
+    std::fflush(stdout);
+    const double begin = platform::hostTimeSeconds();
+    while (!stopRequested && (seconds <= 0 || platform::hostTimeSeconds() - begin < seconds)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const double recorded = platform::hostTimeSeconds() - begin;
+    const ScreenRecorder::Stopped stopped = recorder.stop();
+    const ScreenRecorder::Counters c = recorder.counters();
+    std::printf(
+        "{\"recorded\": %.3f, \"duration\": %.4f, \"delivered\": %lld, \"idle\": %lld, "
+        "\"busy\": %lld, \"outOfOrder\": %lld, \"appended\": %lld, \"cpuSeconds\": %.3f}\n",
+        recorded, stopped.duration, static_cast<long long>(c.delivered),
+        static_cast<long long>(c.idle), static_cast<long long>(c.busy),
+        static_cast<long long>(c.outOfOrder), static_cast<long long>(c.appended), cpuSeconds());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "record_screen: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
