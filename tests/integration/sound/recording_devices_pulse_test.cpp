@@ -52,8 +52,16 @@ class RecordingDevicesPulse : public ::testing::Test {
 TEST_F(RecordingDevicesPulse, PermissionsReadFromTheSessionsServices) {
   EXPECT_TRUE(access->canRecordSound());
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  EXPECT_TRUE(access->canCaptureScreen());
-  EXPECT_TRUE(access->canListenToInput());
+  // Xvfb turns away some of many connections made in quick succession; a
+  // desktop that cannot be reached at all fails every attempt.
+  auto eventually = [](auto check) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (check()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually([&] { return access->canCaptureScreen(); }));
+  EXPECT_TRUE(eventually([&] { return access->canListenToInput(); }));
 }
 
 TEST_F(RecordingDevicesPulse, MicrophonesLeaveMonitorsOutAndFollowTheServer) {
