@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 
 #include "capture/privacy_settings.h"
+#include "capture/recording_devices_binding.h"
+#include "controller_fixture.h"
 #include "fake_audio_server.h"
 #include "platform/camera/fake_camera.h"
 #include "support/temp_dir.h"
@@ -149,6 +151,31 @@ TEST(RecordingDevices, SoundServerNoticesRefreshTheMicrophones) {
   fixture.sound->inputsChanged();
   QCoreApplication::processEvents();
   EXPECT_EQ(devices->microphones().size(), 3u);
+}
+
+class DevicesOnTheController : public testing::ControllerTest {};
+
+TEST_F(DevicesOnTheController, ControllerShowsTheDevicesAndRefreshesThroughThem) {
+  DevicesFixture fixture;
+  fixture.access->input = false;
+  auto devices = fixture.make();
+  mirrorRecordingDevices(*devices, *controller);
+  EXPECT_TRUE(controller->hasScreenRecording());
+  EXPECT_FALSE(controller->hasInputMonitoring());
+  EXPECT_TRUE(controller->microphones().empty());
+
+  RecordingController::Services services;
+  useRecordingDevices(*devices, services);
+  services.refreshDevices(*controller);
+  ASSERT_EQ(controller->microphones().size(), 2u);
+  EXPECT_EQ(controller->microphones()[0].name, "USB Microphone");
+  EXPECT_EQ(controller->cameras().size(), 1u);
+
+  devices->selectMicrophone(std::string("alsa_input.pci"));
+  EXPECT_EQ(controller->microphoneID(), "alsa_input.pci");
+  fixture.access->input = true;
+  services.refreshPermissions(*controller);
+  EXPECT_TRUE(controller->hasInputMonitoring());
 }
 
 }  // namespace
