@@ -84,6 +84,10 @@ EditorFooter::EditorFooter(PreviewModel& model, RecordingExport& exportRun,
   exportButton_ = new WideButton(WideButton::Kind::primary, 32, false, this);
   exportButton_->setText(QStringLiteral("Export…"));
   connect(exportButton_, &QAbstractButton::clicked, this, [openExport] { openExport(); });
+  // The buttons act on a click or their shortcut; taking the keyboard focus would only draw a
+  // focus frame on them.
+  exportButton_->setFocusPolicy(Qt::NoFocus);
+  showExport_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(exportButton_);
 
   actions_ = new ShortcutActions(this, store_);
@@ -109,6 +113,12 @@ QString EditorFooter::summary(const PreviewModel& model) {
   return formatTimecode(model.outputDuration()) + QStringLiteral(" · ") +
          QString::number(model.zoomsInEffect().size()) + QStringLiteral(" zooms · ") +
          displayName(format);
+}
+
+void EditorFooter::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The name is shortened in the middle to the room it has.
+  update();
 }
 
 void EditorFooter::update() {
