@@ -18,8 +18,8 @@
 #include "editor-ui/busy_indicator.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
-#include "editor-ui/editor_inspector.h"
 #include "editor-ui/export_sheet.h"
+#include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/player_view.h"
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
@@ -166,7 +166,8 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
     row->addWidget(player_, 1);
     inspectorDivider_ = new Divider(Qt::Vertical, editorPage_);
     row->addWidget(inspectorDivider_);
-    inspector_ = new EditorInspector(*model_, editorPage_);
+    inspector_ = new EditorInspector(
+        *model_, InspectorServices{defaults_, services_.presets, shortcuts_}, editorPage_);
     row->addWidget(inspector_);
     layout->addLayout(row, 1);
     layout->addWidget(new Divider(Qt::Horizontal, editorPage_));

@@ -9,7 +9,7 @@
 #include "app/wide_button.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
-#include "editor-ui/editor_inspector.h"
+#include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/export_sheet.h"
 #include "editor-ui/player_view.h"
 #include "editor-ui/round_symbol_button.h"
