@@ -32,7 +32,8 @@ void runInBackground(Work work) {
     const QThread::Priority before = thread->priority();
     thread->setPriority(QThread::LowPriority);
     work();
-    thread->setPriority(before);
+    // A pool thread starts out inheriting its priority, which cannot be set back as such.
+    thread->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
   });
 }
 
