@@ -1,11 +1,11 @@
 #include "capture/desktop_take_recorders.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <cmath>
 
+#include "capture/display_bounds.h"
 #include "media/video_decoder.h"
 #include "platform/shareable_content.h"
+#include "platform/window_geometry.h"
 
 namespace brimlet {
 
@@ -45,22 +45,13 @@ std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
 }
 
 std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {
-  const auto content = platform::shareableContent();
-  if (!content) return std::nullopt;
-  for (const auto& display : content->displays) {
-    if (display.displayID == displayID) {
-      return Rect{static_cast<double>(display.frame.x()), static_cast<double>(display.frame.y()),
-                  static_cast<double>(display.frame.width()),
-                  static_cast<double>(display.frame.height())};
-    }
-  }
-  return std::nullopt;
+  return activeDisplayBounds(displayID);
 }
 
 Point DesktopTakeRecorders::mouseLocation() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
-  const QPoint at = QCursor::pos();
-  return {static_cast<double>(at.x()), static_cast<double>(at.y())};
+  const std::optional<QPoint> at = platform::pointerPosition();
+  if (!at) return {};
+  return {static_cast<double>(at->x()), static_cast<double>(at->y())};
 }
 
 void DesktopTakeRecorders::startWebcam(const std::optional<std::string>& cameraID,
