@@ -98,7 +98,7 @@ QString EditorTimeline::hintAt(QPointF point) const {
                                   point);
   switch (hit.kind) {
     case TimelineHit::Kind::header:
-      return laneHint(ShortcutStore::shared());
+      return laneHint(shortcuts_ != nullptr ? *shortcuts_ : ShortcutStore::shared());
     case TimelineHit::Kind::lane:
     case TimelineHit::Kind::blockBody:
     case TimelineHit::Kind::blockStart:

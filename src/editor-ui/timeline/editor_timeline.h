@@ -27,6 +27,10 @@ class EditorTimeline : public QWidget {
   explicit EditorTimeline(PreviewModel& model, QWidget* parent = nullptr);
   ~EditorTimeline() override;
 
+  // The shortcuts the lane hint names; ShortcutStore::shared() unless set. Must outlive the
+  // timeline.
+  void setShortcutStore(ShortcutStore& store) { shortcuts_ = &store; }
+
   static double timelineHeight(const PreviewModel& model);
   // The hint of the lane headers, naming the current add, split and delete combinations.
   static QString laneHint(const ShortcutStore& shortcuts);
@@ -57,6 +61,7 @@ class EditorTimeline : public QWidget {
   TimelineMedia media_;
   TimelineInteraction interaction_;
   HoverHint* hint_ = nullptr;
+  ShortcutStore* shortcuts_ = nullptr;
 };
 
 }  // namespace brimlet
