@@ -156,8 +156,8 @@ class SymbolIconEngine final : public QIconEngine {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(pixels)), colorFor(mode));
     painter.end();
-    // Set only now: the painting above is in device pixels, and an image of a higher ratio would
-    // take them as units and draw just its top-left part.
+    // Set only now: with the ratio set first, the painter would work in device-independent
+    // units and the symbol, drawn in device pixels, would overflow the image.
     image.setDevicePixelRatio(scale);
     return image;
   }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <cstdlib>
 #include <set>
@@ -82,24 +81,18 @@ TEST(Symbols, OursAreDrawnInTheColourAskedForAtAnySize) {
   const QPixmap sharp = symbolIcon("trash", orange).pixmap(QSize(16, 16), 2.0);
   EXPECT_EQ(sharp.size(), QSize(32, 32));
   EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
-  // Painted on a display of scale 2: the whole symbol, not its top-left quarter enlarged.
-  QImage whole(32, 32, QImage::Format_ARGB32_Premultiplied);
-  whole.fill(Qt::transparent);
-  whole.setDevicePixelRatio(2);
-  {
-    QPainter painter(&whole);
-    symbolIcon("stop.fill", orange).paint(&painter, QRect(0, 0, 16, 16));
-  }
-  const QImage plain = symbolIcon("stop.fill", orange).pixmap(QSize(32, 32)).toImage();
+  // The whole symbol, not its top-left corner drawn twice as large.
+  const QImage plain = symbolIcon("trash", orange).pixmap(QSize(32, 32)).toImage();
+  const QImage sharpImage = sharp.toImage();
   int differing = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (std::abs(whole.pixelColor(x, y).alpha() - plain.pixelColor(x, y).alpha()) > 64) {
+      if (std::abs(sharpImage.pixelColor(x, y).alpha() - plain.pixelColor(x, y).alpha()) > 64) {
         ++differing;
       }
     }
   }
-  EXPECT_LT(differing, 32) << "of 1024 pixels";
+  EXPECT_LT(differing, 16);
   // Disabled at half strength.
   const QImage disabled =
       symbolIcon("stop.fill", orange).pixmap(QSize(24, 24), QIcon::Disabled).toImage();
