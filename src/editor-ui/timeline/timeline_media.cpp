@@ -97,7 +97,10 @@ TimelineMedia::Thumbnails TimelineMedia::makeThumbnails(const std::filesystem::p
         picture = std::move(next);
         if (picture->time >= t - thumbnailTolerance) break;
       }
-      if (picture) stills[i] = converter.toImage(*picture->frame, size).copy();
+      if (picture) {
+        stills[i] = converter.toImage(*picture->frame)
+                        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      }
     } catch (const std::exception&) {
       // This still stays empty; the next one seeks afresh.
     }
