@@ -117,7 +117,6 @@ Task<void> BrimletApp::quitAfterTake() {
     }
   }
   emit quitting();
-  QCoreApplication::exit(0);
 }
 
 }  // namespace brimlet

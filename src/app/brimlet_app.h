@@ -47,16 +47,16 @@ class BrimletApp : public QObject {
   WindowScenes& scenes() { return scenes_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
 
-  // Ends the process's event loop with exit code 0. Idle or counting down:
-  // at once. Recording (paused or not): once the take is stopped, finished
-  // and written. Starting or stopping: once the controller has settled;
-  // a take that then runs is stopped and saved first. Repeated requests
-  // while one is under way change nothing.
+  // Emits quitting(), on which the program ends its event loop. Idle or
+  // counting down: at once. Recording (paused or not): once the take is
+  // stopped, finished and written. Starting or stopping: once the controller
+  // has settled; a take that then runs is stopped and saved first. Repeated
+  // requests while one is under way change nothing.
   void requestQuit();
   bool isQuitting() const { return quitting_; }
 
  signals:
-  // The event loop has been asked to end.
+  // Nothing is left to save: the process may end.
   void quitting();
 
  private:

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
                    [&application](const QStringList& forwarded) {
                      if (!hasLink(forwarded)) application.scenes().openMain();
                    });
+  QObject::connect(&application, &brimlet::BrimletApp::quitting, &app,
+                   [] { QApplication::exit(0); });
   application.launch(!hasLink(arguments));
   return QApplication::exec();
 }
