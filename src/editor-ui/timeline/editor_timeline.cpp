@@ -7,6 +7,7 @@
 
 #include "app/hover_hint.h"
 #include "app/shortcut_store.h"
+#include "editor-ui/timeline/timeline_accessible.h"
 #include "editor-ui/timeline/timeline_blocks.h"
 #include "editor-ui/timeline/timeline_painter.h"
 #include "editor/preview_model.h"
@@ -46,6 +47,7 @@ QString laneHoverHint(const PreviewModel& model, const PreviewLane& lane) {
 
 EditorTimeline::EditorTimeline(PreviewModel& model, QWidget* parent)
     : QWidget(parent), model_(model), interaction_(model) {
+  TimelineAccessible::install();
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   hint_ = hoverHint(this, QString());

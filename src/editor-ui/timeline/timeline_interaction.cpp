@@ -117,22 +117,25 @@ void TimelineInteraction::release(QPointF point) {
   }
 }
 
-void TimelineInteraction::selectBlock() {
-  switch (blockLane_.kind) {
+void TimelineInteraction::selectBlock() { selectBlock(model_, blockLane_, blockID_); }
+
+void TimelineInteraction::selectBlock(PreviewModel& model, const PreviewLane& lane,
+                                      const QUuid& id) {
+  switch (lane.kind) {
     case PreviewLane::Kind::zooms:
-      model_.setSelectedZoomID(blockID_);
+      model.setSelectedZoomID(id);
       break;
     case PreviewLane::Kind::speed:
-      model_.setSelectedSpeedSpanID(blockID_);
+      model.setSelectedSpeedSpanID(id);
       break;
     case PreviewLane::Kind::webcam:
-      model_.setSelectedSpanID(blockID_);
+      model.setSelectedSpanID(id);
       break;
     case PreviewLane::Kind::keys:
-      model_.setSelectedKeySpanID(blockID_);
+      model.setSelectedKeySpanID(id);
       break;
     case PreviewLane::Kind::audio:
-      model_.setSelectedAudio(PreviewAudioSelection{blockLane_.audioKind, blockID_});
+      model.setSelectedAudio(PreviewAudioSelection{lane.audioKind, id});
       break;
   }
 }

@@ -49,6 +49,8 @@ class TimelineInteraction {
   static void adjustTrimHandle(PreviewModel& model, TrimHandle handle, bool increment);
   // The release of any block: ends an open drag with one commit; a release within the dead
   // zone without a drag seeks to the time under timeline x.
+  // Selects a block the way a press on it does, without a seek.
+  static void selectBlock(PreviewModel& model, const PreviewLane& lane, const QUuid& id);
   static void finishBlockDrag(PreviewModel& model, double dx, double x, const TimelineScale& scale);
 
  private:
