@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/display_bounds.h"
 #include "capture/window_tracker.h"
-#include "platform/shareable_content.h"
 #include "platform/window_geometry.h"
 
 namespace brimlet {
@@ -14,17 +14,7 @@ PreviewDesktop PreviewDesktop::system() {
   PreviewDesktop desktop;
   desktop.capture = platform::systemScreenCapture();
   desktop.windowBounds = [](std::uint32_t id) { return WindowTracker::windowBounds(id); };
-  desktop.displayBounds = [](std::uint32_t id) -> std::optional<Rect> {
-    const auto content = platform::shareableContent();
-    if (!content) return std::nullopt;
-    for (const auto& display : content->displays) {
-      if (display.displayID == id) {
-        return Rect{double(display.frame.x()), double(display.frame.y()),
-                    double(display.frame.width()), double(display.frame.height())};
-      }
-    }
-    return std::nullopt;
-  };
+  desktop.displayBounds = [](std::uint32_t id) { return activeDisplayBounds(id); };
   desktop.pointer = [] { return platform::pointerPosition(); };
   desktop.makeCursorSource = [] { return platform::makeDesktopCursorSource(); };
   return desktop;

@@ -80,6 +80,16 @@ void RecordingExport::setErrorMessage(std::optional<QString> value) {
 }
 
 void RecordingExport::exportRecording(const std::filesystem::path& recordingFolder) {
+  startRun(recordingFolder, std::nullopt);
+}
+
+void RecordingExport::exportRecording(const std::filesystem::path& recordingFolder,
+                                      const RecordingEdit& edit) {
+  startRun(recordingFolder, edit);
+}
+
+void RecordingExport::startRun(const std::filesystem::path& recordingFolder,
+                               const std::optional<RecordingEdit>& shownEdit) {
   if (progress_) return;
   setOutputURL(std::nullopt);
   setErrorMessage(std::nullopt);
@@ -89,12 +99,16 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
   const RecordingBundle bundle{folder};
 
   OutputFormat format = OutputFormat::wide;
-  std::optional<RecordingEdit> edit;
+  std::optional<RecordingEdit> edit = shownEdit;
   std::optional<std::string> bytes;
-  try {
-    bytes = platform::readFile(bundle.editFile());
-  } catch (const std::system_error&) {
-    // No edit (or none readable) exports as 16:9.
+  if (edit) {
+    format = edit->format.value_or(OutputFormat::wide);
+  } else {
+    try {
+      bytes = platform::readFile(bundle.editFile());
+    } catch (const std::system_error&) {
+      // No edit (or none readable) exports as 16:9.
+    }
   }
   if (bytes) {
     try {
