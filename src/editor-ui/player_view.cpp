@@ -28,6 +28,8 @@ PlayerView::PlayerView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(0, 0);
+  // A click on the picture takes the focus from a text field, so that the editor keys act.
+  setFocusPolicy(Qt::ClickFocus);
   redraw_.setSingleShot(true);
   redraw_.setInterval(60);
   connect(&redraw_, &QTimer::timeout, this, [this] {

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,10 +15,12 @@
 #include "app/shortcut_store.h"
 #include "app/symbols.h"
 #include "editor-ui/busy_indicator.h"
+#include "editor-ui/divider.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/editor_inspector.h"
 #include "editor-ui/export_sheet.h"
+#include "editor-ui/inspector_column.h"
 #include "editor-ui/player_view.h"
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
@@ -31,27 +32,6 @@ namespace brimlet {
 namespace {
 
 constexpr const char* showsInspectorKey = "showsInspector";
-
-// A 1-pixel line in the separator colour, across (horizontal) or along (vertical) its parent.
-class Divider : public QWidget {
- public:
-  Divider(Qt::Orientation orientation, QWidget* parent) : QWidget(parent) {
-    if (orientation == Qt::Horizontal) {
-      setFixedHeight(1);
-      setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    } else {
-      setFixedWidth(1);
-      setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.fillRect(rect(), separatorColor(palette()));
-  }
-};
 
 bool sameRead(const EditFileRead& a, const EditFileRead& b) {
   return a.bytes == b.bytes && a.error == b.error;
@@ -164,10 +144,9 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
     row->setSpacing(0);
     player_->setParent(editorPage_);
     row->addWidget(player_, 1);
-    inspectorDivider_ = new Divider(Qt::Vertical, editorPage_);
-    row->addWidget(inspectorDivider_);
-    inspector_ = new EditorInspector(*model_, editorPage_);
-    row->addWidget(inspector_);
+    inspector_ = new EditorInspector(*model_);
+    inspectorColumn_ = new InspectorColumn(inspector_, editorPage_);
+    row->addWidget(inspectorColumn_);
     layout->addLayout(row, 1);
     layout->addWidget(new Divider(Qt::Horizontal, editorPage_));
     controls_ = new EditorControls(
@@ -240,8 +219,8 @@ void PreviewWindow::setShowsInspector(bool shown) {
 
 void PreviewWindow::updateInspector() {
   const bool shown = showsInspector();
-  inspector_->setVisible(shown);
-  inspectorDivider_->setVisible(shown);
+  // A change while the editor is on screen slides the column; the first placing does not.
+  inspectorColumn_->setShown(shown, editorPage_->isVisible());
   setMinimumSize(shown ? minimumWidthWithInspector : minimumWidthWithoutInspector,
                  minimumWindowHeight);
   controls_->inspectorChanged();

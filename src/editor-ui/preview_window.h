@@ -23,6 +23,7 @@ class EditorControls;
 class EditorFooter;
 class EditorInspector;
 class ExportSheet;
+class InspectorColumn;
 class LookPresetStore;
 class PlayerView;
 class PreviewModel;
@@ -126,7 +127,7 @@ class PreviewWindow : public QMainWindow {
   QWidget* failedPage_ = nullptr;
   QWidget* editorPage_ = nullptr;
   QLabel* failureMessage_ = nullptr;
-  QWidget* inspectorDivider_ = nullptr;
+  InspectorColumn* inspectorColumn_ = nullptr;
   EditorInspector* inspector_ = nullptr;
   EditorControls* controls_ = nullptr;
   EditorFooter* footer_ = nullptr;

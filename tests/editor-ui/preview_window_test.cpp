@@ -267,13 +267,17 @@ TEST_F(EditorWindowTest, LoopAndInspectorChoicesAreStoredAndShared) {
 
   first->controls()->inspectorButton()->click();
   EXPECT_EQ(defaults_.typedObject<bool>("showsInspector"), false);
-  EXPECT_FALSE(first->inspector()->isVisible());
+  // The column slides out, then goes.
+  const int playerWidth = first->playerView()->width();
+  ASSERT_TRUE(waitUntil([&] { return !first->inspector()->isVisible(); }));
+  EXPECT_GT(first->playerView()->width(), playerWidth);
   EXPECT_EQ(first->minimumWidth(), 720);
   EXPECT_EQ(second->minimumWidth(), 720);
   EXPECT_EQ(hintOf(first->controls()->inspectorButton()), "Show the inspector (Ctrl+Alt+0)");
   second->setShowsInspector(true);
   EXPECT_EQ(first->minimumWidth(), 1020);
   EXPECT_TRUE(first->inspector()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return first->playerView()->width() == playerWidth; }));
 }
 
 TEST_F(EditorWindowTest, ANewerEditCannotPreviewUntilItIsRepairedOnDisk) {
