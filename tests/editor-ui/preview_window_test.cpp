@@ -301,6 +301,16 @@ TEST_F(EditorWindowTest, ANewerEditCannotPreviewUntilItIsRepairedOnDisk) {
   EXPECT_TRUE(window->footer()->summaryLabel()->isVisible());
 }
 
+TEST_F(EditorWindowTest, ClosingWhileLoadingEndsTheLoadAndThePoll) {
+  auto window = makeWindow(writeTake());
+  window->show();
+  ASSERT_TRUE(window->model().isLoading());
+  window->close();
+  spin(2500);
+  EXPECT_EQ(window->model().player(), nullptr);
+  EXPECT_EQ(window->mainArea(), PreviewWindow::MainArea::loading);
+}
+
 TEST_F(EditorWindowTest, AFailedRebuildShowsItsMessageOverThePlayer) {
   auto window = makeWindow(writeTake());
   showAndLoad(*window);
