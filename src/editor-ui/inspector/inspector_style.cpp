@@ -1,0 +1,50 @@
+#include "editor-ui/inspector/inspector_style.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/palette_colors.h"
+
+namespace brimlet {
+
+namespace {
+
+QFont scaledFont(double factor) {
+  QFont font = QApplication::font();
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+  return font;
+}
+
+}  // namespace
+
+QFont calloutFont() { return scaledFont(0.95); }
+
+QFont captionFont() { return scaledFont(0.85); }
+
+QFont sectionTitleFont() {
+  QFont font = scaledFont(1.0);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
+  label->setPalette(palette);
+  label->setFixedWidth(inspectorContentWidth);
+  return label;
+}
+
+QVBoxLayout* makeColumn(QWidget* widget, int spacing) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return layout;
+}
+
+}  // namespace brimlet
