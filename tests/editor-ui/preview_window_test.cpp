@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -47,7 +49,8 @@ TEST_F(EditorWindowTest, ShowsTheSpinnerThenTheEditorWithTheTakeFitted) {
   EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), 16.0 / 9.0, 0.02);
   const QSize pixels = view->sink()->pixelSize();
   EXPECT_NEAR(pixels.width(), picture.width() * view->devicePixelRatioF(), 1);
-  ASSERT_TRUE(waitUntil([&] { return view->frame().width() == pixels.width(); }));
+  // Frames come in even sizes: an odd picture width is rendered a pixel narrower.
+  ASSERT_TRUE(waitUntil([&] { return std::abs(view->frame().width() - pixels.width()) <= 1; }));
 
   // A tall format reshapes the picture at once.
   RecordingEdit edit = window->model().edit();
