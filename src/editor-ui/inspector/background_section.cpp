@@ -49,9 +49,7 @@ QGridLayout* makeSwatchGrid() {
 QLabel* customLabel(QWidget* parent) {
   auto* label = new QLabel(QStringLiteral("Custom"), parent);
   label->setFont(calloutFont());
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-  label->setPalette(palette);
+  useSecondaryText(label);
   return label;
 }
 

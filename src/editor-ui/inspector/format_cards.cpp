@@ -139,9 +139,7 @@ FormatCards::FormatCards(PreviewModel& model, QWidget* parent) : QWidget(parent)
   QFont font = captionFont();
   font.setWeight(QFont::DemiBold);
   caption->setFont(font);
-  QPalette secondary = caption->palette();
-  secondary.setColor(QPalette::WindowText, secondaryTextColor(secondary));
-  caption->setPalette(secondary);
+  useSecondaryText(caption);
   column->addWidget(caption);
   addGrid(appStore, 3);
   connect(&model_, &PreviewModel::editChanged, this, &FormatCards::refresh);

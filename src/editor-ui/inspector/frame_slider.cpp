@@ -52,9 +52,7 @@ FrameSlider::FrameSlider(Config config, QWidget* parent)
   valueLabel_->setFont(digits);
   valueLabel_->setFixedWidth(38);
   valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QPalette secondary = valueLabel_->palette();
-  secondary.setColor(QPalette::WindowText, secondaryTextColor(secondary));
-  valueLabel_->setPalette(secondary);
+  useSecondaryText(valueLabel_);
   row->addWidget(valueLabel_);
 
   connect(slider_, &QSlider::sliderMoved, this, [this](int position) {

@@ -115,9 +115,7 @@ InspectorSection::InspectorSection(Config config, platform::UserDefaults& defaul
   row->addWidget(title);
   summary_ = new ElidedLabel(header_);
   summary_->setFont(calloutFont());
-  QPalette secondary = summary_->palette();
-  secondary.setColor(QPalette::WindowText, secondaryTextColor(secondary));
-  summary_->setPalette(secondary);
+  useSecondaryText(summary_);
   summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(summary_, 1);
   auto* chevron = new Chevron(header_);

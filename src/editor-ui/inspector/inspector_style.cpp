@@ -28,13 +28,17 @@ QFont sectionTitleFont() {
   return font;
 }
 
+void useSecondaryText(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
+  widget->setPalette(palette);
+}
+
 QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   label->setWordWrap(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
-  label->setPalette(palette);
+  useSecondaryText(label);
   label->setFixedWidth(inspectorContentWidth);
   return label;
 }

@@ -21,6 +21,9 @@ QFont captionFont();
 // Section titles: bold, a little larger than the callout text.
 QFont sectionTitleFont();
 
+// Draws the widget's text in the secondary text colour of its palette.
+void useSecondaryText(QWidget* widget);
+
 // A wrapped note in `font` and the secondary text colour, as wide as a section's content.
 QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent);
 
