@@ -14,6 +14,7 @@
 #include "model/json_coding.h"
 #include "settings/about_page.h"
 #include "settings/export_page.h"
+#include "settings/general_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
 
@@ -114,6 +115,8 @@ void SettingsView::showPage(SettingsPage page) {
 
 QWidget* SettingsView::makePage(SettingsPage page) {
   switch (page) {
+    case SettingsPage::general:
+      return new GeneralPage(stores_.settings);
     case SettingsPage::exportPage:
       return new ExportPage(stores_.settings, stores_.looks);
     case SettingsPage::updates:

@@ -16,7 +16,9 @@ namespace brimlet::testing {
 // The stores of the settings pages over a store of the test's own.
 struct SettingsFixture {
   SettingsFixture()
-      : settings(defaults, {presence, loginItem, {}, [this] { return dir / "Videos"; }}) {}
+      : settings(defaults, {presence, loginItem,
+                            [this](const QString&, const std::filesystem::path&) { return picked; },
+                            [this] { return dir / "Videos"; }}) {}
 
   // The view over the stores; `refreshes` counts the controller refreshes.
   std::unique_ptr<SettingsView> makeView() {
@@ -37,6 +39,8 @@ struct SettingsFixture {
   LookPresetStore looks{defaults, dir / "presets"};
   AppUpdates updates{makePlatformUpdater()};
   int refreshes = 0;
+  // What the folder chooser gives (read only when it is asked).
+  std::optional<std::filesystem::path> picked;
 
  private:
   std::unique_ptr<MainNavigation> navigation_;
