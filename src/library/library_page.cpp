@@ -405,7 +405,7 @@ void LibraryPage::fillItemMenu(QMenu& menu, const RecentRecording& recording) {
   exportAction->setEnabled(!controller_.recordingExport().progress().has_value());
   connect(exportAction, &QAction::triggered, this,
           [this, recording] { exportRecording(recording); });
-  connect(menu.addAction(QStringLiteral("Show in Finder")), &QAction::triggered, this,
+  connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
           [this, recording] { revealRecording(recording); });
   menu.addSeparator();
   if (controller_.isOpenedRecording(recording.url)) {

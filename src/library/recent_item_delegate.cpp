@@ -32,7 +32,7 @@ struct ActionLook {
 constexpr ActionLook actionLooks[] = {
     {"Edit", "pencil", true},
     {"Export", "square.and.arrow.up", true},
-    {"Show in Finder", "folder", false},
+    {"Show in File Manager", "folder", false},
     {"Move to Trash", "trash", false},
 };
 

@@ -144,13 +144,14 @@ TEST_F(LibraryPageTest, ItemMenuOffersRemoveOnlyForOpenedRecordingsAndKeepsTheir
 
   QMenu scannedMenu;
   page->fillItemMenu(scannedMenu, find("scanned"));
-  EXPECT_EQ(menuTexts(scannedMenu), (std::vector<QString>{"Edit", "Export\u2026", "Show in Finder",
-                                                          "-", "Move to Trash\u2026"}));
+  EXPECT_EQ(menuTexts(scannedMenu),
+            (std::vector<QString>{"Edit", "Export\u2026", "Show in File Manager", "-",
+                                  "Move to Trash\u2026"}));
   QMenu openedMenu;
   page->fillItemMenu(openedMenu, find("opened"));
   ASSERT_EQ(menuTexts(openedMenu),
-            (std::vector<QString>{"Edit", "Export\u2026", "Show in Finder", "-", "Remove from List",
-                                  "Move to Trash\u2026"}));
+            (std::vector<QString>{"Edit", "Export\u2026", "Show in File Manager", "-",
+                                  "Remove from List", "Move to Trash\u2026"}));
 
   openedMenu.actions()[0]->trigger();
   EXPECT_EQ(edited, std::vector<fs::path>{elsewhere});
