@@ -16,6 +16,7 @@ class AppSettings;
 class AppUpdates;
 class LookPresetStore;
 class MainNavigation;
+class RecordingController;
 class SkillInstaller;
 
 // The settings as the main window shows them in its content area: a
@@ -41,6 +42,9 @@ class SettingsView : public QWidget {
     // Makes the AI Agents page's installer each time the page is built;
     // empty: AgentsPage::makeStandardInstaller.
     std::function<std::unique_ptr<SkillInstaller>()> makeSkillInstaller = {};
+    // The recording controller of the Permissions page; none: the page is
+    // left empty.
+    RecordingController* controller = nullptr;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);
