@@ -3,6 +3,7 @@
 #include "editor-ui/inspector/format_cards.h"
 #include "editor-ui/inspector/frame_section.h"
 #include "editor-ui/inspector/inspector_summaries.h"
+#include "editor-ui/inspector/speed_section.h"
 #include "editor/preview_model.h"
 
 namespace brimlet {
@@ -34,8 +35,12 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
                    nullptr});
   specs.push_back({QStringLiteral("Zoom"), "inspector.zoom.open.2", true, nullptr, zoomSummary,
                    nullptr, nullptr});
-  specs.push_back({QStringLiteral("Cuts and Speed"), "inspector.speed.open.2", true, nullptr,
-                   speedSummary, nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Cuts and Speed"), "inspector.speed.open.2", true, nullptr, speedSummary,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new SpeedSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   specs.push_back({QStringLiteral("Cursor"), "inspector.cursor.open.2", true, nullptr,
                    cursorSummary, nullptr, nullptr});
   specs.push_back({QStringLiteral("Webcam"), "inspector.webcam.open.2", true,
