@@ -1,3 +1,4 @@
+#include "editor-ui/inspector/audio_section.h"
 #include "editor-ui/inspector/background_section.h"
 #include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/inspector/format_cards.h"
@@ -50,9 +51,13 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
   specs.push_back({QStringLiteral("Keystrokes"), "inspector.keys.open.2", true, nullptr,
                    keysSummary, nullptr,
                    [](const PreviewModel& model) { return model.hasKeys() ? 1 : 0; }});
-  specs.push_back({QStringLiteral("Audio"), "inspector.audio.open.2", true,
-                   [](const PreviewModel& model) { return !model.audioKinds().empty(); }, nullptr,
-                   nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Audio"), "inspector.audio.open.2", true,
+       [](const PreviewModel& model) { return !model.audioKinds().empty(); }, nullptr,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new AudioSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   return specs;
 }
 
