@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
+#include "agent/skill_installer.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
 #include "model/app_settings.h"
@@ -61,7 +62,12 @@ int main(int argc, char** argv) {
   brimlet::AppUpdates updates(brimlet::makePlatformUpdater());
   brimlet::MainNavigation navigation(defaults);
 
-  brimlet::SettingsView view({navigation, settings, looks, updates, [] {}});
+  brimlet::SettingsView view({navigation, settings, looks, updates, [] {},
+                              [&defaults, root] {
+                                return std::make_unique<brimlet::SkillInstaller>(
+                                    defaults, [](const auto&) { return std::nullopt; },
+                                    brimlet::SkillInstaller::skillResource(), root);
+                              }});
   view.resize(1280, 800);
   view.show();
   return QApplication::exec();

@@ -13,6 +13,7 @@
 #include "app/symbols.h"
 #include "model/json_coding.h"
 #include "settings/about_page.h"
+#include "settings/agents_page.h"
 #include "settings/export_page.h"
 #include "settings/general_page.h"
 #include "settings/settings_form.h"
@@ -119,6 +120,9 @@ QWidget* SettingsView::makePage(SettingsPage page) {
       return new GeneralPage(stores_.settings);
     case SettingsPage::exportPage:
       return new ExportPage(stores_.settings, stores_.looks);
+    case SettingsPage::agents:
+      return new AgentsPage(stores_.makeSkillInstaller ? stores_.makeSkillInstaller()
+                                                       : AgentsPage::makeStandardInstaller());
     case SettingsPage::updates:
       return new UpdatesPage(stores_.updates);
     case SettingsPage::about:

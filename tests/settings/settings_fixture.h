@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "agent/skill_installer.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
 #include "model/app_settings.h"
@@ -22,8 +23,12 @@ struct SettingsFixture {
 
   // The view over the stores; `refreshes` counts the controller refreshes.
   std::unique_ptr<SettingsView> makeView() {
-    return std::make_unique<SettingsView>(
-        SettingsView::Stores{navigation(), settings, looks, updates, [this] { ++refreshes; }});
+    return std::make_unique<SettingsView>(SettingsView::Stores{
+        navigation(), settings, looks, updates, [this] { ++refreshes; },
+        [this] {
+          return std::make_unique<SkillInstaller>(
+              defaults, [](const auto&) { return std::nullopt; }, std::nullopt, dir.path());
+        }});
   }
 
   MainNavigation& navigation() {
