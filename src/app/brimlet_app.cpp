@@ -67,6 +67,7 @@ void BrimletApp::launch(bool openMainWindow) {
                                             [this] { requestQuit(); });
   connect(&scenes_, &WindowScenes::windowMade, this,
           [this](QWidget* window) { window->addActions(commands_->actions()); });
+  AppUpdates::shared().start();
   if (hasDesktop()) {
     QPointer<RecordingController> controller = controller_.get();
     GlobalHotKey::shared().start([controller] {
