@@ -44,6 +44,7 @@ BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                                  return platform::defaultRecordingsFolder();
                                }});
   controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
+  recordingPanel_ = std::make_unique<RecordingPanel>(*controller_, scenes_);
   currentApp = this;
   connect(&quitSignals_, &QuitSignals::quitRequested, this, [this](int number) {
     qCInfo(appLog) << "signal" << number << "asks to quit";

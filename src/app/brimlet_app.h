@@ -13,6 +13,7 @@
 
 #include "app/menu_bar_menu.h"
 #include "app/quit_signals.h"
+#include "app/recording_panel.h"
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
@@ -48,6 +49,7 @@ class BrimletApp : public QObject {
   WindowScenes& scenes() { return scenes_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
   MenuBarMenu* trayMenu() const { return trayMenu_.get(); }
+  RecordingPanel& recordingPanel() { return *recordingPanel_; }
 
   // Emits quitting(), on which the program ends its event loop. Idle or
   // counting down: at once. Recording (paused or not): once the take is
@@ -71,6 +73,7 @@ class BrimletApp : public QObject {
   std::unique_ptr<RecordingController> controller_;
   WindowScenes scenes_;
   QuitSignals quitSignals_;
+  std::unique_ptr<RecordingPanel> recordingPanel_;
   QPointer<QSystemTrayIcon> tray_;
   std::unique_ptr<MenuBarMenu> trayMenu_;
   bool quitting_ = false;
