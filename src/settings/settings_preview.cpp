@@ -9,10 +9,14 @@
 #include "agent/skill_installer.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
+#include "capture/desktop_take_recorders.h"
+#include "capture/recording_controller.h"
+#include "capture/recording_devices.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "platform/app_presence.h"
 #include "platform/autostart.h"
+#include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "settings/settings_view.h"
 
@@ -62,12 +66,25 @@ int main(int argc, char** argv) {
   brimlet::AppUpdates updates(brimlet::makePlatformUpdater());
   brimlet::MainNavigation navigation(defaults);
 
+  brimlet::RecordingController::Services services;
+  services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
+  services.looks = &looks;
+  brimlet::RecordingController controller(settings, std::move(services));
+  brimlet::RecordingDevices devices(
+      defaults, brimlet::platform::makeDesktopCaptureAccess(nullptr, nullptr), nullptr, nullptr);
+  // Two granted and two missing, to show both kinds of row.
+  controller.setHasScreenRecording(true);
+  controller.setHasInputMonitoring(false);
+  controller.setHasMicrophone(true);
+  controller.setHasCamera(false);
+
   brimlet::SettingsView view({navigation, settings, looks, updates, [] {},
                               [&defaults, root] {
                                 return std::make_unique<brimlet::SkillInstaller>(
                                     defaults, [](const auto&) { return std::nullopt; },
                                     brimlet::SkillInstaller::skillResource(), root);
-                              }});
+                              },
+                              &controller, &devices});
   view.resize(1280, 800);
   view.show();
   return QApplication::exec();

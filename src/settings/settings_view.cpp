@@ -16,6 +16,8 @@
 #include "settings/agents_page.h"
 #include "settings/export_page.h"
 #include "settings/general_page.h"
+#include "settings/permissions_page.h"
+#include "settings/recording_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
 
@@ -120,6 +122,14 @@ QWidget* SettingsView::makePage(SettingsPage page) {
       return new GeneralPage(stores_.settings);
     case SettingsPage::exportPage:
       return new ExportPage(stores_.settings, stores_.looks);
+    case SettingsPage::recording:
+      if (stores_.controller && stores_.devices) {
+        return new RecordingPage(stores_.settings, *stores_.controller, *stores_.devices);
+      }
+      return new SettingsForm;
+    case SettingsPage::permissions:
+      if (stores_.controller) return new PermissionsPage(*stores_.controller);
+      return new SettingsForm;
     case SettingsPage::agents:
       return new AgentsPage(stores_.makeSkillInstaller ? stores_.makeSkillInstaller()
                                                        : AgentsPage::makeStandardInstaller());

@@ -16,6 +16,8 @@ class AppSettings;
 class AppUpdates;
 class LookPresetStore;
 class MainNavigation;
+class RecordingController;
+class RecordingDevices;
 class SkillInstaller;
 
 // The settings as the main window shows them in its content area: a
@@ -41,6 +43,12 @@ class SettingsView : public QWidget {
     // Makes the AI Agents page's installer each time the page is built;
     // empty: AgentsPage::makeStandardInstaller.
     std::function<std::unique_ptr<SkillInstaller>()> makeSkillInstaller = {};
+    // The recording controller of the Permissions page; none: the page is
+    // left empty.
+    RecordingController* controller = nullptr;
+    // The device choices behind the controller's (the Recording page picks
+    // through them); none, or no controller: the page is left empty.
+    RecordingDevices* devices = nullptr;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

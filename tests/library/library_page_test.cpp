@@ -1,4 +1,5 @@
 #include "library/library_page.h"
+#include "library/section_label.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -197,6 +198,15 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   // The controller rescans off the main thread; the page rescans when shown.
   page->rescanLibrary();
   EXPECT_TRUE(page->shown().empty());
+}
+
+TEST(SectionLabel, ShowsItsTextInUpperCaseAboveTheContent) {
+  auto* content = new QWidget;
+  CaptionedField field(QStringLiteral("Save to"), content);
+  EXPECT_EQ(field.label()->text(), "SAVE TO");
+  EXPECT_EQ(content->parentWidget(), &field);
+  field.label()->setCaption(QStringLiteral("Source"));
+  EXPECT_EQ(field.label()->text(), "SOURCE");
 }
 
 }  // namespace
