@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "media/ffmpeg_handles.h"
 
@@ -54,6 +55,8 @@ class VideoDecoder {
  private:
   VideoDecoder() = default;
 
+  // The file's name, for the errors.
+  std::string fileName_;
   InputFormatContext format_;
   CodecContext codec_;
   Packet packet_ = makePacket();
