@@ -114,13 +114,7 @@ void SourcePickerDialog::refreshThumbnails() {
   const int generation = ++generation_;
   QPointer<SourcePickerDialog> self(this);
   (void)QtConcurrent::run([self, generation, content = content_] {
-    std::vector<QImage> images;
-    for (const platform::ShareableDisplay& display : content.displays) {
-      images.push_back(platform::displayThumbnail(display, kThumbnailSize));
-    }
-    for (const platform::ShareableWindow& window : content.windows) {
-      images.push_back(platform::windowThumbnail(window.windowID, kThumbnailSize));
-    }
+    std::vector<QImage> images = platform::thumbnails(content, kThumbnailSize);
     QMetaObject::invokeMethod(
         qApp,
         [self, generation, images = std::move(images)] {

@@ -133,6 +133,24 @@ void CompositionReader::mixTrack(TrackPlayer& player, std::int64_t start, std::i
   }
 }
 
+void CompositionReader::seek(std::int64_t position) {
+  position_ = std::clamp<std::int64_t>(position, 0, duration_);
+  if (status_ == Status::completed) status_ = Status::reading;
+  for (auto& player : players_) {
+    // Segments are found again from the first, and a sped-up one starts a
+    // fresh stretcher at the new offset.
+    player->segment = 0;
+    player->stretcher.reset();
+    player->stretchedSegment.reset();
+    player->stretchedOffset = 0;
+  }
+}
+
+void CompositionReader::setMix(AudioMix mix) {
+  mix_ = std::move(mix);
+  for (auto& player : players_) player->parameters = mix_.parametersFor(player->track->trackID());
+}
+
 std::optional<AudioSampleBuffer> CompositionReader::copyNextSampleBuffer() {
   if (status_ != Status::reading) return std::nullopt;
   if (position_ >= duration_) {

@@ -41,6 +41,14 @@ class CompositionReader {
   // Never throws.
   std::optional<AudioSampleBuffer> copyNextSampleBuffer();
 
+  // The next buffer starts at composition tick `position` (clamped to 0 ...
+  // duration). A reader that completed reads on from there.
+  void seek(std::int64_t position);
+  std::int64_t position() const { return position_; }
+  // Later buffers are scaled by `mix` instead: a changed volume curve is
+  // heard from the next buffer on, with no track reopened.
+  void setMix(AudioMix mix);
+
   Status status() const { return status_; }
   const std::optional<std::string>& error() const { return error_; }
   std::int64_t duration() const { return duration_; }

@@ -1,5 +1,7 @@
 #include "media/video_decoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -18,27 +20,11 @@ double seconds(std::int64_t ticks, AVRational timeBase) {
   return static_cast<double>(ticks * timeBase.num) / timeBase.den;
 }
 
-int swsColorspace(AVColorSpace space) {
-  switch (space) {
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-      return SWS_CS_ITU601;
-    case AVCOL_SPC_SMPTE240M:
-      return SWS_CS_SMPTE240M;
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL:
-      return SWS_CS_BT2020;
-    case AVCOL_SPC_FCC:
-      return SWS_CS_FCC;
-    default:
-      // Our own files are converted with BT.709 whether tagged or not.
-      return SWS_CS_ITU709;
-  }
-}
-
-void releaseBuffer(void* buffer) {
-  AVBufferRef* reference = static_cast<AVBufferRef*>(buffer);
-  av_buffer_unref(&reference);
+// The last tick at or before `t` seconds, kept far from overflow.
+std::int64_t ticksAt(double t, AVRational timeBase) {
+  constexpr double limit = 1e15;
+  return static_cast<std::int64_t>(
+      std::clamp(std::floor(t * timeBase.den / timeBase.num), -limit, limit));
 }
 
 }  // namespace
@@ -125,40 +111,47 @@ std::optional<DecodedFrame> VideoDecoder::next() {
   }
 }
 
-QImage VideoDecoder::toImage(const AVFrame& frame) {
-  const int width = frame.width;
-  const int height = frame.height;
-  const AVPixelFormat source = static_cast<AVPixelFormat>(frame.format);
-  const int space = swsColorspace(frame.colorspace);
-  const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  SwsContext* previous = scale_.release();
-  SwsContext* cached =
-      sws_getCachedContext(previous, width, height, source, width, height, AV_PIX_FMT_RGBA,
-                           SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (cached == nullptr)
-    throw MediaError(fileName_, "convert a frame", "no colour conversion for the frame");
-  scale_.reset(cached);
-  const int colour = space * 2 + fullRange;
-  if (cached != previous || colour != scaleColour_) {
-    sws_setColorspaceDetails(cached, sws_getCoefficients(space), fullRange,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    scaleColour_ = colour;
-  }
+QImage VideoDecoder::toImage(const AVFrame& frame) { return converter_.toImage(frame); }
 
-  const int stride = FFALIGN(width * 4, 64);
-  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
-  if (!pool_ || poolBytes_ != bytes) {
-    pool_.reset(av_buffer_pool_init(bytes, nullptr));
-    if (!pool_) throw std::bad_alloc();
-    poolBytes_ = bytes;
+void VideoDecoder::seek(double t) {
+  if (closed_ || !codec_) return;
+  const std::int64_t first = streamStart();
+  const std::int64_t target = std::isfinite(t) ? std::max(first, ticksAt(t, timeBase_)) : first;
+  // A target before every keyframe, or a demuxer that cannot seek there,
+  // goes back to the stream's beginning.
+  if (av_seek_frame(format_.get(), streamIndex_, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    seekToStart();
   }
-  AVBufferRef* buffer = av_buffer_pool_get(pool_.get());
-  if (buffer == nullptr) throw std::bad_alloc();
-  uint8_t* planes[4] = {buffer->data, nullptr, nullptr, nullptr};
-  const int strides[4] = {stride, 0, 0, 0};
-  sws_scale(cached, frame.data, frame.linesize, 0, height, planes, strides);
-  return QImage(buffer->data, width, height, stride, QImage::Format_RGBA8888_Premultiplied,
-                releaseBuffer, buffer);
+  avcodec_flush_buffers(codec_.get());
+  sentEnd_ = false;
+}
+
+void VideoDecoder::rewind() {
+  if (closed_ || !codec_) return;
+  seekToStart();
+  avcodec_flush_buffers(codec_.get());
+  sentEnd_ = false;
+}
+
+std::int64_t VideoDecoder::streamStart() const {
+  const AVStream* stream = format_->streams[streamIndex_];
+  return stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+}
+
+void VideoDecoder::seekToStart() {
+  const std::int64_t first = streamStart();
+  checkAv(avformat_seek_file(format_.get(), streamIndex_, std::numeric_limits<std::int64_t>::min(),
+                             first, first, 0),
+          fileName_, "seek");
+}
+
+std::optional<double> VideoDecoder::keyframeAtOrBefore(double t) const {
+  if (!std::isfinite(t)) return std::nullopt;
+  AVStream* stream = format_->streams[streamIndex_];
+  const AVIndexEntry* entry =
+      avformat_index_get_entry_from_timestamp(stream, ticksAt(t, timeBase_), AVSEEK_FLAG_BACKWARD);
+  if (entry == nullptr || !(entry->flags & AVINDEX_KEYFRAME)) return std::nullopt;
+  return seconds(entry->timestamp, timeBase_);
 }
 
 void VideoDecoder::close() {

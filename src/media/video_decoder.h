@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/ffmpeg_handles.h"
+#include "media/frame_converter.h"
 
 namespace brimlet::media {
 
@@ -17,8 +18,9 @@ struct DecodedFrame {
   double time = 0;
 };
 
-// Decodes the first video stream of a file strictly front to back (H.264,
-// HEVC and whatever else FFmpeg decodes). One thread at a time.
+// Decodes the first video stream of a file front to back (H.264, HEVC and
+// whatever else FFmpeg decodes), with seeks to keyframes. One thread at a
+// time.
 class VideoDecoder {
  public:
   ~VideoDecoder();
@@ -49,11 +51,26 @@ class VideoDecoder {
   // buffer of its own and may outlive the decoder. Throws MediaError.
   QImage toImage(const AVFrame& frame);
 
+  // Moves reading to the keyframe at or before `t` seconds (the stream's
+  // start when there is none), so that next() decodes forward from there.
+  // Demuxers find that keyframe by its decoding time: a caller that needs the
+  // picture at t decodes on and, should the first picture lie after t, seeks
+  // earlier. Throws MediaError.
+  void seek(double t);
+  // Moves reading back to the stream's first packet. Throws MediaError.
+  void rewind();
+  // The time of the last keyframe at or before `t` that the demuxer's index
+  // knows of; none when the index does not reach there (a fragmented file
+  // not yet read that far).
+  std::optional<double> keyframeAtOrBefore(double t) const;
+
   // Closes the file; next() then returns no value.
   void close();
 
  private:
   VideoDecoder() = default;
+  std::int64_t streamStart() const;
+  void seekToStart();
 
   // The file's name, for the errors.
   std::string fileName_;
@@ -65,10 +82,7 @@ class VideoDecoder {
   double end_ = 0;
   bool sentEnd_ = false;
   bool closed_ = false;
-  ScaleContext scale_;
-  int scaleColour_ = -1;
-  BufferPool pool_;
-  std::size_t poolBytes_ = 0;
+  FrameConverter converter_;
 };
 
 }  // namespace brimlet::media

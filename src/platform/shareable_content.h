@@ -46,9 +46,9 @@ struct ShareableContent {
 std::optional<ShareableContent> shareableContent(
     const std::vector<std::uint32_t>& excludedWindows = {});
 
-// A picture of a display or a window as it is now, scaled to fit `bound`
-// (aspect kept); null when it cannot be taken.
-QImage displayThumbnail(const ShareableDisplay& display, QSize bound);
-QImage windowThumbnail(std::uint32_t windowID, QSize bound);
+// Pictures of the displays and then the windows of `content` as they are
+// now, each scaled to fit `bound` (aspect kept); a null image for one that
+// cannot be taken (a window that is gone or not on screen).
+std::vector<QImage> thumbnails(const ShareableContent& content, QSize bound);
 
 }  // namespace brimlet::platform

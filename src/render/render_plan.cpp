@@ -128,6 +128,22 @@ RenderPlan RenderPlan::applyingEdit(const RecordingEdit& newEdit) const {
   return plan;
 }
 
+RenderPlan RenderPlan::scaledTo(std::int64_t width, std::int64_t height) const {
+  width = std::max<std::int64_t>(width, 1);
+  height = std::max<std::int64_t>(height, 1);
+  if (width == settings->outputWidth && height == settings->outputHeight) return *this;
+  RenderPlan plan = *this;
+  RenderSettings scaled = *settings;
+  scaled.outputWidth = width;
+  scaled.outputHeight = height;
+  plan.settings = std::make_shared<const RenderSettings>(std::move(scaled));
+  plan.compositor = std::make_shared<const FrameCompositor>(*plan.settings, meta, cursors);
+  plan.buildPath();
+  plan.buildBubbles();
+  plan.buildKeyOverlay();
+  return plan;
+}
+
 TrimRange RenderPlan::trimRange() const { return edit.trimRange(meta.duration); }
 
 CursorImages RenderPlan::loadCursors(const RecordingBundle& bundle) {

@@ -43,6 +43,11 @@ class RenderPlan {
   // The plan for a changed edit of the same recording, rebuilding only what the change touches.
   RenderPlan applyingEdit(const RecordingEdit& newEdit) const;
 
+  // The same frames drawn on a canvas of width x height pixels (a preview smaller than the
+  // output): every size the look derives from the canvas follows it. Meant for rendering only:
+  // applyingEdit on the result gives back the output size. Width and height are at least 1.
+  RenderPlan scaledTo(std::int64_t width, std::int64_t height) const;
+
   // The kept part of the source timeline, in seconds.
   TrimRange trimRange() const;
 

@@ -19,8 +19,9 @@
 
 namespace brimlet::editor_testing {
 
-// Runs the event loop until `done` holds; fails the test after five seconds.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Runs the event loop until `done` holds; fails the test after 30 seconds (plan builds of the
+// sanitizer build on a loaded machine take seconds).
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {

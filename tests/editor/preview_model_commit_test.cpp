@@ -88,10 +88,17 @@ TEST_F(CommitTest, ADragOfFortyStepsIsOneWriteAndOneUndoStep) {
 TEST_F(CommitTest, ARunOfColourChangesIsCommittedOnceAfterTheLast) {
   PreviewModel& editor = loaded();
   QElapsedTimer sinceLast;
+  qint64 longestGap = 0;
   for (int i = 0; i < 5; ++i) {
-    if (i > 0) spin(100);
+    if (i > 0) {
+      spin(100);
+      longestGap = std::max(longestGap, sinceLast.elapsed());
+    }
     editor.changeFrameColor(colorFill, 0.1 * i, 0.2, 0.3);
     sinceLast.start();
+  }
+  if (longestGap >= PreviewModel::colorCommitDelayMs) {
+    GTEST_SKIP() << "the machine stalled for " << longestGap << " ms between two changes";
   }
   EXPECT_FALSE(std::filesystem::exists(recording.bundle.editFile()));
   waitUntil([&] { return std::filesystem::exists(recording.bundle.editFile()); });
@@ -284,12 +291,12 @@ TEST_F(CommitTest, AFailedRebuildIsShown) {
 
 TEST_F(CommitTest, TheRenderPlanAndFrameSizeFollowTheEdit) {
   PreviewModel& editor = loaded();
-  RecordingEdit tall = editor.edit();
-  tall.format = OutputFormat::tall;
-  editor.commit(tall);
-  waitUntil([&] { return editor.box()->plan()->edit == tall; });
+  RecordingEdit gif = editor.edit();
+  gif.format = OutputFormat::gif;
+  editor.commit(gif);
+  waitUntil([&] { return editor.box()->plan()->edit == gif; });
   settle();
-  EXPECT_EQ(item().video, (PreviewVideoComposition{1080, 1920, {1, 60}}));
+  EXPECT_EQ(item().video, (PreviewVideoComposition{800, 450, {1, 20}}));
   editor.undo();
   waitUntil([&] { return editor.box()->plan()->edit == RecordingEdit(); });
   settle();

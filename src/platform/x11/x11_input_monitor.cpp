@@ -6,6 +6,8 @@
 #include <xcb/xinput.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 
 #include "platform/keys/key_codes.h"
 #include "platform/keys/pointer_buttons.h"
@@ -95,11 +97,22 @@ void X11InputMonitor::Listener::run() {
   pthread_setname_np(pthread_self(), "Brimlet.Input");
   xcb_connection_t* c = connection.get();
   std::array<pollfd, 2> fds{{{xcb_get_file_descriptor(c), POLLIN, 0}, {wakeFd, POLLIN, 0}}};
+  // Raw events miss warps of the pointer; its position is read this often
+  // besides, so that those moves are recorded too.
+  constexpr auto kPositionCheck = std::chrono::milliseconds(16);
+  auto nextCheck = std::chrono::steady_clock::now();
   for (;;) {
     while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(c)}) handle(event.get());
     // The server went away: nothing more will come.
     if (xcb_connection_has_error(c)) return;
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextCheck) {
+      checkPosition();
+      nextCheck = now + kPositionCheck;
+      continue;  // the check may have queued events
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextCheck - now);
+    if (poll(fds.data(), fds.size(), static_cast<int>(wait.count())) < 0 && errno != EINTR) return;
     if (fds[1].revents != 0) return;
   }
 }
@@ -160,6 +173,7 @@ bool X11InputMonitor::Listener::pointer(double& x, double& y) {
   if (!answer) return false;
   x = answer->root_x;
   y = answer->root_y;
+  lastPosition = std::pair{x, y};
   return true;
 }
 
@@ -231,8 +245,23 @@ void X11InputMonitor::Listener::handleButton(int xButton, bool press) {
 }
 
 void X11InputMonitor::Listener::handleMotion() {
+  double x = 0;
+  double y = 0;
+  if (pointer(x, y)) reportMotion(x, y);
+}
+
+void X11InputMonitor::Listener::checkPosition() {
+  const std::optional<std::pair<double, double>> before = lastPosition;
+  double x = 0;
+  double y = 0;
+  if (!pointer(x, y) || !before || *before == std::pair{x, y}) return;
+  reportMotion(x, y);
+}
+
+void X11InputMonitor::Listener::reportMotion(double x, double y) {
   DesktopInput input;
-  if (!pointer(input.x, input.y)) return;
+  input.x = x;
+  input.y = y;
   if (heldButtons.empty()) {
     input.type = DesktopInput::Type::move;
   } else {

@@ -6,8 +6,10 @@
 // connection of its own; stop() wakes its poll() through an eventfd.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/file_descriptor.h"
 #include "platform/input_monitor.h"
@@ -49,7 +51,13 @@ class X11InputMonitor final : public InputMonitor {
     void handleKey(std::uint8_t keycode, bool press, bool repeatFlag);
     void handleButton(int xButton, bool press);
     void handleMotion();
+    // Reports a move the raw events did not tell of: the pointer was warped
+    // (xdotool, remote desktops) or moved by a device without raw events.
+    void checkPosition();
+    void reportMotion(double x, double y);
     bool pointer(double& x, double& y);
+    // Where the pointer was at the last reading.
+    std::optional<std::pair<double, double>> lastPosition;
   };
 
   std::unique_ptr<Listener> listener_;

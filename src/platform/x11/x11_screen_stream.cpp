@@ -56,6 +56,8 @@ struct X11ScreenStream::Connection {
   xcb_window_t root = XCB_NONE;
   int wakeFd = -1;  // eventfd: stopCapture asks the thread to end
   std::uint8_t damageEvent = 0;
+  std::uint8_t randrEvent = 0;  // display sources: RandR tells of changes
+  bool ended = false;           // the source went away: the thread ends
   xcb_damage_damage_t damage = XCB_NONE;
   // The source: root window and monitor rectangle, or the window's pixmap.
   xcb_drawable_t drawable = XCB_NONE;
@@ -143,6 +145,10 @@ void X11ScreenStream::startCapture() {
       }
     }
     if (!found) fail(ScreenCaptureError::Code::sourceGone, "The display is no longer available.");
+    c.randrEvent = randr->first_event;
+    xcb_randr_select_input(c.connection, c.root,
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     c.drawable = c.root;
   } else {
     const xcb_window_t window = filter_.windowID;
@@ -254,6 +260,7 @@ void X11ScreenStream::run() {
       handleEvent(*event);
       std::free(event);
     }
+    if (c.ended) return;
     if (xcb_connection_has_error(c.connection)) {
       endWith(ScreenCaptureError(ScreenCaptureError::Code::failed,
                                  "The connection to the X server was lost."));
@@ -279,7 +286,17 @@ void X11ScreenStream::handleEvent(const xcb_generic_event_t& event) {
     }
     return;
   }
+  if (c.randrEvent != 0 && (type == c.randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                            type == c.randrEvent + XCB_RANDR_NOTIFY)) {
+    if (!displayPresent()) sourceGone();
+    return;
+  }
   switch (type) {
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == filter_.windowID) {
+        sourceGone();
+      }
+      return;
     case XCB_CONFIGURE_NOTIFY: {
       const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
       if (configure.window != filter_.windowID) return;
@@ -409,6 +426,29 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
 void X11ScreenStream::deliver(ScreenSample sample) {
   std::shared_ptr<ScreenCapture::Output> output = output_;
   queue_.async([output, sample = std::move(sample)]() mutable { (*output)(std::move(sample)); });
+}
+
+bool X11ScreenStream::displayPresent() {
+  Connection& c = *connection_;
+  auto monitors = waitFor(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
+                          xcb_randr_get_monitors_reply);
+  if (!monitors) return true;  // no answer is no news; a lost server ends the stream anyway
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+       xcb_randr_monitor_info_next(&it)) {
+    if (xcb_randr_monitor_info_outputs_length(it.data) > 0 &&
+        xcb_randr_monitor_info_outputs(it.data)[0] == filter_.displayID) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void X11ScreenStream::sourceGone() {
+  if (connection_->ended) return;
+  connection_->ended = true;
+  endWith(ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
+                             "The chosen window or display is no longer available. Choose "
+                             "another one."));
 }
 
 void X11ScreenStream::endWith(const ScreenCaptureError& error) {

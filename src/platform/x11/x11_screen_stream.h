@@ -43,6 +43,10 @@ class X11ScreenStream final : public ScreenStream {
   void releaseWindowPixmap();
   void deliver(ScreenSample sample);
   // The stream ends by itself: tells the owner once and stops the thread.
+  // Display sources: whether the display is still among the monitors.
+  bool displayPresent();
+  // Ends the stream once with the source-gone error.
+  void sourceGone();
   void endWith(const ScreenCaptureError& error);
   void closeConnection();
 

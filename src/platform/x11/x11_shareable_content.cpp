@@ -235,25 +235,34 @@ std::optional<ShareableContent> shareableContent(
   return content;
 }
 
-QImage displayThumbnail(const ShareableDisplay& display, QSize bound) {
+std::vector<QImage> thumbnails(const ShareableContent& content, QSize bound) {
+  std::vector<QImage> images;
   std::optional<x11::Connected> connected = x11::connectToDisplay();
-  if (!connected) return {};
-  return imageOf(connected->connection.get(), connected->root, display.frame, bound);
-}
-
-QImage windowThumbnail(std::uint32_t windowID, QSize bound) {
-  std::optional<x11::Connected> connected = x11::connectToDisplay();
-  if (!connected) return {};
+  if (!connected) {
+    images.resize(content.displays.size() + content.windows.size());
+    return images;
+  }
   xcb_connection_t* c = connected->connection.get();
-  const auto geometry = reply(c, xcb_get_geometry(c, windowID), xcb_get_geometry_reply);
-  const auto origin = reply(c, xcb_translate_coordinates(c, windowID, connected->root, 0, 0),
-                            xcb_translate_coordinates_reply);
+  for (const ShareableDisplay& display : content.displays) {
+    images.push_back(imageOf(c, connected->root, display.frame, bound));
+  }
   const auto screen = reply(c, xcb_get_geometry(c, connected->root), xcb_get_geometry_reply);
-  if (!geometry || !origin || !screen) return {};
-  // A window's picture can be read only where it lies on the screen.
-  const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
-                             .intersected(QRect(0, 0, screen->width, screen->height));
-  return imageOf(c, windowID, onScreen.translated(-origin->dst_x, -origin->dst_y), bound);
+  for (const ShareableWindow& window : content.windows) {
+    const auto geometry = reply(c, xcb_get_geometry(c, window.windowID), xcb_get_geometry_reply);
+    const auto origin =
+        reply(c, xcb_translate_coordinates(c, window.windowID, connected->root, 0, 0),
+              xcb_translate_coordinates_reply);
+    if (!geometry || !origin || !screen) {
+      images.emplace_back();
+      continue;
+    }
+    // A window's picture can be read only where it lies on the screen.
+    const QRect onScreen = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+                               .intersected(QRect(0, 0, screen->width, screen->height));
+    images.push_back(
+        imageOf(c, window.windowID, onScreen.translated(-origin->dst_x, -origin->dst_y), bound));
+  }
+  return images;
 }
 
 }  // namespace brimlet::platform

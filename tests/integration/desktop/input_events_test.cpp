@@ -93,6 +93,29 @@ TEST_F(InputEvents, ModifiersChangeTheFlagsAndGoWithKeys) {
   EXPECT_EQ(downs[0].flags, 0x40000u | 0x80000u | 0x20000u);
 }
 
+TEST_F(InputEvents, WarpsOfThePointerAreMovesAndDragsWithAButtonHeld) {
+  ASSERT_TRUE(xdotool({"mousemove", "20", "30"}));
+  testing::spin(0.1);
+  ASSERT_TRUE(xdotool({"mousemove", "500", "400"}));
+  ASSERT_TRUE(waitUntil([&] { return recorder_.eventCount() >= 2; }));
+  ASSERT_TRUE(xdotool({"mousedown", "1"}));
+  testing::spin(0.1);
+  ASSERT_TRUE(xdotool({"mousemove", "600", "450"}));
+  testing::spin(0.1);
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  waitForEvents(5);
+  const std::vector<InputEvent> events = recorder_.stop();
+  const std::vector<InputEvent> moves = ofKind(events, Kind::move);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().x, 500);
+  EXPECT_EQ(moves.back().y, 400);
+  const std::vector<InputEvent> drags = ofKind(events, Kind::drag);
+  ASSERT_EQ(drags.size(), 1u);
+  EXPECT_EQ(drags[0].button, 0);
+  EXPECT_EQ(drags[0].x, 600);
+  EXPECT_EQ(drags[0].y, 450);
+}
+
 TEST_F(InputEvents, AWheelTurnScrollsVertically) {
   ASSERT_TRUE(xdotool({"click", "5"}));
   waitForEvents(1);
