@@ -12,7 +12,11 @@
 // a second stands in for ffplay (which may not reach 60 fps on a loaded
 // machine, and then leaves fewer frames to record than expected).
 //
-// Usage: bench_capture [--seconds N] [--size WxH] [--content fill]
+// With --memory, only our recorder runs, for --seconds (default 600), and the
+// resident memory of its process after one minute and at the end is printed
+// (the aim: at most 50 MB more at the end).
+//
+// Usage: bench_capture [--seconds N] [--size WxH] [--content fill] [--memory]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,11 +103,21 @@ int main(int argc, char** argv) {
   int width = 1920;
   int height = 1080;
   bool fill = false;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
-    if (std::strcmp(argv[i], "--size") == 0) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    if (std::strcmp(argv[i], "--content") == 0) fill = std::strcmp(argv[i + 1], "fill") == 0;
+  bool memory = false;
+  std::optional<double> secondsGiven;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--memory") == 0) {
+      memory = true;
+    } else if (hasValue && std::strcmp(argv[i], "--seconds") == 0) {
+      secondsGiven = std::atof(argv[++i]);
+    } else if (hasValue && std::strcmp(argv[i], "--size") == 0) {
+      std::sscanf(argv[++i], "%dx%d", &width, &height);
+    } else if (hasValue && std::strcmp(argv[i], "--content") == 0) {
+      fill = std::strcmp(argv[++i], "fill") == 0;
+    }
   }
+  seconds = secondsGiven.value_or(memory ? 600 : 10);
   int display = 151;
   while (std::filesystem::exists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
   const std::string name = ":" + std::to_string(display);
@@ -135,6 +150,19 @@ int main(int argc, char** argv) {
   const Finished recorded =
       waitFor(spawn({BRIMLET_RECORD_SCREEN, ours.string(), "--seconds", duration}, report.c_str()));
   std::string json = read("cat '" + report.string() + "'");
+  if (memory) {
+    window.reset();
+    if (player > 0) {
+      kill(player, SIGTERM);
+      waitFor(player);
+    }
+    kill(xvfb, SIGTERM);
+    waitFor(xvfb);
+    std::printf("screen recorder's resident memory over a %.0f s take of %s: %s\n", seconds,
+                size.c_str(), json.c_str());
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
 
   const std::filesystem::path theirs = folder / "x11grab.mov";
   const long long bitRate = brimlet::screenVideoBitRate(width, height);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@ namespace brimlet::bench {
 // A take of `seconds` at 2880 x 1800 (a 1440 x 900 point screen at 2 pixels
 // per point), 60 fps, with a click every 5 s and a burst of typing every
 // 7 s. The video is kept in `folder` when it is already there with the same
-// size and length.
+// size and length (the caller names the folder after anything else it varies).
 inline RecordingBundle makeTake(const std::filesystem::path& folder, int seconds, int width = 2880,
-                                int height = 1800, int fps = 60) {
+                                int height = 1800, int fps = 60,
+                                std::optional<double> keyFrameInterval = std::nullopt) {
   fixtures::FixtureRecording recording;
   recording.screen = fixtures::FixtureVideo{width, height, fps, seconds * fps};
+  recording.screen.keyFrameInterval = keyFrameInterval;
   recording.pointPixelScale = 2;
   recording.clickTimes.clear();
   for (double t = 2; t < seconds; t += 5) recording.clickTimes.push_back(t);

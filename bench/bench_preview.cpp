@@ -1,7 +1,8 @@
 // Plays a generated take through the preview player as the editor does: 10 s of 2880 x 1800 at
 // 60 fps with automatic zooms, the cursor, clicks, keys, a webcam and motion blur 0.35, 16:9
 // output (1920 x 1080) shown in a 1280 x 720 view (a small widget), with a null sound output on
-// the monotonic clock. Prints the frames per second presented, the frames dropped, the p50 and
+// the monotonic clock. The take has a keyframe every second, as the screen recorder writes it.
+// Prints the frames per second presented, the frames dropped, the p50 and
 // p95 time from a frame's due time to its presentation, the processor share of playback, and for
 // 50 random seeks the p50 and p95 time from the seek to its frame on screen; then the plain
 // decode rate of the same recording.mov (ffmpeg decoding it alone) as the floor. Aims (8 cores):
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -73,8 +75,11 @@ double processorSeconds() {
 void spin(const std::function<bool()>& done, double seconds) {
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
+  // Sleeps in the event loop between events; the timer looks at `done` now and then.
+  QTimer tick;
+  tick.start(2);
   while (!done() && Clock::now() < until) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -84,7 +89,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int seconds = 10;
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "brimlet-bench-preview";
+  // Keyframes 1 s apart, as the screen recorder writes them: a seek decodes at most a second.
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "brimlet-bench-preview-keyframes-1s";
   QSize view(1280, 720);
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--seconds")) seconds = std::max(2, std::atoi(argv[i + 1]));
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  RecordingBundle take = bench::makeTake(folder, seconds);
+  RecordingBundle take = bench::makeTake(folder, seconds, 2880, 1800, 60, 1.0);
   if (!std::filesystem::exists(take.webcamVideoFile())) {
     fixtures::writeFixtureVideo(take.webcamVideoFile(), {640, 360, 30, seconds * 30});
   }

@@ -5,9 +5,11 @@
 //
 // records the first display (or the window) until S seconds have passed or
 // the process gets SIGINT or SIGTERM, then finishes the file and prints one
-// JSON line: frames, drops, the video's duration and the CPU seconds used.
+// JSON line: frames, drops, the video's duration, the CPU seconds used and
+// the resident memory after one minute (0 for shorter takes) and at the end.
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +27,17 @@ namespace {
 volatile sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
+
+// Resident memory now, in MB.
+double residentMegabytes() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 double cpuSeconds() {
   rusage usage{};
@@ -69,18 +82,25 @@ int main(int argc, char** argv) {
     std::printf("{\"started\": true}\n");
     std::fflush(stdout);
     const double begin = platform::hostTimeSeconds();
+    double residentAtOneMinute = 0;
     while (!stopRequested && (seconds <= 0 || platform::hostTimeSeconds() - begin < seconds)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (residentAtOneMinute == 0 && platform::hostTimeSeconds() - begin >= 60) {
+        residentAtOneMinute = residentMegabytes();
+      }
     }
+    const double residentAtEnd = residentMegabytes();
     const double recorded = platform::hostTimeSeconds() - begin;
     const ScreenRecorder::Stopped stopped = recorder.stop();
     const ScreenRecorder::Counters c = recorder.counters();
     std::printf(
         "{\"recorded\": %.3f, \"duration\": %.4f, \"delivered\": %lld, \"idle\": %lld, "
-        "\"busy\": %lld, \"outOfOrder\": %lld, \"appended\": %lld, \"cpuSeconds\": %.3f}\n",
+        "\"busy\": %lld, \"outOfOrder\": %lld, \"appended\": %lld, \"cpuSeconds\": %.3f, "
+        "\"residentMBAtOneMinute\": %.1f, \"residentMBAtEnd\": %.1f}\n",
         recorded, stopped.duration, static_cast<long long>(c.delivered),
         static_cast<long long>(c.idle), static_cast<long long>(c.busy),
-        static_cast<long long>(c.outOfOrder), static_cast<long long>(c.appended), cpuSeconds());
+        static_cast<long long>(c.outOfOrder), static_cast<long long>(c.appended), cpuSeconds(),
+        residentAtOneMinute, residentAtEnd);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "record_screen: %s\n", error.what());
     return 1;

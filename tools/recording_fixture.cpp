@@ -120,6 +120,7 @@ void writeFixtureVideo(const std::filesystem::path& file, const FixtureVideo& vi
   settings.allowFrameReordering = false;
   settings.expectsMediaDataInRealTime = true;
   settings.mediaTimeScale = 600;
+  settings.maxKeyFrameIntervalDuration = video.keyFrameInterval;
   media::AssetWriterVideoInput& input = writer->addVideoInput(settings);
   auto check = [&](bool ok) {
     if (!ok) {

@@ -23,6 +23,9 @@ struct FixtureVideo {
   media::VideoCodec codec = media::VideoCodec::h264;
   // Frame numbers start here (frame i of the file shows firstNumber + i).
   int firstNumber = 0;
+  // A keyframe at least this often, in seconds, as the recorder writes them; none leaves it to
+  // the encoder (every 250 frames).
+  std::optional<double> keyFrameInterval;
 };
 
 // The picture of frame `number` (0 ... 2^20 - 1), opaque premultiplied RGBA.

@@ -48,6 +48,19 @@ void TestWindow::paint() {
   std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
+void TestWindow::resize(int width, int height) {
+  const bool animating = animating_;
+  stopAnimating();
+  width_ = width;
+  height_ = height;
+  const std::uint32_t size[] = {static_cast<std::uint32_t>(width),
+                                static_cast<std::uint32_t>(height)};
+  xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                       size);
+  paint();
+  if (animating) startAnimating();
+}
+
 void TestWindow::startAnimating() {
   if (animating_.exchange(true)) return;
   animator_ = std::thread([this] {

@@ -24,6 +24,8 @@ class TestWindow {
   void stopAnimating();
   // Paints one new colour now.
   void paint();
+  // Gives the window a new size (it keeps its top-left corner).
+  void resize(int width, int height);
 
  private:
   xcb_connection_t* connection_ = nullptr;

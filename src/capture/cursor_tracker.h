@@ -41,6 +41,12 @@ class CursorTracker : public QObject {
   // Cursor id -> PNG bytes; a cursor whose PNG could not be made has none.
   const std::map<std::int64_t, std::string>& images() const { return images_; }
 
+  // The next poll reports the cursor shown then, also when unchanged.
+  void forgetLastCursor() {
+    lastKey_.reset();
+    lastSerial_.reset();
+  }
+
   void poll();
   // The picture as straight-alpha PNG; empty when it cannot be encoded.
   static std::string pngData(const QImage& image);

@@ -31,6 +31,9 @@ class WindowTracker : public QObject {
   // The window's client area in global screen points; none when it is gone.
   static std::optional<Rect> windowBounds(std::uint32_t windowID);
 
+  // The next poll reports the frame found then, also when unchanged.
+  void forgetLastFrame() { lastFrame_.reset(); }
+
   void poll();
 
  private:

@@ -38,6 +38,7 @@ PreviewEngine::PreviewEngine(Callbacks callbacks, std::unique_ptr<media::AudioOu
                              std::shared_ptr<PreviewFrameSink> sink, int composeThreads)
     : callbacks_(std::move(callbacks)), output_(std::move(output)), sink_(std::move(sink)) {
   composeThreads = std::max(1, composeThreads);
+  workerCount_ = composeThreads;
   lookahead_ = composeThreads + 2;
   for (int i = 0; i < composeThreads; ++i) {
     workers_.emplace_back([this](std::stop_token stop) { compose(stop); });
@@ -63,6 +64,7 @@ void PreviewEngine::setItem(std::shared_ptr<MediaPreviewItem> item, std::uint64_
   item_ = std::move(item);
   generation_ = generation;
   ++epoch_;
+  outstanding_ = 0;
   sources_.reset();
   sourcesFailed_ = false;
   jobs_.clear();
@@ -96,6 +98,7 @@ void PreviewEngine::pause() {
   stopSoundLocked();
   playing_ = false;
   ++epoch_;
+  outstanding_ = 0;
   results_.clear();
   wakeSchedulerLocked();
 }
@@ -174,6 +177,7 @@ void PreviewEngine::stopSoundLocked() { output_->stop(); }
 
 void PreviewEngine::restartPipelineLocked() {
   ++epoch_;
+  outstanding_ = 0;
   results_.clear();
   std::erase_if(jobs_, [](const Job& job) { return job.index >= 0; });
   const double fps = item_ ? frameRateOf(*item_) : 60;
@@ -289,6 +293,7 @@ void PreviewEngine::schedule(std::stop_token stop) {
         stopSoundLocked();
         playing_ = false;
         ++epoch_;
+        outstanding_ = 0;
         results_.clear();
         calls.push_back([this, generation] {
           if (callbacks_.reachedEnd) callbacks_.reachedEnd(generation);
@@ -309,15 +314,21 @@ void PreviewEngine::schedule(std::stop_token stop) {
             if (callbacks_.frame) callbacks_.frame(frame, generation);
           });
         }
-        nextIndex_ = std::max(nextIndex_, due);
+        // A frame asked for now is ready about one compose time later: when composing cannot keep
+        // up, frames are asked for where they will still be on time, and those in between are
+        // skipped, rather than every frame arriving late.
+        const auto reach = static_cast<std::int64_t>(std::ceil(composeSeconds_ * fps));
+        nextIndex_ = std::max(nextIndex_, due + (reach > 1 ? reach : 0));
         const auto wall = SteadyClock::now();
         bool submitted = false;
-        while (nextIndex_ <= due + lookahead_ && static_cast<double>(nextIndex_) / fps < end) {
+        while (outstanding_ < workerCount_ + 1 && nextIndex_ <= due + reach + lookahead_ &&
+               static_cast<double>(nextIndex_) / fps < end) {
           const double time = static_cast<double>(nextIndex_) / fps;
           const auto dueAt = wall + std::chrono::duration_cast<SteadyClock::duration>(
                                         std::chrono::duration<double>(time - now));
           jobs_.push_back({generation_, epoch_, nextIndex_, time, std::nullopt, dueAt, sources_});
           ++nextIndex_;
+          ++outstanding_;
           submitted = true;
         }
         if (submitted) workerWake_.notify_all();
@@ -380,17 +391,24 @@ void PreviewEngine::compose(std::stop_token stop) {
                        (job.index >= 0 && job.index <= lastPresented_);
     if (stale) {
       if (job.index < 0 && job.generation == generation_) stillInFlight_ = false;
+      if (job.index >= 0 && job.generation == generation_ && job.epoch == epoch_) --outstanding_;
       continue;
     }
     lock.unlock();
     std::optional<Result> result;
     std::optional<std::string> failure;
+    const auto started = SteadyClock::now();
     try {
       result = render(job, *job.sources);
     } catch (const std::exception& error) {
       failure = error.what();
     }
+    const double took = std::chrono::duration<double>(SteadyClock::now() - started).count();
     lock.lock();
+    if (job.index >= 0 && job.generation == generation_ && job.epoch == epoch_) {
+      --outstanding_;
+      composeSeconds_ = composeSeconds_ * 0.8 + took * 0.2;
+    }
     if (job.generation != generation_) continue;
     if (failure) {
       if (job.index < 0) stillInFlight_ = false;

@@ -108,6 +108,7 @@ class PreviewEngine {
   std::shared_ptr<PreviewFrameSink> sink_;
   PreviewCompositor compositor_;
   int lookahead_ = 2;
+  int workerCount_ = 1;
 
   mutable std::mutex mutex_;  // guards everything down to the threads, and wakes them
   std::condition_variable_any schedulerWake_;
@@ -131,6 +132,10 @@ class PreviewEngine {
   std::map<std::int64_t, Result> results_;
   std::optional<Result> still_;
   std::int64_t nextIndex_ = 0;
+  // Frames of the playing pipeline asked for and not yet composed.
+  int outstanding_ = 0;
+  // How long composing one frame takes lately, in seconds.
+  double composeSeconds_ = 0;
   std::int64_t lastPresented_ = -1;
   Statistics statistics_;
 

@@ -40,7 +40,12 @@ PreviewModel::PreviewModel(std::filesystem::path bundleURL, PreviewModelServices
   connect(&colorCommit_, &QTimer::timeout, this, &PreviewModel::endInteraction);
 }
 
-PreviewModel::~PreviewModel() = default;
+PreviewModel::~PreviewModel() {
+  // The player goes first, while everything its observers could reach is still whole.
+  if (timeObserver_ && player_) player_->removeTimeObserver(*timeObserver_);
+  if (endObserver_) endObserver_->item->removeEndObserver(endObserver_->id);
+  player_.reset();
+}
 
 void PreviewModel::setLooping(bool on) {
   const bool changed = isLooping_ != on;

@@ -77,7 +77,7 @@ class PreviewModel : public QObject {
                QObject* parent = nullptr);
   ~PreviewModel() override;
 
-  // ---- State (Part of the window's and inspector's reading) ----
+  // ---- State, as the views read it ----
   const std::filesystem::path& bundleURL() const { return bundle_.url; }
   PreviewPlayer* player() const { return player_.get(); }
   const std::optional<std::string>& errorMessage() const { return errorMessage_; }
@@ -124,7 +124,7 @@ class PreviewModel : public QObject {
   void applyLive(RecordingEdit edit);
   // Shows `edit`, writes edit.json and adds one undo step; nothing when it equals the shown
   // edit. A change made to edit.json by someone else since this model last read or wrote it is
-  // kept where the new edit leaves it alone (see EditMerge) and becomes an undo step of its own.
+  // kept where the new edit leaves it alone (see mergeEdits) and becomes an undo step of its own.
   void commit(RecordingEdit edit);
   // Closes an open interaction with one commit; nothing when none is open.
   void endInteraction();

@@ -80,7 +80,9 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
       outside = RecordingEdit();
     } else {
       try {
-        outside = normalizedEditFromDisk(RecordingEdit::decodeJSON(*file.bytes), duration_);
+        outside = RecordingEdit::decodeJSON(*file.bytes);
+        // Before a load the take's length is not known; nothing may be cut to it then.
+        if (duration_ > 0) outside = normalizedEditFromDisk(std::move(*outside), duration_);
       } catch (const RecordingEditError&) {
         // Not an edit: ours replaces it.
       }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_descriptor.h"
+
 namespace brimlet::platform::x11 {
 
 struct ShmSurfacePool::Shared {
@@ -74,26 +76,18 @@ ShmSurfacePool::ShmSurfacePool(xcb_connection_t* connection, int count, int widt
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   shared_->slots.resize(static_cast<std::size_t>(count));
   for (Shared::Slot& slot : shared_->slots) {
-    const int fd = memfd_create("brimlet-screen", MFD_CLOEXEC);
-    if (fd < 0) unavailable(std::strerror(errno));
-    if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-      const int code = errno;
-      close(fd);
-      unavailable(std::strerror(code));
-    }
-    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) {
-      const int code = errno;
-      close(fd);
-      unavailable(std::strerror(code));
-    }
+    FileDescriptor fd(memfd_create("brimlet-screen", MFD_CLOEXEC));
+    if (!fd) unavailable(std::strerror(errno));
+    if (ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) unavailable(std::strerror(errno));
+    void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (map == MAP_FAILED) unavailable(std::strerror(errno));
     slot.surface.pixels = static_cast<std::uint8_t*>(map);
     slot.bytes = bytes;
     slot.surface.segment = xcb_generate_id(connection);
-    // The server takes the descriptor over (xcb closes ours once sent).
+    // xcb sends the descriptor to the server and closes it.
     xcb_generic_error_t* attachError = xcb_request_check(
         connection,
-        xcb_shm_attach_fd_checked(connection, slot.surface.segment, fd, /*read_only=*/0));
+        xcb_shm_attach_fd_checked(connection, slot.surface.segment, fd.release(), /*read_only=*/0));
     if (attachError != nullptr) {
       std::free(attachError);
       slot.surface.segment = 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/file_descriptor.h"
 #include "platform/host_clock.h"
 #include "platform/serial_queue.h"
 #include "platform/x11/shm_surface_pool.h"
@@ -54,7 +55,7 @@ bool intersects(const xcb_rectangle_t& a, int x, int y, int width, int height) {
 struct X11ScreenStream::Connection {
   xcb_connection_t* connection = nullptr;
   xcb_window_t root = XCB_NONE;
-  int wakeFd = -1;  // eventfd: stopCapture asks the thread to end
+  FileDescriptor wake;  // eventfd: stopCapture asks the thread to end
   std::uint8_t damageEvent = 0;
   std::uint8_t randrEvent = 0;  // display sources: RandR tells of changes
   bool ended = false;           // the source went away: the thread ends
@@ -184,8 +185,8 @@ void X11ScreenStream::startCapture() {
   xcb_damage_create(c.connection, c.damage, c.drawable, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   c.pool = std::make_unique<ShmSurfacePool>(c.connection, configuration_.queueDepth,
                                             configuration_.width, configuration_.height);
-  c.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (c.wakeFd < 0) fail(ScreenCaptureError::Code::failed, std::strerror(errno));
+  c.wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!c.wake) fail(ScreenCaptureError::Code::failed, std::strerror(errno));
   xcb_flush(c.connection);
   if (xcb_connection_has_error(c.connection)) {
     fail(ScreenCaptureError::Code::failed, "The connection to the X server was lost.");
@@ -198,7 +199,7 @@ void X11ScreenStream::stopCapture() {
   stopped_ = true;
   if (thread_.joinable()) {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(connection_->wakeFd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = write(connection_->wake.get(), &one, sizeof one);
     thread_.join();
   }
 }
@@ -220,7 +221,6 @@ void X11ScreenStream::closeConnection() {
   c.pool.reset();
   c.scratch.reset();
   if (c.connection != nullptr) xcb_disconnect(c.connection);
-  if (c.wakeFd >= 0) close(c.wakeFd);
   connection_.reset();
 }
 
@@ -252,7 +252,7 @@ void X11ScreenStream::run() {
   double next = hostTimeSeconds();
   while (true) {
     const double wait = next - hostTimeSeconds();
-    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {c.wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {c.wake.get(), POLLIN, 0}};
     const int timeout = wait > 0 ? static_cast<int>(std::ceil(wait * 1000)) : 0;
     poll(fds, 2, timeout);
     if (fds[1].revents & POLLIN) return;

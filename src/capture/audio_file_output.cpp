@@ -1,0 +1,29 @@
+#include "capture/audio_file_output.h"
+
+#include "media/caf_file_writer.h"
+
+namespace brimlet {
+
+namespace {
+
+class CafOutput final : public AudioFileOutput {
+ public:
+  CafOutput(const std::filesystem::path& url, int sampleRate, int channels)
+      : file_(url, sampleRate, channels) {}
+  void write(const std::int16_t* samples, std::int64_t frames) override {
+    file_.write(samples, frames);
+  }
+  void close() override { file_.finish(); }
+
+ private:
+  media::CafFileWriter file_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFileOutput> openCafOutput(const std::filesystem::path& url, int sampleRate,
+                                               int channels) {
+  return std::make_unique<CafOutput>(url, sampleRate, channels);
+}
+
+}  // namespace brimlet

@@ -1,0 +1,145 @@
+#include "capture/desktop_take_recorders.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <cmath>
+
+#include "media/video_decoder.h"
+#include "platform/shareable_content.h"
+
+namespace brimlet {
+
+namespace {
+
+// A machine without a camera layer: no cameras, none opens.
+class NoCameras final : public platform::CameraSystem {
+ public:
+  std::vector<platform::CameraDevice> cameras() override { return {}; }
+  std::unique_ptr<platform::CameraSource> open(const std::string&) override { return nullptr; }
+  bool canOpenCameras() override { return false; }
+};
+
+}  // namespace
+
+DesktopTakeRecorders::DesktopTakeRecorders(std::shared_ptr<platform::AudioServer> sound,
+                                           std::shared_ptr<platform::CameraSystem> cameras)
+    : audio_(sound ? std::move(sound) : platform::makePulseAudioServer()),
+      webcam_(cameras ? std::move(cameras) : std::make_shared<NoCameras>()) {}
+DesktopTakeRecorders::~DesktopTakeRecorders() = default;
+
+void DesktopTakeRecorders::setPauseClock(std::shared_ptr<PauseClock> clock) {
+  screen_.setPauseClock(clock);
+  audio_.setPauseClock(clock);
+  webcam_.setPauseClock(clock);
+  input_.setPauseClock(clock);
+}
+
+bool DesktopTakeRecorders::screenCaptureAllowed() {
+  // No consent is asked on this desktop: capture is allowed where a display
+  // server answers.
+  return platform::shareableContent().has_value();
+}
+
+std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
+  return WindowTracker::windowBounds(windowID);
+}
+
+std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {
+  const auto content = platform::shareableContent();
+  if (!content) return std::nullopt;
+  for (const auto& display : content->displays) {
+    if (display.displayID == displayID) {
+      return Rect{static_cast<double>(display.frame.x()), static_cast<double>(display.frame.y()),
+                  static_cast<double>(display.frame.width()),
+                  static_cast<double>(display.frame.height())};
+    }
+  }
+  return std::nullopt;
+}
+
+Point DesktopTakeRecorders::mouseLocation() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  const QPoint at = QCursor::pos();
+  return {static_cast<double>(at.x()), static_cast<double>(at.y())};
+}
+
+void DesktopTakeRecorders::startWebcam(const std::optional<std::string>& cameraID,
+                                       const std::filesystem::path& output) {
+  webcam_.start(cameraID, output);
+}
+
+TakeRecorders::WebcamStopped DesktopTakeRecorders::stopWebcam() { return webcam_.stop(); }
+
+void DesktopTakeRecorders::startInput() { input_.start(); }
+
+std::vector<InputEvent> DesktopTakeRecorders::stopInput() { return input_.stop(); }
+
+void DesktopTakeRecorders::appendEvent(InputEvent event) { input_.append(std::move(event)); }
+
+std::size_t DesktopTakeRecorders::eventCount() const { return input_.eventCount(); }
+
+void DesktopTakeRecorders::startCursorTracker(std::function<void(std::int64_t)> onChange,
+                                              double interval) {
+  cursorTracker_.start(std::move(onChange), interval);
+}
+
+void DesktopTakeRecorders::stopCursorTracker() { cursorTracker_.stop(); }
+
+std::vector<CursorImageInfo> DesktopTakeRecorders::cursors() const {
+  return cursorTracker_.cursors();
+}
+
+std::map<std::int64_t, std::string> DesktopTakeRecorders::cursorImages() const {
+  return cursorTracker_.images();
+}
+
+void DesktopTakeRecorders::startWindowTracker(std::uint32_t windowID,
+                                              std::function<void(const Rect&)> onChange,
+                                              double interval) {
+  windowTracker_.start(windowID, std::move(onChange), interval);
+}
+
+void DesktopTakeRecorders::stopWindowTracker() { windowTracker_.stop(); }
+
+void DesktopTakeRecorders::forgetTrackedState() {
+  cursorTracker_.forgetLastCursor();
+  windowTracker_.forgetLastFrame();
+}
+
+void DesktopTakeRecorders::startAudio(const platform::ContentFilter&, bool systemAudio,
+                                      const std::optional<std::string>& microphoneID,
+                                      const RecordingBundle& bundle) {
+  // The system's sound is the default output's, whatever the picture shows.
+  audio_.start(systemAudio, microphoneID, bundle);
+}
+
+TakeRecorders::AudioStopped DesktopTakeRecorders::stopAudio() { return audio_.stop(); }
+
+void DesktopTakeRecorders::setOnUnexpectedStop(
+    std::function<void(const platform::ScreenCaptureError&)> handler) {
+  screen_.setOnUnexpectedStop(std::move(handler));
+}
+
+void DesktopTakeRecorders::startScreen(const platform::ContentFilter& filter,
+                                       const std::filesystem::path& output, int width, int height,
+                                       int frameRate) {
+  screen_.start(filter, output, width, height, frameRate);
+}
+
+TakeRecorders::ScreenStopped DesktopTakeRecorders::stopScreen() { return screen_.stop(); }
+
+std::optional<double> DesktopTakeRecorders::screenFirstFrameTime() const {
+  return screen_.firstFrameHostTime();
+}
+
+std::optional<double> DesktopTakeRecorders::movieDuration(const std::filesystem::path& movie) {
+  try {
+    const auto decoder = media::VideoDecoder::open(movie);
+    if (!decoder || !std::isfinite(decoder->end())) return std::nullopt;
+    return decoder->end();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace brimlet

@@ -1,0 +1,76 @@
+#pragma once
+
+// The pure steps of finishing a take: which events the stop shortcut left,
+// how the tracks line up with the first screen frame, the first edit, and
+// the message that tells how the take ended.
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/take_recorders.h"
+#include "model/input_event.h"
+#include "model/look_preset.h"
+#include "model/output_format.h"
+#include "model/recording_edit.h"
+#include "model/recording_meta.h"
+
+namespace brimlet {
+
+// Control, option and command of the stored modifier flags.
+inline constexpr std::uint64_t kStopShortcutModifiers = 0x1C0000;
+
+// `events` without the key-downs and key-ups that carry control, option or
+// command and lie at or after `stopRequestedAt` minus `window`: the keys of
+// the shortcut that stopped the take. Unchanged without a stop time.
+std::vector<InputEvent> removeStopShortcutKeys(std::vector<InputEvent> events,
+                                               std::optional<double> stopRequestedAt,
+                                               double window);
+
+// A key went down at or after the first frame.
+bool hasTyping(const std::vector<InputEvent>& events);
+
+// The take's tracks measured from the time origin, written into `meta`.
+struct TakeTiming {
+  // The origin and whether it is the first screen frame's time.
+  double origin = 0;
+  bool fromScreen = false;
+};
+// The origin: the first screen frame (from the stop, else `screenFirstFrame`
+// read from the recorder), else the first event, else 0.
+TakeTiming takeTiming(const std::optional<TakeRecorders::ScreenStopped>& screen,
+                      std::optional<double> screenFirstFrame,
+                      const std::vector<InputEvent>& events);
+void alignTracks(RecordingMeta& meta, const TakeTiming& timing,
+                 const std::vector<TakeRecorders::RecordedAudio>& audio,
+                 std::optional<double> webcamStart);
+// Every event's `t` from the origin; earlier ones become negative.
+void shiftEvents(std::vector<InputEvent>& events, double origin);
+
+// The first edit of a take: the default format (none for the wide one),
+// motion blur 0.35, the default look through `applyLook` (a look that
+// cannot be applied is left out), and a keystroke look only with typing.
+RecordingEdit makeFirstEdit(
+    OutputFormat defaultFormat, const std::optional<LookPreset>& look,
+    const std::function<RecordingEdit(const LookPreset&, const RecordingEdit&)>& applyLook,
+    bool typing);
+// No edit.json is written for an edit equal to the empty one.
+bool isEmptyEdit(const RecordingEdit& edit);
+
+// How the take ended, screen first, then sound, then webcam, then what could
+// not be written; every failure that happened is told, one a line. None when
+// all went well.
+std::optional<std::string> takeOutcomeMessage(std::exception_ptr screenError,
+                                              RecordingMeta::Source::Kind sourceKind,
+                                              std::exception_ptr audioError,
+                                              std::exception_ptr webcamError,
+                                              const std::vector<std::string>& writeFailures);
+// The screen error says the recorded source went away.
+bool isSourceGone(std::exception_ptr screenError);
+
+// The user's text of an error.
+std::string describe(std::exception_ptr error);
+
+}  // namespace brimlet

@@ -1,0 +1,111 @@
+#include "capture/webcam_recorder.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+
+#include "capture/webcam_error.h"
+#include "platform/host_clock.h"
+
+namespace brimlet {
+
+namespace {
+
+// The start checks for the first picture this often, this many times.
+constexpr auto checkInterval = std::chrono::milliseconds(50);
+constexpr int checks = 160;
+// Frames waiting on the frame queue beyond which the camera's are dropped.
+constexpr int queueDepth = 3;
+// A last picture older than this at the stop means the camera stopped.
+constexpr double stoppedEarlyAfter = 1.0;
+
+}  // namespace
+
+WebcamRecorder::WebcamRecorder(std::shared_ptr<platform::CameraSystem> cameras)
+    : cameras_(std::move(cameras)) {}
+
+WebcamRecorder::~WebcamRecorder() {
+  sessionQueue_.sync([this] {
+    if (source_) source_->stop();
+    source_.reset();
+  });
+}
+
+void WebcamRecorder::start(const std::optional<std::string>& cameraID,
+                           const std::filesystem::path& outputURL, std::stop_token stop) {
+  if (!cameraID) return;
+  dropped_ = 0;
+  frameQueue_.sync([&] { writer_ = std::make_unique<WebcamFileWriter>(outputURL); });
+  sessionQueue_.sync([&] { configureSession(*cameraID); });
+
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  for (int slept = 0;; ++slept) {
+    const auto [written, error] = frameQueue_.sync([this] {
+      if (!writer_) return std::pair<bool, std::exception_ptr>{false, nullptr};
+      return std::pair{writer_->startHostTime().has_value(), writer_->error()};
+    });
+    if (error) std::rethrow_exception(error);
+    if (written) return;
+    if (slept == checks) throw WebcamError(WebcamError::Case::noPicture);
+    std::unique_lock lock(mutex);
+    if (wake.wait_for(lock, stop, checkInterval, [] { return false; }) || stop.stop_requested()) {
+      throw std::system_error(std::make_error_code(std::errc::operation_canceled));
+    }
+  }
+}
+
+void WebcamRecorder::configureSession(const std::string& cameraID) {
+  std::unique_ptr<platform::CameraSource> source = cameras_ ? cameras_->open(cameraID) : nullptr;
+  if (!source) throw WebcamError(WebcamError::Case::unavailable);
+  try {
+    source->start([this](const platform::CameraFrame& frame) {
+      if (pending_.load() >= queueDepth) {
+        dropped_ += 1;
+        return;
+      }
+      pending_ += 1;
+      frameQueue_.async([this, frame] {
+        handleFrame(frame);
+        pending_ -= 1;
+      });
+    });
+  } catch (const platform::CameraUnavailable&) {
+    throw WebcamError(WebcamError::Case::unavailable);
+  }
+  source_ = std::move(source);
+  frameQueue_.sync([this] { sessionRunning_ = true; });
+}
+
+void WebcamRecorder::handleFrame(const platform::CameraFrame& frame) {
+  if (!sessionRunning_ || !frame.data) return;
+  const std::optional<double> t = pauseClock_->recordingTime(frame.hostTime);
+  if (!t) return;
+  if (writer_) writer_->append(frame, *t);
+}
+
+WebcamRecorder::Stopped WebcamRecorder::stop() {
+  const double now = platform::hostTimeSeconds();
+  const double stopInstant = now - pauseClock_->pausedDuration(now);
+  sessionQueue_.sync([this] {
+    if (source_) source_->stop();
+    source_.reset();
+  });
+  std::unique_ptr<WebcamFileWriter> writer = frameQueue_.sync([this] {
+    sessionRunning_ = false;
+    return std::move(writer_);
+  });
+  if (!writer) return {};
+  writer->finish();
+  Stopped stopped;
+  stopped.startHostTime = writer->startHostTime();
+  if (writer->error()) {
+    stopped.problem = writer->error();
+  } else if (!writer->lastHostTime() || stopInstant - *writer->lastHostTime() > stoppedEarlyAfter) {
+    stopped.problem = std::make_exception_ptr(WebcamError(WebcamError::Case::stoppedEarly));
+  }
+  return stopped;
+}
+
+}  // namespace brimlet

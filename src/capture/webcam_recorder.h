@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "capture/pause_clock.h"
+#include "capture/webcam_file_writer.h"
+#include "platform/camera/camera_source.h"
+#include "platform/serial_queue.h"
+
+namespace brimlet {
+
+// Records the chosen camera into webcam.mov while a take runs. Frames come
+// from the camera's own thread and are handed to the frame queue, at most a
+// few at a time (what does not fit is dropped, so the camera never waits on
+// the encoder); there each is mapped through the pause clock and written.
+// The start returns only once a picture is in the file. Lives as long as the
+// controller and serves every take.
+class WebcamRecorder {
+ public:
+  struct Stopped {
+    // Recording time of the first picture written.
+    std::optional<double> startHostTime;
+    // The writer's failure, or WebcamError::stoppedEarly.
+    std::exception_ptr problem;
+  };
+
+  explicit WebcamRecorder(std::shared_ptr<platform::CameraSystem> cameras);
+  ~WebcamRecorder();
+  WebcamRecorder(const WebcamRecorder&) = delete;
+  WebcamRecorder& operator=(const WebcamRecorder&) = delete;
+
+  // The controller's shared clock, set before any take.
+  void setPauseClock(std::shared_ptr<PauseClock> clock) { pauseClock_ = std::move(clock); }
+
+  // Starts the camera with the id and waits for its first picture in
+  // `outputURL`: blocks for up to about 8 s, so call it off the main thread.
+  // No id: returns at once. Throws WebcamError (unavailable, noPicture), the
+  // platform's or the writer's error, or std::system_error
+  // (operation_canceled) when `stop` is requested while waiting. A failed
+  // start is cleaned up by stop().
+  void start(const std::optional<std::string>& cameraID, const std::filesystem::path& outputURL,
+             std::stop_token stop = {});
+  // Stops the camera and finishes the file; blocks until it is written.
+  // Never throws; harmless when nothing was started.
+  Stopped stop();
+
+  // Frames dropped because the frame queue was full, this take.
+  int droppedFrames() const { return dropped_; }
+
+ private:
+  void configureSession(const std::string& cameraID);
+  void handleFrame(const platform::CameraFrame& frame);
+
+  std::shared_ptr<platform::CameraSystem> cameras_;
+  std::shared_ptr<PauseClock> pauseClock_ = std::make_shared<PauseClock>();
+  // Frames handed to the frame queue and not yet handled.
+  std::atomic<int> pending_ = 0;
+  std::atomic<int> dropped_ = 0;
+  // Confined to the frame queue: the take's writer, and whether the
+  // camera's session runs (frames before that are ignored).
+  std::unique_ptr<WebcamFileWriter> writer_;
+  bool sessionRunning_ = false;
+  // Confined to the session queue.
+  std::unique_ptr<platform::CameraSource> source_;
+  platform::SerialQueue frameQueue_{"Brimlet.WebcamRecorder.frames"};
+  platform::SerialQueue sessionQueue_{"Brimlet.WebcamRecorder.session"};
+};
+
+}  // namespace brimlet

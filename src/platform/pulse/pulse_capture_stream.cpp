@@ -1,0 +1,217 @@
+#include "platform/pulse/pulse_capture_stream.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/host_clock.h"
+#include "platform/pulse/pulse_server.h"
+
+namespace brimlet::platform {
+
+namespace {
+
+// Seconds of sound per fragment the server sends.
+constexpr double fragmentSeconds = 0.01;
+// Buffers are stamped by counting frames on from the last measured time while
+// the measured times stay within this of the count, which keeps the stamps
+// free of the latency estimate's jitter; beyond it the measured time holds
+// (the server lost frames, or the device's clock runs apart from the host's),
+// and the writer fills or trims the difference.
+constexpr double jitter = 0.2;
+
+const char* label(AudioCaptureStream::Output output) {
+  return output == AudioCaptureStream::Output::system ? "the system sound" : "the microphone";
+}
+
+}  // namespace
+
+PulseCaptureStream::PulseCaptureStream(std::shared_ptr<PulseServer> server,
+                                       AudioCaptureConfiguration configuration, Handlers handlers)
+    : server_(std::move(server)),
+      configuration_(std::move(configuration)),
+      handlers_(std::move(handlers)) {}
+
+PulseCaptureStream::~PulseCaptureStream() { stop(); }
+
+std::string PulseCaptureStream::systemSoundSource() {
+  pa_context* context = server_->readyContext();
+  struct Query {
+    std::string sink;
+    std::string monitor;
+    bool done = false;
+  } query;
+  auto finish = [&](pa_operation* operation) {
+    if (operation == nullptr) return false;
+    const bool finished = server_->waitUntil([&] { return query.done; });
+    if (!finished) pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    return finished;
+  };
+  const bool named = finish(pa_context_get_server_info(
+      context,
+      [](pa_context*, const pa_server_info* info, void* data) {
+        auto* into = static_cast<Query*>(data);
+        if (info != nullptr && info->default_sink_name != nullptr) {
+          into->sink = info->default_sink_name;
+        }
+        into->done = true;
+      },
+      &query));
+  if (!named || query.sink.empty()) {
+    throw AudioServerError("The sound server has no sound output whose sound could be recorded.");
+  }
+  query.done = false;
+  finish(pa_context_get_sink_info_by_name(
+      context, query.sink.c_str(),
+      [](pa_context*, const pa_sink_info* info, int last, void* data) {
+        auto* into = static_cast<Query*>(data);
+        if (last == 0 && info != nullptr && info->monitor_source_name != nullptr) {
+          into->monitor = info->monitor_source_name;
+        }
+        if (last != 0) into->done = true;
+      },
+      &query));
+  return query.monitor.empty() ? query.sink + ".monitor" : query.monitor;
+}
+
+void PulseCaptureStream::connect(Record& record) {
+  pa_context* context = server_->readyContext();
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE,
+                            static_cast<std::uint32_t>(configuration_.sampleRate),
+                            static_cast<std::uint8_t>(configuration_.channels)};
+  const char* name = record.output == Output::system ? "System sound" : "Microphone";
+  record.stream = pa_stream_new(context, name, &spec, nullptr);
+  if (record.stream == nullptr) throw AudioServerError(server_->lastError());
+  pa_stream_set_read_callback(record.stream, &PulseCaptureStream::onRead, &record);
+  pa_stream_set_state_callback(record.stream, &PulseCaptureStream::onState, &record);
+  pa_buffer_attr attributes;
+  std::memset(&attributes, 0xff, sizeof attributes);
+  attributes.fragsize = static_cast<std::uint32_t>(
+      pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentSeconds * PA_USEC_PER_SEC), &spec));
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
+                                     PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+  if (pa_stream_connect_record(record.stream, record.source.c_str(), &attributes, flags) < 0) {
+    throw AudioServerError(server_->lastError());
+  }
+}
+
+void PulseCaptureStream::start() {
+  PulseLock lock(server_->loop());
+  if (!records_.empty()) return;
+  if (server_->readyContext() == nullptr) {
+    throw AudioServerError(
+        "The sound server does not answer. Check that PulseAudio or "
+        "PipeWire runs in this session.");
+  }
+  try {
+    if (configuration_.capturesSystemAudio) {
+      auto record = std::make_unique<Record>();
+      record->owner = this;
+      record->output = Output::system;
+      record->source = systemSoundSource();
+      records_.push_back(std::move(record));
+    }
+    if (configuration_.microphoneID) {
+      auto record = std::make_unique<Record>();
+      record->owner = this;
+      record->output = Output::microphone;
+      record->source = *configuration_.microphoneID;
+      records_.push_back(std::move(record));
+    }
+    for (auto& record : records_) connect(*record);
+    const bool settled = server_->waitUntil([this] {
+      for (const auto& record : records_) {
+        const pa_stream_state_t state = pa_stream_get_state(record->stream);
+        if (!PA_STREAM_IS_GOOD(state)) return true;
+        if (state != PA_STREAM_READY) return false;
+      }
+      return true;
+    });
+    for (const auto& record : records_) {
+      if (pa_stream_get_state(record->stream) != PA_STREAM_READY) {
+        throw AudioServerError(settled ? std::string("Recording ") + label(record->output) +
+                                             " could not start: " + server_->lastError()
+                                       : "The sound server did not start recording in time.");
+      }
+      record->running = true;
+    }
+  } catch (...) {
+    disconnectAll();
+    throw;
+  }
+}
+
+void PulseCaptureStream::disconnectAll() {
+  for (auto& record : records_) {
+    if (record->stream == nullptr) continue;
+    pa_stream_set_read_callback(record->stream, nullptr, nullptr);
+    pa_stream_set_state_callback(record->stream, nullptr, nullptr);
+    pa_stream_disconnect(record->stream);
+    pa_stream_unref(record->stream);
+    record->stream = nullptr;
+  }
+  records_.clear();
+}
+
+void PulseCaptureStream::stop() {
+  PulseLock lock(server_->loop());
+  disconnectAll();
+}
+
+void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
+  auto& record = *static_cast<Record*>(data);
+  PulseCaptureStream& owner = *record.owner;
+  const double now = hostTimeSeconds();
+  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+  const double bytesPerSecond = static_cast<double>(pa_bytes_per_second(spec));
+  const std::size_t frameBytes = pa_frame_size(spec);
+  // The age of the oldest frame not yet read: the stream's latency, or at
+  // least the frames already waiting when the server gives no timing yet.
+  double age = static_cast<double>(pa_stream_readable_size(stream)) / bytesPerSecond;
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
+    age = static_cast<double>(latency) / PA_USEC_PER_SEC * (negative ? -1 : 1);
+  }
+  double consumed = 0;
+  while (pa_stream_readable_size(stream) > 0) {
+    const void* bytes = nullptr;
+    std::size_t length = 0;
+    if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
+    if (bytes != nullptr && owner.handlers_.onBuffer) {
+      AudioBuffer buffer;
+      buffer.format = {static_cast<int>(spec->rate), spec->channels, AudioSampleType::float32,
+                       true};
+      buffer.frameCount = static_cast<std::int64_t>(length / frameBytes);
+      const auto* begin = static_cast<const std::uint8_t*>(bytes);
+      buffer.planes.emplace_back(begin, begin + buffer.frameCount * frameBytes);
+      const double measured = now - age + consumed;
+      if (!record.nextTime || std::abs(measured - *record.nextTime) > jitter) {
+        record.nextTime = measured;
+      }
+      buffer.presentationTime = *record.nextTime;
+      *record.nextTime += static_cast<double>(buffer.frameCount) / spec->rate;
+      owner.handlers_.onBuffer(record.output, std::move(buffer));
+    }
+    consumed += static_cast<double>(length) / bytesPerSecond;
+    pa_stream_drop(stream);
+  }
+}
+
+void PulseCaptureStream::onState(pa_stream* stream, void* data) {
+  auto& record = *static_cast<Record*>(data);
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (!record.running || record.ended || PA_STREAM_IS_GOOD(state)) return;
+  record.ended = true;
+  PulseCaptureStream& owner = *record.owner;
+  const std::string reason = pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+  if (owner.handlers_.onStop) {
+    owner.handlers_.onStop(
+        record.output,
+        std::make_exception_ptr(AudioServerError(std::string("Recording ") + label(record.output) +
+                                                 " stopped: " + reason)));
+  }
+}
+
+}  // namespace brimlet::platform
