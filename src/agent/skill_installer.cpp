@@ -1,14 +1,12 @@
 #include "agent/skill_installer.h"
 
-#include <pwd.h>
-#include <unistd.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/bookmarks.h"
+#include "platform/paths.h"
 
 namespace brimlet {
 
@@ -82,13 +80,7 @@ std::optional<fs::path> SkillInstaller::skillResource() {
   return resource;
 }
 
-fs::path SkillInstaller::homeDirectory() {
-  if (const passwd* entry = ::getpwuid(::getuid());
-      entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') {
-    return fs::path(entry->pw_dir);
-  }
-  return fs::path(QDir::homePath().toStdString());
-}
+fs::path SkillInstaller::homeDirectory() { return platform::homeFolder(); }
 
 QString SkillInstaller::terminalCommand() { return terminalCommand(skillResource()); }
 

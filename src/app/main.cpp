@@ -9,11 +9,13 @@
 
 #include "agent/agent_exporter.h"
 #include "app/link_entry.h"
+#include "app/symbols.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brimlet"));
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(brimlet::brimletIcon());
 
   brimlet::LinkEntry entry(brimlet::SingleInstance::defaultFolder(), brimlet::makeAgentExporter(),
                            QDir::homePath().toStdString());

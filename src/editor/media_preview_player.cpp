@@ -34,10 +34,11 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<MediaPreviewItem> item,
       if (generation == generation_ && sink_) sink_->present(frame);
     });
   };
-  callbacks.seekDone = [this, context](std::uint64_t seekID, std::uint64_t generation) {
-    post(context, [this, seekID, generation] {
+  callbacks.seekDone = [this, context](std::uint64_t seekID, std::uint64_t generation,
+                                       bool finished) {
+    post(context, [this, seekID, generation, finished] {
       if (generation != generation_) return;
-      finishSeeks(true, seekID);
+      finishSeeks(finished, seekID);
       reportTime();
     });
   };

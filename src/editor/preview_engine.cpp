@@ -6,6 +6,7 @@
 
 #include "media/composition_reader.h"
 #include "media/frame_converter.h"
+#include "media/media_error.h"
 #include "media/seekable_video_reader.h"
 
 namespace brimlet {
@@ -16,6 +17,14 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The decode-ahead thread looks again this often when the cache ahead is full.
 constexpr std::chrono::milliseconds kDecodeIdle{4};
+
+// What the user reads of a failure: the step and file with the reason.
+std::string describe(const std::exception& error) {
+  if (const auto* media = dynamic_cast<const MediaError*>(&error)) {
+    return "The preview cannot be played: " + media->context() + ": " + media->what();
+  }
+  return error.what();
+}
 
 double frameRateOf(const MediaPreviewItem& item) {
   const auto video = item.videoComposition();
@@ -233,7 +242,7 @@ void PreviewEngine::schedule(std::stop_token stop) {
           if (!sound->startReading()) throw std::runtime_error(sound->error().value_or(""));
         }
       } catch (const std::exception& error) {
-        failure = error.what();
+        failure = describe(error);
       }
       lock.lock();
       if (generation != generation_) continue;
@@ -264,10 +273,16 @@ void PreviewEngine::schedule(std::stop_token stop) {
         });
         if (result.job.seekID) {
           calls.push_back([this, id = *result.job.seekID, generation] {
-            if (callbacks_.seekDone) callbacks_.seekDone(id, generation);
+            if (callbacks_.seekDone) callbacks_.seekDone(id, generation, true);
           });
         }
       }
+    }
+    if (sourcesFailed_ && seekTarget_) {
+      calls.push_back([this, id = seekTarget_->second, generation] {
+        if (callbacks_.seekDone) callbacks_.seekDone(id, generation, false);
+      });
+      seekTarget_.reset();
     }
     if (!stillInFlight_ && sources_ && (seekTarget_ || redraw_)) {
       Job job{generation_,
@@ -401,7 +416,7 @@ void PreviewEngine::compose(std::stop_token stop) {
     try {
       result = render(job, *job.sources);
     } catch (const std::exception& error) {
-      failure = error.what();
+      failure = describe(error);
     }
     const double took = std::chrono::duration<double>(SteadyClock::now() - started).count();
     lock.lock();

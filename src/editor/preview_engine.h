@@ -38,8 +38,9 @@ class PreviewEngine {
  public:
   struct Callbacks {
     std::function<void(const PreviewFrame& frame, std::uint64_t generation)> frame;
-    // A seek's frame was handed to `frame`.
-    std::function<void(std::uint64_t seekID, std::uint64_t generation)> seekDone;
+    // A seek's frame was handed to `frame` (finished), or the seek was given up because the
+    // item's files cannot be read.
+    std::function<void(std::uint64_t seekID, std::uint64_t generation, bool finished)> seekDone;
     // Playing reached the item's playback end and stopped there.
     std::function<void(std::uint64_t generation)> reachedEnd;
     // The item's files cannot be read; the message says why.

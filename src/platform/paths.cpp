@@ -1,7 +1,9 @@
 #include "platform/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
@@ -27,6 +29,14 @@ bool isPrivateFolder(const struct stat& info) {
 }
 
 }  // namespace
+
+std::filesystem::path homeFolder() {
+  if (const passwd* entry = ::getpwuid(::getuid());
+      entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') {
+    return std::filesystem::path(entry->pw_dir);
+  }
+  return std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString());
+}
 
 std::filesystem::path configFolder() {
   return location(QStandardPaths::GenericConfigLocation) / "Brimlet";

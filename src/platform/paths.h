@@ -9,6 +9,10 @@
 
 namespace brimlet::platform {
 
+// The user's home folder from the user database (the entry of the real user
+// id), or the process's home directory ($HOME) where there is no entry.
+std::filesystem::path homeFolder();
+
 // $XDG_CONFIG_HOME/Brimlet (~/.config/Brimlet by default).
 std::filesystem::path configFolder();
 

@@ -172,6 +172,26 @@ TEST_F(MediaPreviewPlayerTest, EverySeekCompletionIsDelivered) {
   EXPECT_EQ(completions[3], (std::pair{5, false}));
 }
 
+TEST_F(MediaPreviewPlayerTest, AnItemWhoseFilesWentAwayReportsItAndStillCompletesSeeks) {
+  const RecordingBundle bundle = writePreviewTake(dir_ / "take.brimlet", PreviewTake());
+  sink_ = std::make_shared<CallbackFrameSink>([](const PreviewFrame&) {});
+  factory_ = std::make_unique<MediaPreviewFactory>(
+      sink_, [] { return std::make_unique<media::NullAudioOutput>(); },
+      MediaPreviewPlayer::Options{1});
+  build_ = factory_->makePreviewItem(bundle, plainEdit());
+  std::filesystem::remove(bundle.screenVideoFile());
+  player_ = factory_->makePlayer(build_.item);
+  std::optional<std::string> failure;
+  dynamic_cast<MediaPreviewPlayer&>(*player_).setFailureHandler(
+      [&](const std::string& message) { failure = message; });
+  ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }));
+  EXPECT_NE(failure->find("recording.mov"), std::string::npos) << *failure;
+  std::optional<bool> finished;
+  player_->seek(playerTime(1), {0, 1}, {0, 1}, [&](bool done) { finished = done; });
+  ASSERT_TRUE(waitUntil([&] { return finished.has_value(); }));
+  EXPECT_FALSE(*finished);
+}
+
 TEST_F(MediaPreviewPlayerTest, TheSoundIsTheTrackTimesItsVolumeCurve) {
   PreviewTake take;
   take.screen = fixtures::FixtureVideo{160, 90, 10, 30};

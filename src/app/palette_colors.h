@@ -1,0 +1,26 @@
+#pragma once
+
+// Colours of the desktop's palette for the roles our own widgets draw with,
+// so that they follow the light and the dark theme. Qt's palette has no
+// separator, secondary-text or signal colours; these derive them.
+
+#include <QColor>
+#include <QPalette>
+
+namespace brimlet {
+
+// Whether the palette is a dark theme: its window is darker than its text.
+bool isDarkPalette(const QPalette& palette);
+
+// Thin lines between and around controls: the text colour, faint.
+QColor separatorColor(const QPalette& palette);
+// Text and symbols of lesser weight: the text colour, half strong.
+QColor secondaryTextColor(const QPalette& palette);
+// The signal red of record buttons and symbols, a little lighter in the dark.
+QColor systemRedColor(const QPalette& palette);
+// The orange of a paused take.
+QColor systemOrangeColor(const QPalette& palette);
+// The colour of selection and of the primary action.
+QColor accentColor(const QPalette& palette);
+
+}  // namespace brimlet

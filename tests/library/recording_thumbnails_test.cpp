@@ -1,0 +1,154 @@
+#include "library/recording_thumbnails.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tools/recording_fixture.h"
+
+namespace brimlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<QImage> wait(QFuture<std::optional<QImage>> future) {
+  const bool done = QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
+  EXPECT_TRUE(done) << "no thumbnail within 20 s";
+  return done ? future.result() : std::nullopt;
+}
+
+TEST(RecordingThumbnails, PicturesHalfTheTakeButNoLaterThanOneSecond) {
+  EXPECT_EQ(thumbnailTime(1.5), 0.75);
+  EXPECT_EQ(thumbnailTime(10), 1.0);
+  EXPECT_EQ(thumbnailTime(2), 1.0);
+
+  testing::TempDir dir;
+  struct Case {
+    fixtures::FixtureVideo video;
+    int frame;
+  };
+  const Case cases[] = {
+      {{320, 180, 60, 90}, 45},   // 1.5 s: at 0.75 s
+      {{320, 180, 10, 100}, 10},  // 10 s: at 1 s
+      {{320, 180, 30, 1}, 0},     // one frame
+  };
+  RecordingThumbnails thumbnails;
+  int index = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = dir / ("take " + std::to_string(index++) + ".brimlet");
+    fs::create_directories(folder);
+    fixtures::writeFixtureVideo(folder / "recording.mov", c.video);
+    // Twice 160 × 90 is the movie's own size: not scaled, so the frame's bar
+    // code stays readable.
+    const std::optional<QImage> image = wait(thumbnails.thumbnail(folder, 160, 90));
+    ASSERT_TRUE(image) << folder;
+    EXPECT_EQ(image->size(), QSize(320, 180));
+    EXPECT_EQ(fixtures::readFrameNumber(*image), c.frame) << folder;
+  }
+}
+
+TEST(RecordingThumbnails, ScalesDownIntoTwiceTheAskedSizeKeepingTheShape) {
+  testing::TempDir dir;
+  const fs::path folder = dir / "wide.brimlet";
+  fs::create_directories(folder);
+  fixtures::writeFixtureVideo(folder / "recording.mov", {640, 360, 30, 6});
+  RecordingThumbnails thumbnails;
+  EXPECT_EQ(wait(thumbnails.thumbnail(folder, 56, 32))->size(), QSize(112, 63));
+  EXPECT_EQ(wait(thumbnails.thumbnail(folder, 180, 101))->size(), QSize(359, 202));
+  EXPECT_EQ(thumbnails.cacheSize(), 2U);
+}
+
+// A generator that counts its calls and fails for the movies it is told to.
+struct CountingGenerator {
+  std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> fails = std::make_shared<std::atomic<bool>>(false);
+
+  RecordingThumbnails::Generator generator() const {
+    return [calls = calls, fails = fails](const fs::path&, QSize size) -> std::optional<QImage> {
+      ++*calls;
+      if (*fails) return std::nullopt;
+      QImage image(size, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::darkCyan);
+      return image;
+    };
+  }
+};
+
+TEST(RecordingThumbnails, CachedByStandardisedFolderAndWidthOnly) {
+  EXPECT_EQ(RecordingThumbnails::cacheKey("/v/x.brimlet", 56), "/v/x.brimlet|56");
+  EXPECT_EQ(RecordingThumbnails::cacheKey("/v/x.brimlet/", 56.9), "/v/x.brimlet|56");
+  EXPECT_EQ(RecordingThumbnails::cacheKey("/v/./y/../x.brimlet", 180), "/v/x.brimlet|180");
+
+  CountingGenerator counting;
+  RecordingThumbnails thumbnails(counting.generator());
+  const std::optional<QImage> row = wait(thumbnails.thumbnail("/v/x.brimlet", 56, 32));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->size(), QSize(112, 64));
+  EXPECT_EQ(*counting.calls, 1);
+  // "x/" and "x" are one folder; another height shares the entry, at once.
+  QFuture<std::optional<QImage>> again = thumbnails.thumbnail("/v/x.brimlet/", 56, 90);
+  EXPECT_TRUE(again.isFinished());
+  EXPECT_EQ(again.result()->size(), QSize(112, 64));
+  EXPECT_EQ(*counting.calls, 1);
+  // The card's width is an entry of its own.
+  EXPECT_EQ(wait(thumbnails.thumbnail("/v/x.brimlet", 180, 101))->size(), QSize(360, 202));
+  EXPECT_EQ(*counting.calls, 2);
+  EXPECT_EQ(thumbnails.cacheSize(), 2U);
+}
+
+TEST(RecordingThumbnails, AFailureIsNotKeptAndIsTriedAgain) {
+  CountingGenerator counting;
+  *counting.fails = true;
+  RecordingThumbnails thumbnails(counting.generator());
+  EXPECT_FALSE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
+  EXPECT_FALSE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
+  EXPECT_EQ(*counting.calls, 2);
+  EXPECT_EQ(thumbnails.cacheSize(), 0U);
+  *counting.fails = false;
+  EXPECT_TRUE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
+  EXPECT_EQ(thumbnails.cacheSize(), 1U);
+}
+
+TEST(RecordingThumbnails, NoPictureForMoviesThatHaveNone) {
+  testing::TempDir dir;
+  const fs::path missing = dir / "missing.brimlet";
+  fs::create_directories(missing);
+  const fs::path empty = dir / "empty.brimlet";
+  fs::create_directories(empty);
+  testing::writeFile(empty / "recording.mov", "");
+  const fs::path garbage = dir / "garbage.brimlet";
+  fs::create_directories(garbage);
+  testing::writeFile(garbage / "recording.mov", std::string(4096, 'x'));
+  const fs::path folderMovie = dir / "folder.brimlet";
+  fs::create_directories(folderMovie / "recording.mov");
+  RecordingThumbnails thumbnails;
+  for (const fs::path& folder : {missing, empty, garbage, folderMovie}) {
+    EXPECT_FALSE(wait(thumbnails.thumbnail(folder, 56, 32))) << folder;
+    EXPECT_FALSE(wait(thumbnails.thumbnail(folder, 56, 32))) << folder;
+  }
+  EXPECT_EQ(thumbnails.cacheSize(), 0U);
+}
+
+TEST(RecordingThumbnails, MadeOffTheMainThreadAndDeliveredToTheCaller) {
+  std::shared_ptr<std::atomic<bool>> onMain = std::make_shared<std::atomic<bool>>(false);
+  RecordingThumbnails thumbnails([onMain](const fs::path&, QSize size) -> std::optional<QImage> {
+    *onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+  });
+  QObject receiver;
+  bool delivered = false;
+  bool deliveredOnMain = false;
+  thumbnails.thumbnail("/v/z.brimlet", 56, 32).then(&receiver, [&](std::optional<QImage> image) {
+    delivered = image.has_value();
+    deliveredOnMain = QThread::currentThread() == receiver.thread();
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 20000));
+  EXPECT_FALSE(*onMain);
+  EXPECT_TRUE(deliveredOnMain);
+}
+
+}  // namespace
+}  // namespace brimlet
