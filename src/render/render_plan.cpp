@@ -30,10 +30,6 @@ const CursorStyle& cursorLook(const RecordingEdit& edit) {
   return edit.cursor ? *edit.cursor : defaults;
 }
 
-bool hasOverrides(const WebcamSpan& span) {
-  return span.shape || span.corner || span.size || span.cornerRadius;
-}
-
 }  // namespace
 
 RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling,
@@ -77,7 +73,7 @@ void RenderPlan::buildPath() {
 
 void RenderPlan::buildBubbles() {
   bubble = WebcamBubble::make(edit.webcam.value_or(defaultWebcamStyle()), *settings);
-  spanBubbles = makeSpanBubbles(edit, *settings);
+  spanBubbles = std::make_shared<const WebcamBubbleCache>(settings);
 }
 
 void RenderPlan::buildKeystrokes() {
@@ -164,22 +160,6 @@ CursorImages RenderPlan::loadCursors(const RecordingBundle& bundle) {
     images.insert_or_assign(info.id, CursorImage{engine::Image::fromQImage(picture), info});
   }
   return images;
-}
-
-std::map<QUuid, WebcamBubble> RenderPlan::makeSpanBubbles(const RecordingEdit& edit,
-                                                          const RenderSettings& settings) {
-  std::map<QUuid, WebcamBubble> bubbles;
-  if (!edit.webcamSpans) return bubbles;
-  const WebcamStyle base = edit.webcam.value_or(defaultWebcamStyle());
-  for (const WebcamSpan& span : *edit.webcamSpans) {
-    if (!hasOverrides(span)) continue;
-    if (auto made = WebcamBubble::make(resolvedWebcamStyle(span, base), settings)) {
-      bubbles.insert_or_assign(span.id, std::move(*made));
-    } else {
-      bubbles.erase(span.id);
-    }
-  }
-  return bubbles;
 }
 
 }  // namespace brimlet
