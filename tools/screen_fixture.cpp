@@ -32,10 +32,16 @@ TestWindow::TestWindow(int width, int height, bool mapped) : width_(width), heig
 }
 
 TestWindow::~TestWindow() {
-  stopAnimating();
-  xcb_destroy_window(connection_, window_);
-  xcb_flush(connection_);
+  destroyWindow();
   xcb_disconnect(connection_);
+}
+
+void TestWindow::destroyWindow() {
+  stopAnimating();
+  if (window_ == XCB_NONE) return;
+  xcb_destroy_window(connection_, window_);
+  window_ = XCB_NONE;
+  std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void TestWindow::paint() {

@@ -26,6 +26,9 @@ class TestWindow {
   void paint();
   // Gives the window a new size (it keeps its top-left corner).
   void resize(int width, int height);
+  // Destroys the window now; its id stays unused while this value lives
+  // (ids are only handed out again once their client has gone).
+  void destroyWindow();
 
  private:
   xcb_connection_t* connection_ = nullptr;

@@ -1,11 +1,10 @@
 #include "capture/desktop_take_recorders.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <cmath>
 
 #include "media/video_decoder.h"
 #include "platform/shareable_content.h"
+#include "platform/window_geometry.h"
 
 namespace brimlet {
 
@@ -58,9 +57,9 @@ std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID)
 }
 
 Point DesktopTakeRecorders::mouseLocation() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
-  const QPoint at = QCursor::pos();
-  return {static_cast<double>(at.x()), static_cast<double>(at.y())};
+  const std::optional<QPoint> at = platform::pointerPosition();
+  if (!at) return {};
+  return {static_cast<double>(at->x()), static_cast<double>(at->y())};
 }
 
 void DesktopTakeRecorders::startWebcam(const std::optional<std::string>& cameraID,

@@ -4,13 +4,62 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "capture/desktop_preview_engine.h"
 #include "capture/recording_finishing.h"
 
 namespace brimlet {
 
-Q_LOGGING_CATEGORY(previewLog, "preview")
+Q_LOGGING_CATEGORY(previewLog, "brimlet.preview")
 
-LivePreview::LivePreview(QObject* parent) : QObject(parent) {}
+LivePreview::LivePreview(EngineFactory makeEngine, QObject* parent)
+    : QObject(parent), makeEngine_(std::move(makeEngine)) {
+  if (!makeEngine_) {
+    makeEngine_ = [](const Configuration& configuration, std::function<void(QImage)> publish) {
+      return std::make_shared<DesktopPreviewEngine>(PreviewDesktop::system(), configuration.source,
+                                                    configuration.settings, std::move(publish));
+    };
+  }
+}
+
+std::string LivePreview::configurationKey(const PickedSource& source,
+                                          const std::optional<std::string>& cameraID,
+                                          OutputFormat format, const FrameStyle& frame,
+                                          const WebcamStyle& webcam) {
+  const std::string pieces[] = {
+      source.title,
+      std::to_string(source.source.windowID.value_or(0)),
+      std::to_string(source.source.displayID.value_or(0)),
+      cameraID.value_or(""),
+      std::string(enumName(format)),
+      writeJson(frame.toJson(), JsonStyle::compact),
+      writeJson(webcam.toJson(), JsonStyle::compact),
+  };
+  std::string key = pieces[0];
+  for (std::size_t i = 1; i < std::size(pieces); ++i) key += "|" + pieces[i];
+  return key;
+}
+
+RenderSettings LivePreview::previewSettings(
+    OutputFormat format, const FrameStyle& frame,
+    const std::optional<std::filesystem::path>& imageFolder) {
+  RenderSettings settings = RenderSettings::forFormat(format, false);
+  settings.applyFrameStyle(frame, imageFolder);
+  settings.hidesCursor = true;
+  return settings;
+}
+
+void LivePreview::update(const PickedSource& source, const std::optional<std::string>& cameraID,
+                         OutputFormat format, const FrameStyle& frame, const WebcamStyle& webcam,
+                         const std::optional<std::filesystem::path>& imageFolder) {
+  std::string key = configurationKey(source, cameraID, format, frame, webcam);
+  if (key_ == key) return;
+  stop();
+  Configuration configuration{source, cameraID, previewSettings(format, frame, imageFolder),
+                              webcam};
+  setAspectRatio(static_cast<double>(configuration.settings.outputWidth) /
+                 static_cast<double>(configuration.settings.outputHeight));
+  startEngine(std::move(key), makeEngine_(configuration, publisher(generation_)));
+}
 
 LivePreview::~LivePreview() {
   // The engine may still be starting or stopping on a worker: it is shared

@@ -7,13 +7,18 @@
 #include <QImage>
 #include <QObject>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "capture/picked_source.h"
+#include "model/frame_style.h"
+#include "model/output_format.h"
+#include "model/webcam_style.h"
 #include "platform/async_task.h"
+#include "render/render_settings.h"
 
 namespace brimlet {
 
@@ -35,11 +40,40 @@ class LivePreview : public QObject {
   Q_OBJECT
 
  public:
-  explicit LivePreview(QObject* parent = nullptr);
+  // One preview configuration, as an engine is made for it.
+  struct Configuration {
+    PickedSource source;
+    std::optional<std::string> cameraID;
+    RenderSettings settings;
+    WebcamStyle webcamStyle;
+  };
+  // Makes the engine of a configuration, which publishes through `publish`.
+  using EngineFactory = std::function<std::shared_ptr<LivePreviewEngine>(
+      const Configuration& configuration, std::function<void(QImage)> publish)>;
+
+  // `makeEngine` empty: the desktop's engine.
+  explicit LivePreview(EngineFactory makeEngine = {}, QObject* parent = nullptr);
   ~LivePreview() override;
 
   const QImage& image() const { return image_; }
   double aspectRatio() const { return aspectRatio_; }
+
+  // Restarts the preview for this configuration unless it is the one shown
+  // (the image folder aside: it is no part of the configuration's key).
+  void update(const PickedSource& source, const std::optional<std::string>& cameraID,
+              OutputFormat format, const FrameStyle& frame, const WebcamStyle& webcam,
+              const std::optional<std::filesystem::path>& imageFolder);
+
+  // Title, window id, display id, camera id, format and both styles, joined
+  // by "|"; the styles in a form that names every field.
+  static std::string configurationKey(const PickedSource& source,
+                                      const std::optional<std::string>& cameraID,
+                                      OutputFormat format, const FrameStyle& frame,
+                                      const WebcamStyle& webcam);
+  // The render settings of a preview: the format's, without high-quality
+  // scaling, with the frame style and without the drawn cursor.
+  static RenderSettings previewSettings(OutputFormat format, const FrameStyle& frame,
+                                        const std::optional<std::filesystem::path>& imageFolder);
 
   // Clears the engine, its key and the picture at once; the old engine
   // stops in the background.
@@ -51,18 +85,16 @@ class LivePreview : public QObject {
   void imageChanged();
   void aspectRatioChanged();
 
- protected:
+ private:
   void setImage(QImage image);
   void setAspectRatio(double ratio);
   // Stores the engine of a new configuration (and a new generation, so that
   // pictures of an older engine are dropped) and starts it.
   void startEngine(std::string key, std::shared_ptr<LivePreviewEngine> engine);
-  const std::optional<std::string>& key() const { return key_; }
-  std::uint64_t generation() const { return generation_; }
-  // From the engine of `generation`, on any thread.
+  // For the engine of `generation`; any thread may call it.
   std::function<void(QImage)> publisher(std::uint64_t generation);
 
- private:
+  EngineFactory makeEngine_;
   QImage image_;
   double aspectRatio_ = 16.0 / 9.0;
   std::shared_ptr<LivePreviewEngine> engine_;

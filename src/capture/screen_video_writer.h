@@ -14,9 +14,10 @@ class ScreenImage;
 }
 
 // The writer of recording.mov as the screen recorder drives it: one video
-// input, frames stamped in ticks of 1/600 s from the session's start. The
-// recorder uses it from its sample queue only (start and stop included); the
-// real writer encodes on a thread of its own behind a bounded hand-off.
+// input, frames stamped in ticks of 1/600 s from the session's start. Used
+// from one thread at a time (the recorder's sample queue while the writer is
+// installed, the stopping thread once it is taken out); the real writer
+// encodes on a thread of its own behind a bounded hand-off.
 class ScreenVideoWriter {
  public:
   enum class Status { unknown, writing, completed, failed, cancelled };
@@ -55,7 +56,8 @@ using ScreenVideoWriterFactory = std::function<std::unique_ptr<ScreenVideoWriter
     const std::filesystem::path& output, int width, int height)>;
 
 // recording.mov: H.264 (libx264, no B-frames, tuned for zero latency), time
-// scale 600, BT.709 tags, a keyframe at least every second and a movie
+// scale 600, BT.709 tags, a keyframe at least every second (no frame lies a
+// second or more after the keyframe it decodes from) and a movie
 // fragment every half second, so that a crash keeps all but the last moments;
 // encoded on its own thread behind a hand-off of `handoffDepth` frames.
 std::unique_ptr<ScreenVideoWriter> makeScreenMovieWriter(const std::filesystem::path& output,

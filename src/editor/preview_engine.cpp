@@ -37,6 +37,8 @@ double frameRateOf(const MediaPreviewItem& item) {
 // The open files of one item. Each reader is used by one thread at a time, under its lock.
 struct PreviewEngine::Sources {
   std::shared_ptr<MediaPreviewItem> item;
+  // Requested when the item is replaced: its frames in progress stop decoding.
+  std::stop_source stop;
   std::mutex screenMutex;  // guards screen
   std::unique_ptr<media::SeekableVideoReader> screen;
   std::mutex webcamMutex;  // guards webcam
@@ -74,6 +76,8 @@ void PreviewEngine::setItem(std::shared_ptr<MediaPreviewItem> item, std::uint64_
   generation_ = generation;
   ++epoch_;
   outstanding_ = 0;
+  if (sources_) sources_->stop.request_stop();
+  stillStop_.request_stop();
   sources_.reset();
   sourcesFailed_ = false;
   jobs_.clear();
@@ -125,6 +129,7 @@ void PreviewEngine::seek(double t, std::uint64_t seekID) {
   if (playing_) stopSoundLocked();
   position_ = t;
   seekTarget_ = {t, seekID};
+  if (stillInFlight_) stillStop_.request_stop();
   if (playing_) {
     startSoundLocked();
     restartPipelineLocked();
@@ -285,13 +290,15 @@ void PreviewEngine::schedule(std::stop_token stop) {
       seekTarget_.reset();
     }
     if (!stillInFlight_ && sources_ && (seekTarget_ || redraw_)) {
+      stillStop_ = std::stop_source();
       Job job{generation_,
               epoch_,
               -1,
               seekTarget_ ? seekTarget_->first : nowLocked(),
               seekTarget_ ? std::optional(seekTarget_->second) : std::nullopt,
               SteadyClock::now(),
-              sources_};
+              sources_,
+              stillStop_.get_token()};
       seekTarget_.reset();
       redraw_ = false;
       stillInFlight_ = true;
@@ -341,7 +348,8 @@ void PreviewEngine::schedule(std::stop_token stop) {
           const double time = static_cast<double>(nextIndex_) / fps;
           const auto dueAt = wall + std::chrono::duration_cast<SteadyClock::duration>(
                                         std::chrono::duration<double>(time - now));
-          jobs_.push_back({generation_, epoch_, nextIndex_, time, std::nullopt, dueAt, sources_});
+          jobs_.push_back({generation_, epoch_, nextIndex_, time, std::nullopt, dueAt, sources_,
+                           sources_->stop.get_token()});
           ++nextIndex_;
           ++outstanding_;
           submitted = true;
@@ -375,8 +383,9 @@ std::optional<PreviewEngine::Result> PreviewEngine::render(const Job& job, Sourc
   media::VideoPicture screen;
   {
     std::lock_guard lock(sources.screenMutex);
-    screen = sources.screen->pictureAt(fileTime);
+    screen = sources.screen->pictureAt(fileTime, job.stop);
   }
+  if (job.stop.stop_requested()) return std::nullopt;
   const engine::Image screenImage =
       engine::Image::fromQImage(screenConverter.toImage(*screen.frame));
   engine::Image webcamImage;
@@ -385,7 +394,7 @@ std::optional<PreviewEngine::Result> PreviewEngine::render(const Job& job, Sourc
       media::VideoPicture webcam;
       {
         std::lock_guard lock(sources.webcamMutex);
-        webcam = sources.webcam->pictureAt(*webcamTime);
+        webcam = sources.webcam->pictureAt(*webcamTime, job.stop);
       }
       webcamImage = engine::Image::fromQImage(webcamConverter.toImage(*webcam.frame));
     }
@@ -430,6 +439,12 @@ void PreviewEngine::compose(std::stop_token stop) {
       lock.unlock();
       if (callbacks_.failed) callbacks_.failed(*failure, job.generation);
       lock.lock();
+      continue;
+    }
+    if (!result) {
+      // Given up half-way: a later seek or a new item has the thread next.
+      if (job.index < 0) stillInFlight_ = false;
+      wakeSchedulerLocked();
       continue;
     }
     if (job.index < 0) {

@@ -85,6 +85,8 @@ class PreviewEngine {
     std::optional<std::uint64_t> seekID;
     std::chrono::steady_clock::time_point due;
     std::shared_ptr<Sources> sources;
+    // Requested when the frame is no longer wanted (a new item, a later seek).
+    std::stop_token stop;
   };
   struct Result {
     Job job;
@@ -129,6 +131,8 @@ class PreviewEngine {
   std::optional<std::pair<double, std::uint64_t>> seekTarget_;
   bool redraw_ = false;
   bool stillInFlight_ = false;
+  // Stops the decoding of the still in flight once a later seek or a new item makes it useless.
+  std::stop_source stillStop_;
   std::deque<Job> jobs_;
   std::map<std::int64_t, Result> results_;
   std::optional<Result> still_;

@@ -68,8 +68,8 @@ void SeekableVideoReader::dropBehind(std::size_t index) {
   playhead_ = playhead_ >= drop ? playhead_ - drop : 0;
 }
 
-void SeekableVideoReader::decodeUntilAfter(double t) {
-  while (cache_.back().time <= t && decodeNext()) {
+void SeekableVideoReader::decodeUntilAfter(double t, const std::stop_token& stop) {
+  while (cache_.back().time <= t && !stop.stop_requested() && decodeNext()) {
     // Keep what stepping back needs: the pictures just before t.
     std::size_t atOrBefore = cache_.size() - 1;
     if (cache_.back().time > t) --atOrBefore;
@@ -77,7 +77,7 @@ void SeekableVideoReader::decodeUntilAfter(double t) {
   }
 }
 
-void SeekableVideoReader::seekTo(double t) {
+void SeekableVideoReader::seekTo(double t, const std::stop_token& stop) {
   // A demuxer finds keyframes by decoding time and may land after a target
   // that a reordered picture precedes: go back further until the first
   // picture decoded lies at or before t.
@@ -96,7 +96,7 @@ void SeekableVideoReader::seekTo(double t) {
     target = std::max(firstTime_, t - step);
   }
   if (cache_.empty()) return;
-  decodeUntilAfter(t);
+  decodeUntilAfter(t, stop);
 }
 
 VideoPicture SeekableVideoReader::answer(double t) {
@@ -114,13 +114,13 @@ VideoPicture SeekableVideoReader::answer(double t) {
   return picture;
 }
 
-VideoPicture SeekableVideoReader::pictureAt(double t) {
+VideoPicture SeekableVideoReader::pictureAt(double t, std::stop_token stop) {
   if (std::isnan(t)) t = firstTime_;
   const bool cacheStartsAtFirst = !cache_.empty() && cache_.front().time == firstTime_;
   const bool reachesBack =
       !cache_.empty() && (cache_.front().time <= t || (cacheStartsAtFirst && t < firstTime_));
   if (!reachesBack) {
-    seekTo(t);
+    seekTo(t, stop);
   } else if (t >= cache_.back().time && !atEnd_) {
     const double back = cache_.back().time;
     bool decodeOn = t - back <= kDecodeOnReach;
@@ -129,17 +129,17 @@ VideoPicture SeekableVideoReader::pictureAt(double t) {
       decodeOn = keyframe ? *keyframe <= back : t - back <= kUnindexedReach;
     }
     if (decodeOn) {
-      decodeUntilAfter(t);
+      decodeUntilAfter(t, stop);
     } else {
-      seekTo(t);
+      seekTo(t, stop);
     }
   }
   if (cache_.empty()) {
     // The file ended at a seek beyond its pictures: start again from the
     // beginning, which holds at least the first picture.
-    seekTo(firstTime_);
+    seekTo(firstTime_, stop);
     if (cache_.empty()) throw MediaError("read", "the video's pictures cannot be read again");
-    decodeUntilAfter(t);
+    decodeUntilAfter(t, stop);
   }
   return answer(t);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "media/video_decoder.h"
 
@@ -53,8 +54,10 @@ class SeekableVideoReader {
 
   // The last picture whose time is at or before t; the first picture for
   // times before it, the last one for times after the end. Throws
-  // MediaError when the file cannot be read on.
-  VideoPicture pictureAt(double t);
+  // MediaError when the file cannot be read on. Once `stop` is requested,
+  // decoding ends early and the picture given may lie before t: its asker
+  // no longer needs it.
+  VideoPicture pictureAt(double t, std::stop_token stop = {});
 
   // Decodes one picture more ahead of the last one asked for, when fewer
   // than Capacity::ahead are decoded there. False when nothing was decoded
@@ -80,8 +83,8 @@ class SeekableVideoReader {
   bool decodeNext();
   // Starts the cache afresh at the keyframe before t and decodes up to the
   // first picture after t.
-  void seekTo(double t);
-  void decodeUntilAfter(double t);
+  void seekTo(double t, const std::stop_token& stop);
+  void decodeUntilAfter(double t, const std::stop_token& stop);
   // The cached picture at or before t; the cache must reach t.
   VideoPicture answer(double t);
   void dropBehind(std::size_t index);

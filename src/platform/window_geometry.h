@@ -12,4 +12,8 @@ namespace brimlet::platform {
 // no display server answers. Any thread; blocks for one round trip.
 std::optional<QRect> windowFrame(std::uint32_t windowID);
 
+// Where the pointer is, in global screen points from the desktop's top left;
+// none when no display server answers. Any thread; one round trip.
+std::optional<QPoint> pointerPosition();
+
 }  // namespace brimlet::platform

@@ -37,6 +37,10 @@ inline void spin(double seconds) {
 }
 
 class ControllerTest : public ::testing::Test {
+ public:
+  static PickedSource displaySource();
+  static PickedSource windowSource();
+
  protected:
   using Case = RecordingState::Case;
 
@@ -55,29 +59,6 @@ class ControllerTest : public ::testing::Test {
       std::filesystem::remove_all(url);
     };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
-  }
-
-  static PickedSource displaySource() {
-    PickedSource picked;
-    picked.filter.style = platform::ContentFilter::Style::display;
-    picked.filter.displayID = 7;
-    picked.filter.pointPixelScale = 2;
-    picked.source.kind = RecordingMeta::Source::Kind::display;
-    picked.source.displayID = 7;
-    picked.title = "Display";
-    return picked;
-  }
-  static PickedSource windowSource() {
-    PickedSource picked;
-    picked.filter.style = platform::ContentFilter::Style::window;
-    picked.filter.windowID = 42;
-    picked.filter.pointPixelScale = 2;
-    picked.source.kind = RecordingMeta::Source::Kind::window;
-    picked.source.windowID = 42;
-    picked.source.title = "Plan";
-    picked.source.appName = "Editor";
-    picked.title = "Editor: Plan";
-    return picked;
   }
 
   // Every recording folder in the recordings folder.
@@ -115,5 +96,28 @@ class ControllerTest : public ::testing::Test {
   bool trashFails = false;
   std::unique_ptr<RecordingController> controller;
 };
+
+inline PickedSource ControllerTest::displaySource() {
+  PickedSource picked;
+  picked.filter.style = platform::ContentFilter::Style::display;
+  picked.filter.displayID = 7;
+  picked.filter.pointPixelScale = 2;
+  picked.source.kind = RecordingMeta::Source::Kind::display;
+  picked.source.displayID = 7;
+  picked.title = "Display";
+  return picked;
+}
+inline PickedSource ControllerTest::windowSource() {
+  PickedSource picked;
+  picked.filter.style = platform::ContentFilter::Style::window;
+  picked.filter.windowID = 42;
+  picked.filter.pointPixelScale = 2;
+  picked.source.kind = RecordingMeta::Source::Kind::window;
+  picked.source.windowID = 42;
+  picked.source.title = "Plan";
+  picked.source.appName = "Editor";
+  picked.title = "Editor: Plan";
+  return picked;
+}
 
 }  // namespace brimlet::testing

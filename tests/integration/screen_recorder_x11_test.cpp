@@ -218,14 +218,9 @@ TEST_F(ScreenRecorderX11, AWindowOfAnotherSizeIsScaledToFitAndFollowedWhenItChan
 }
 
 TEST_F(ScreenRecorderX11, AGoneWindowFailsTheStartWithoutLeavingAFile) {
-  std::uint32_t gone = 0;
-  {
-    TestWindow window(64, 64);
-    gone = window.id();
-  }
-  platform::ContentFilter filter;
-  filter.style = platform::ContentFilter::Style::window;
-  filter.windowID = gone;
+  TestWindow window(64, 64);
+  platform::ContentFilter filter = windowFilter(window);
+  window.destroyWindow();
   const auto file = dir / "recording.mov";
   try {
     recorder.start(filter, file, 64, 64, 60);

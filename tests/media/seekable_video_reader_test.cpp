@@ -101,6 +101,18 @@ TEST_F(SeekableVideoReaderTest, ReadsAheadUpToItsCapacity) {
   EXPECT_FALSE(reader->readAhead());
 }
 
+TEST_F(SeekableVideoReaderTest, AStoppedAskDecodesNoFurtherAndLeavesTheReaderUsable) {
+  auto reader = SeekableVideoReader::open(file());
+  ASSERT_TRUE(reader);
+  std::stop_source stop;
+  stop.request_stop();
+  const std::int64_t before = reader->decodedCount();
+  const VideoPicture early = reader->pictureAt(490.0 / kFps, stop.get_token());
+  EXPECT_LE(early.time, 490.0 / kFps);
+  EXPECT_LE(reader->decodedCount() - before, 2);
+  EXPECT_EQ(numberAt(*reader, 490.0 / kFps), 490);
+}
+
 TEST(SeekableVideoReaderOpenTest, AFileWithoutVideoGivesNoReader) {
   TempDir dir;
   const auto sound = dir / "system.caf";

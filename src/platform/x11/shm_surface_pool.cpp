@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_descriptor.h"
+#include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform::x11 {
 
@@ -65,11 +66,8 @@ ShmSurfacePool::ShmSurfacePool(xcb_connection_t* connection, int count, int widt
     : connection_(connection), width_(width), height_(height), shared_(std::make_shared<Shared>()) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (extension == nullptr || !extension->present) unavailable("no MIT-SHM");
-  xcb_generic_error_t* error = nullptr;
-  std::unique_ptr<xcb_shm_query_version_reply_t, decltype(&std::free)> version(
-      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), &error),
-      &std::free);
-  std::free(error);
+  const auto version =
+      reply(connection, xcb_shm_query_version(connection), xcb_shm_query_version_reply);
   if (!version || (version->major_version == 1 && version->minor_version < 2)) {
     unavailable("MIT-SHM older than 1.2");
   }

@@ -21,25 +21,11 @@
 #include "platform/host_clock.h"
 #include "platform/serial_queue.h"
 #include "platform/x11/shm_surface_pool.h"
+#include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform::x11 {
 
 namespace {
-
-struct FreeDeleter {
-  void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-template <class T, class Cookie>
-Reply<T> waitFor(xcb_connection_t* connection, Cookie cookie,
-                 T* (*get)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
-  xcb_generic_error_t* error = nullptr;
-  Reply<T> reply(get(connection, cookie, &error));
-  std::free(error);
-  return reply;
-}
 
 [[noreturn]] void fail(ScreenCaptureError::Code code, const std::string& message) {
   throw ScreenCaptureError(code, message);
@@ -53,7 +39,8 @@ bool intersects(const xcb_rectangle_t& a, int x, int y, int width, int height) {
 
 // Everything the capture thread owns once it runs; set up by startCapture.
 struct X11ScreenStream::Connection {
-  xcb_connection_t* connection = nullptr;
+  XcbConnection owner;
+  xcb_connection_t* connection = nullptr;  // owner's
   xcb_window_t root = XCB_NONE;
   FileDescriptor wake;  // eventfd: stopCapture asks the thread to end
   std::uint8_t damageEvent = 0;
@@ -94,16 +81,14 @@ void X11ScreenStream::startCapture() {
   started_ = true;
   connection_ = std::make_unique<Connection>();
   Connection& c = *connection_;
-  int screenNumber = 0;
-  c.connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(c.connection)) {
+  std::optional<Connected> connected = connectToDisplay();
+  if (!connected) {
     fail(ScreenCaptureError::Code::unavailable,
          "There is no X display to record (DISPLAY is not set or the server cannot be reached).");
   }
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c.connection));
-  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) fail(ScreenCaptureError::Code::unavailable, "The X display has no screen.");
-  c.root = screens.data->root;
+  c.owner = std::move(connected->connection);
+  c.connection = c.owner.get();
+  c.root = connected->root;
 
   for (xcb_extension_t* extension :
        {&xcb_damage_id, &xcb_xfixes_id, &xcb_composite_id, &xcb_randr_id, &xcb_shm_id}) {
@@ -115,10 +100,8 @@ void X11ScreenStream::startCapture() {
     fail(ScreenCaptureError::Code::unavailable, "The X server has no DAMAGE extension.");
   }
   // Both must be told the version the client speaks before first use.
-  waitFor(c.connection, xcb_xfixes_query_version(c.connection, 5, 0),
-          xcb_xfixes_query_version_reply);
-  waitFor(c.connection, xcb_damage_query_version(c.connection, 1, 1),
-          xcb_damage_query_version_reply);
+  reply(c.connection, xcb_xfixes_query_version(c.connection, 5, 0), xcb_xfixes_query_version_reply);
+  reply(c.connection, xcb_damage_query_version(c.connection, 1, 1), xcb_damage_query_version_reply);
   c.damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
 
   if (filter_.style == ContentFilter::Style::display) {
@@ -126,10 +109,9 @@ void X11ScreenStream::startCapture() {
     if (randr == nullptr || !randr->present) {
       fail(ScreenCaptureError::Code::unavailable, "The X server has no RandR extension.");
     }
-    waitFor(c.connection, xcb_randr_query_version(c.connection, 1, 5),
-            xcb_randr_query_version_reply);
-    auto monitors = waitFor(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
-                            xcb_randr_get_monitors_reply);
+    reply(c.connection, xcb_randr_query_version(c.connection, 1, 5), xcb_randr_query_version_reply);
+    auto monitors = reply(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
+                          xcb_randr_get_monitors_reply);
     bool found = false;
     if (monitors) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
@@ -154,15 +136,15 @@ void X11ScreenStream::startCapture() {
   } else {
     const xcb_window_t window = filter_.windowID;
     auto geometry =
-        waitFor(c.connection, xcb_get_geometry(c.connection, window), xcb_get_geometry_reply);
+        reply(c.connection, xcb_get_geometry(c.connection, window), xcb_get_geometry_reply);
     if (!geometry) fail(ScreenCaptureError::Code::sourceGone, "The window is no longer available.");
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(c.connection, &xcb_composite_id);
     if (composite == nullptr || !composite->present) {
       fail(ScreenCaptureError::Code::unavailable, "The X server has no Composite extension.");
     }
-    waitFor(c.connection, xcb_composite_query_version(c.connection, 0, 4),
-            xcb_composite_query_version_reply);
+    reply(c.connection, xcb_composite_query_version(c.connection, 0, 4),
+          xcb_composite_query_version_reply);
     c.width = geometry->width;
     c.height = geometry->height;
     c.border = geometry->border_width;
@@ -220,7 +202,7 @@ void X11ScreenStream::closeConnection() {
   // Without a server the pools only unmap their memory.
   c.pool.reset();
   c.scratch.reset();
-  if (c.connection != nullptr) xcb_disconnect(c.connection);
+  c.owner.reset();
   connection_.reset();
 }
 
@@ -362,16 +344,16 @@ void X11ScreenStream::takeFrame() {
 bool X11ScreenStream::grab(xcb_drawable_t drawable, int x, int y, int width, int height,
                            xcb_shm_seg_t segment) {
   xcb_connection_t* connection = connection_->connection;
-  auto reply =
-      waitFor(connection,
-              xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(x),
-                                static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                                static_cast<std::uint16_t>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                segment, 0),
-              xcb_shm_get_image_reply);
+  const auto image =
+      reply(connection,
+            xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(x),
+                              static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                              static_cast<std::uint16_t>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              segment, 0),
+            xcb_shm_get_image_reply);
   // 16-bit and 8-bit visuals have other pixels; they are not grabbed.
-  return reply && reply->depth >= 24 &&
-         reply->size >= static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4;
+  return image && image->depth >= 24 &&
+         image->size >= static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * 4;
 }
 
 bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
@@ -430,8 +412,8 @@ void X11ScreenStream::deliver(ScreenSample sample) {
 
 bool X11ScreenStream::displayPresent() {
   Connection& c = *connection_;
-  auto monitors = waitFor(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
-                          xcb_randr_get_monitors_reply);
+  auto monitors = reply(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
+                        xcb_randr_get_monitors_reply);
   if (!monitors) return true;  // no answer is no news; a lost server ends the stream anyway
   for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
        xcb_randr_monitor_info_next(&it)) {

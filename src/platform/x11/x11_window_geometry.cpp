@@ -38,4 +38,14 @@ std::optional<QRect> windowFrame(std::uint32_t windowID) {
   return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
+std::optional<QPoint> pointerPosition() {
+  const std::shared_ptr<x11::Connected> connected = sharedConnection();
+  if (!connected) return std::nullopt;
+  xcb_connection_t* c = connected->connection.get();
+  const auto pointer =
+      x11::reply(c, xcb_query_pointer(c, connected->root), xcb_query_pointer_reply);
+  if (!pointer) return std::nullopt;
+  return QPoint(pointer->root_x, pointer->root_y);
+}
+
 }  // namespace brimlet::platform

@@ -1,0 +1,152 @@
+#include "capture/desktop_preview_engine.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "capture/window_tracker.h"
+#include "platform/shareable_content.h"
+#include "platform/window_geometry.h"
+
+namespace brimlet {
+
+PreviewDesktop PreviewDesktop::system() {
+  PreviewDesktop desktop;
+  desktop.capture = platform::systemScreenCapture();
+  desktop.windowBounds = [](std::uint32_t id) { return WindowTracker::windowBounds(id); };
+  desktop.displayBounds = [](std::uint32_t id) -> std::optional<Rect> {
+    const auto content = platform::shareableContent();
+    if (!content) return std::nullopt;
+    for (const auto& display : content->displays) {
+      if (display.displayID == id) {
+        return Rect{double(display.frame.x()), double(display.frame.y()),
+                    double(display.frame.width()), double(display.frame.height())};
+      }
+    }
+    return std::nullopt;
+  };
+  desktop.pointer = [] { return platform::pointerPosition(); };
+  desktop.makeCursorSource = [] { return platform::makeDesktopCursorSource(); };
+  return desktop;
+}
+
+DesktopPreviewEngine::DesktopPreviewEngine(PreviewDesktop desktop, PickedSource source,
+                                           RenderSettings settings,
+                                           std::function<void(QImage)> publish)
+    : desktop_(std::move(desktop)),
+      source_(std::move(source)),
+      settings_(std::move(settings)),
+      publish_(std::move(publish)) {}
+
+DesktopPreviewEngine::~DesktopPreviewEngine() { stop(); }
+
+QSize DesktopPreviewEngine::streamSize(const Rect& rect, double pointPixelScale) {
+  const double factor = std::min(640.0 / rect.width, 1.0) * pointPixelScale;
+  const auto side = [factor](double points) {
+    int pixels = static_cast<int>(points * factor);
+    if (pixels < 3) pixels = 2;
+    return pixels & ~1;
+  };
+  return {side(rect.width), side(rect.height)};
+}
+
+void DesktopPreviewEngine::start() {
+  std::optional<Rect> rect;
+  if (source_.source.windowID) {
+    rect = desktop_.windowBounds(*source_.source.windowID);
+  } else if (source_.source.displayID) {
+    rect = desktop_.displayBounds(*source_.source.displayID);
+  }
+  if (!rect || rect->width <= 0 || rect->height <= 0) return;
+  const QSize size = streamSize(*rect, source_.filter.pointPixelScale);
+
+  RecordingMeta meta;
+  meta.createdAt = std::chrono::system_clock::now();
+  meta.source = source_.source;
+  meta.captureRect = *rect;
+  meta.pointPixelScale = size.width() / rect->width;
+  meta.videoWidth = size.width();
+  meta.videoHeight = size.height();
+  meta.frameRate = 15;
+  // The canvas is composed at the preview's own width, never at full size.
+  RenderSettings small = settings_;
+  small.outputWidth = 640;
+  small.outputHeight = std::max<std::int64_t>(
+      2, std::lround(640.0 * settings_.outputHeight / settings_.outputWidth));
+  queue_.sync([&] {
+    compositor_.emplace(small, meta, nullptr);
+    rect_ = *rect;
+    pixelsPerPoint_ = meta.pointPixelScale;
+  });
+
+  platform::ScreenStreamConfiguration configuration;
+  configuration.width = size.width();
+  configuration.height = size.height();
+  configuration.minimumFrameInterval = 1.0 / 15;
+  configuration.showsCursor = true;
+  configuration.scalesToFit = true;
+  configuration.preservesAspectRatio = true;
+  configuration.queueDepth = 3;
+  std::unique_ptr<platform::ScreenStream> stream = desktop_.capture->makeStream(
+      source_.filter, configuration, queue_,
+      [this](platform::ScreenSample sample) { render(sample); },
+      [](const platform::ScreenCaptureError&) {});
+  stream->startCapture();
+
+  const std::scoped_lock guard(lock_);
+  if (stopped_) {
+    // A stop overtook this start: nothing is kept.
+    stream->stopCapture();
+    return;
+  }
+  stream_ = std::move(stream);
+}
+
+void DesktopPreviewEngine::stop() {
+  std::unique_ptr<platform::ScreenStream> stream;
+  {
+    const std::scoped_lock guard(lock_);
+    stopped_ = true;
+    stream = std::move(stream_);
+  }
+  if (stream) stream->stopCapture();
+  // Frames queued before the stop have run once this returns.
+  queue_.sync([] {});
+}
+
+void DesktopPreviewEngine::render(const platform::ScreenSample& sample) {
+  if (sample.status != platform::FrameStatus::complete || !sample.image || !compositor_) return;
+  {
+    const std::scoped_lock guard(lock_);
+    if (stopped_) return;
+  }
+  const platform::ScreenImage& picture = *sample.image;
+  QImage screen = QImage(picture.pixels(), picture.width(), picture.height(),
+                         picture.bytesPerLine(), QImage::Format_RGB32)
+                      .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+
+  // The pointer, as the desktop shows it, where it is now.
+  if (!cursorSource_ && desktop_.makeCursorSource) cursorSource_ = desktop_.makeCursorSource();
+  const std::optional<QPoint> pointer = desktop_.pointer ? desktop_.pointer() : std::nullopt;
+  if (cursorSource_ && pointer) {
+    if (const auto cursor = cursorSource_->currentCursor()) {
+      const double scale = pixelsPerPoint_;
+      const QRectF target((pointer->x() - rect_.x - cursor->hotSpotX) * scale,
+                          (pointer->y() - rect_.y - cursor->hotSpotY) * scale,
+                          cursor->image.width() * scale, cursor->image.height() * scale);
+      QPainter painter(&screen);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(target, cursor->image);
+    }
+  }
+
+  const double w = screen.width();
+  const double h = screen.height();
+  const engine::Image composed =
+      compositor_->render(engine::Image::fromQImage(screen), std::nullopt, {}, std::nullopt,
+                          CameraSample{QPointF(w / 2, h / 2), 1, QPointF(0, 0), 0}, 1);
+  if (composed.isNull()) return;
+  publish_(composed.qimage());
+}
+
+}  // namespace brimlet
