@@ -41,7 +41,7 @@ TEST(WebcamBlocks, ThousandsOfOverlappingBlocksTakeTheMemoryOfTheFewDrawn) {
   recording.writeEdit(edit);
   ASSERT_GT(std::filesystem::file_size(recording.bundle.editFile()), 300'000u);
 
-  const long before = peakResidentMegabytes();
+  [[maybe_unused]] const long before = peakResidentMegabytes();
   const RenderPlan plan = RenderPlan::make(recording.bundle, true);
   EXPECT_EQ(plan.spanBubbles->size(), 0u) << "nothing is made before it is drawn";
   const engine::Image camera = engine::solid(QSize(160, 120), engine::Color{1, 0, 1});
