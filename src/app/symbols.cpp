@@ -143,9 +143,11 @@ class SymbolIconEngine final : public QIconEngine {
   QImage render(const QSize& pixels, QIcon::Mode mode, qreal scale) const {
     QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    image.setDevicePixelRatio(scale);
     QSvgRenderer svg(resource_);
-    if (!svg.isValid() || pixels.isEmpty()) return image;
+    if (!svg.isValid() || pixels.isEmpty()) {
+      image.setDevicePixelRatio(scale);
+      return image;
+    }
     const qreal side = std::min(pixels.width(), pixels.height());
     const QRectF square((pixels.width() - side) / 2, (pixels.height() - side) / 2, side, side);
     QPainter painter(&image);
@@ -153,6 +155,10 @@ class SymbolIconEngine final : public QIconEngine {
     svg.render(&painter, square);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), QSizeF(pixels)), colorFor(mode));
+    painter.end();
+    // Set only now: with the ratio set first, the painter would work in device-independent
+    // units and the symbol, drawn in device pixels, would overflow the image.
+    image.setDevicePixelRatio(scale);
     return image;
   }
 

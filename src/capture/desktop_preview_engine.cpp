@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/display_bounds.h"
 #include "capture/window_tracker.h"
-#include "platform/shareable_content.h"
 #include "platform/window_geometry.h"
+#include "render/engine/composite.h"
 
 namespace brimlet {
 
@@ -14,17 +15,7 @@ PreviewDesktop PreviewDesktop::system() {
   PreviewDesktop desktop;
   desktop.capture = platform::systemScreenCapture();
   desktop.windowBounds = [](std::uint32_t id) { return WindowTracker::windowBounds(id); };
-  desktop.displayBounds = [](std::uint32_t id) -> std::optional<Rect> {
-    const auto content = platform::shareableContent();
-    if (!content) return std::nullopt;
-    for (const auto& display : content->displays) {
-      if (display.displayID == id) {
-        return Rect{double(display.frame.x()), double(display.frame.y()),
-                    double(display.frame.width()), double(display.frame.height())};
-      }
-    }
-    return std::nullopt;
-  };
+  desktop.displayBounds = [](std::uint32_t id) { return activeDisplayBounds(id); };
   desktop.pointer = [] { return platform::pointerPosition(); };
   desktop.makeCursorSource = [] { return platform::makeDesktopCursorSource(); };
   return desktop;
@@ -32,11 +23,15 @@ PreviewDesktop PreviewDesktop::system() {
 
 DesktopPreviewEngine::DesktopPreviewEngine(PreviewDesktop desktop, PickedSource source,
                                            RenderSettings settings,
-                                           std::function<void(QImage)> publish)
+                                           std::function<void(QImage)> publish,
+                                           std::optional<std::string> cameraID,
+                                           WebcamStyle webcamStyle)
     : desktop_(std::move(desktop)),
       source_(std::move(source)),
       settings_(std::move(settings)),
-      publish_(std::move(publish)) {}
+      publish_(std::move(publish)),
+      cameraID_(std::move(cameraID)),
+      webcamStyle_(webcamStyle) {}
 
 DesktopPreviewEngine::~DesktopPreviewEngine() { stop(); }
 
@@ -75,6 +70,7 @@ void DesktopPreviewEngine::start() {
       2, std::lround(640.0 * settings_.outputHeight / settings_.outputWidth));
   queue_.sync([&] {
     compositor_.emplace(small, meta, nullptr);
+    if (cameraID_) bubble_ = WebcamBubble::make(webcamStyle_, small);
     rect_ = *rect;
     pixelsPerPoint_ = meta.pointPixelScale;
   });
@@ -93,13 +89,54 @@ void DesktopPreviewEngine::start() {
       [](const platform::ScreenCaptureError&) {});
   stream->startCapture();
 
-  const std::scoped_lock guard(lock_);
-  if (stopped_) {
-    // A stop overtook this start: nothing is kept.
+  {
+    const std::scoped_lock guard(lock_);
+    if (!stopped_) stream_ = std::move(stream);
+  }
+  if (stream) {
+    // A stop overtook this start: nothing is kept, no camera started.
     stream->stopCapture();
     return;
   }
-  stream_ = std::move(stream);
+  if (cameraID_ && desktop_.cameras) cameraQueue_.async([this] { startCamera(); });
+}
+
+void DesktopPreviewEngine::startCamera() {
+  {
+    const std::scoped_lock guard(lock_);
+    if (stopped_) return;
+  }
+  try {
+    camera_ = desktop_.cameras->open(*cameraID_);
+    if (!camera_) return;
+    camera_->start([this](const platform::CameraFrame& frame) {
+      // Only the newest picture matters: a frame that finds one waiting is
+      // dropped.
+      if (pendingCameraFrames_.fetch_add(1) > 0) {
+        --pendingCameraFrames_;
+        return;
+      }
+      cameraQueue_.async([this, frame] {
+        receiveCameraFrame(frame);
+        --pendingCameraFrames_;
+      });
+    });
+  } catch (...) {
+    camera_.reset();
+  }
+}
+
+void DesktopPreviewEngine::receiveCameraFrame(const platform::CameraFrame& frame) {
+  if (!frame.data || frame.width < 2 || frame.height < 2) return;
+  try {
+    if (!cameraConverter_) cameraConverter_.emplace(frame.width & ~1, frame.height & ~1);
+    const media::Frame converted = cameraConverter_->convert(frame);
+    engine::Image picture = engine::Image::fromQImage(cameraImages_.toImage(*converted));
+    const std::scoped_lock guard(lock_);
+    webcam_ = std::move(picture);
+  } catch (...) {
+    // A picture that does not convert is skipped; the next one is tried.
+  }
 }
 
 void DesktopPreviewEngine::stop() {
@@ -110,7 +147,12 @@ void DesktopPreviewEngine::stop() {
     stream = std::move(stream_);
   }
   if (stream) stream->stopCapture();
+  cameraQueue_.sync([this] {
+    if (camera_) camera_->stop();
+    camera_.reset();
+  });
   // Frames queued before the stop have run once this returns.
+  cameraQueue_.sync([] {});
   queue_.sync([] {});
 }
 
@@ -142,10 +184,21 @@ void DesktopPreviewEngine::render(const platform::ScreenSample& sample) {
 
   const double w = screen.width();
   const double h = screen.height();
-  const engine::Image composed =
+  engine::Image composed =
       compositor_->render(engine::Image::fromQImage(screen), std::nullopt, {}, std::nullopt,
                           CameraSample{QPointF(w / 2, h / 2), 1, QPointF(0, 0), 0}, 1);
   if (composed.isNull()) return;
+  if (bubble_) {
+    engine::Image camera;
+    {
+      const std::scoped_lock guard(lock_);
+      camera = webcam_;
+    }
+    if (!camera.isNull()) {
+      const PlacedImage bubble = bubble_->render(camera);
+      engine::compositeOver(bubble.image, composed, {.at = bubble.at});
+    }
+  }
   publish_(composed.qimage());
 }
 

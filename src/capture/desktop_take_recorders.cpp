@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "capture/display_bounds.h"
 #include "media/video_decoder.h"
 #include "platform/shareable_content.h"
 #include "platform/window_geometry.h"
@@ -44,16 +45,7 @@ std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
 }
 
 std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {
-  const auto content = platform::shareableContent();
-  if (!content) return std::nullopt;
-  for (const auto& display : content->displays) {
-    if (display.displayID == displayID) {
-      return Rect{static_cast<double>(display.frame.x()), static_cast<double>(display.frame.y()),
-                  static_cast<double>(display.frame.width()),
-                  static_cast<double>(display.frame.height())};
-    }
-  }
-  return std::nullopt;
+  return activeDisplayBounds(displayID);
 }
 
 Point DesktopTakeRecorders::mouseLocation() {

@@ -15,8 +15,9 @@ LivePreview::LivePreview(EngineFactory makeEngine, QObject* parent)
     : QObject(parent), makeEngine_(std::move(makeEngine)) {
   if (!makeEngine_) {
     makeEngine_ = [](const Configuration& configuration, std::function<void(QImage)> publish) {
-      return std::make_shared<DesktopPreviewEngine>(PreviewDesktop::system(), configuration.source,
-                                                    configuration.settings, std::move(publish));
+      return std::make_shared<DesktopPreviewEngine>(
+          PreviewDesktop::system(), configuration.source, configuration.settings,
+          std::move(publish), configuration.cameraID, configuration.webcamStyle);
     };
   }
 }

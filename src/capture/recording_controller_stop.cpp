@@ -34,7 +34,10 @@ void RecordingController::handleUnexpectedStop(const platform::ScreenCaptureErro
   stopScreenAndFinish(std::make_exception_ptr(error));
 }
 
-void RecordingController::startStatsTimer() { statsTimer_.start(); }
+void RecordingController::startStatsTimer() {
+  setEventCount(static_cast<std::int64_t>(recorders_->eventCount()));
+  statsTimer_.start();
+}
 
 void RecordingController::stopStatsTimer() { statsTimer_.stop(); }
 

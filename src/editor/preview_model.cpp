@@ -113,6 +113,8 @@ void PreviewModel::finishLoad(std::uint64_t generation, std::optional<PreviewBui
     emit loadFinished();
     return;
   }
+  // A load tried again after a failure ends the failure's message.
+  setErrorMessage(std::nullopt);
   const std::shared_ptr<const RenderPlan> plan = build->box->plan();
   box_ = build->box;
   mixer_ = build->mixer;

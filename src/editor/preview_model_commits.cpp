@@ -295,6 +295,8 @@ void PreviewModel::finishRebuild(std::optional<PreviewBuild> build, const std::s
     setErrorMessage(failure);
     return;
   }
+  // The message of an earlier failed rebuild no longer holds.
+  setErrorMessage(std::nullopt);
   box_ = build->box;
   mixer_ = build->mixer;
   playerMap_ = TimeMap(builtFor.speedSpans, duration_);

@@ -80,6 +80,16 @@ void RecordingExport::setErrorMessage(std::optional<QString> value) {
 }
 
 void RecordingExport::exportRecording(const std::filesystem::path& recordingFolder) {
+  startRun(recordingFolder, std::nullopt);
+}
+
+void RecordingExport::exportRecording(const std::filesystem::path& recordingFolder,
+                                      const RecordingEdit& edit) {
+  startRun(recordingFolder, edit);
+}
+
+void RecordingExport::startRun(const std::filesystem::path& recordingFolder,
+                               const std::optional<RecordingEdit>& shownEdit) {
   if (progress_) return;
   setOutputURL(std::nullopt);
   setErrorMessage(std::nullopt);
@@ -88,13 +98,16 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
   if (folder.filename().empty()) folder = folder.parent_path();
   const RecordingBundle bundle{folder};
 
-  std::optional<RecordingEdit> edit;
-  try {
-    edit = RecordingEdit::readEditOrNone(bundle);
-  } catch (const RecordingEditError& error) {
-    setErrorMessage(QString::fromStdString(error.what()));
-    setProgress(std::nullopt);
-    return;
+  // The edit the caller shows, else edit.json, else none.
+  std::optional<RecordingEdit> edit = shownEdit;
+  if (!edit) {
+    try {
+      edit = RecordingEdit::readEditOrNone(bundle);
+    } catch (const RecordingEditError& error) {
+      setErrorMessage(QString::fromStdString(error.what()));
+      setProgress(std::nullopt);
+      return;
+    }
   }
   // No edit exports as 16:9.
   const OutputFormat format = edit ? edit->format.value_or(OutputFormat::wide) : OutputFormat::wide;

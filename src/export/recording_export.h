@@ -105,6 +105,10 @@ class RecordingExport : public QObject {
   // run ends in the event loop when the exporter finishes. The outcome is
   // told only through the three properties.
   void exportRecording(const std::filesystem::path& recordingFolder);
+  // The same for an edit the caller holds (an editor's edit as shown, also
+  // when it could not be saved): edit.json is not read, and `edit` chooses
+  // the format and is what the exporter renders.
+  void exportRecording(const std::filesystem::path& recordingFolder, const RecordingEdit& edit);
 
   // Shows the last written file in the file manager; nothing without one.
   void revealOutput();
@@ -120,6 +124,8 @@ class RecordingExport : public QObject {
   std::function<void(double)> progressReporter(std::uint64_t run);
   std::function<void(std::optional<std::string>)> finishReporter(std::uint64_t run,
                                                                  std::filesystem::path output);
+  void startRun(const std::filesystem::path& recordingFolder,
+                const std::optional<RecordingEdit>& shownEdit);
   void finish(std::uint64_t run, const std::filesystem::path& output,
               const std::optional<std::string>& error);
 

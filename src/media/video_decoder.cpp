@@ -57,7 +57,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
   return decoder;
 }
 
-void VideoDecoder::start() {
+void VideoDecoder::start(int threads) {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
@@ -68,7 +68,7 @@ void VideoDecoder::start() {
   if (!codec_) throw std::bad_alloc();
   checkAv(avcodec_parameters_to_context(codec_.get(), parameters), fileName_, "start decoding");
   codec_->pkt_timebase = timeBase_;
-  codec_->thread_count = 0;
+  codec_->thread_count = threads;
   codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   checkAv(avcodec_open2(codec_.get(), codec, nullptr), fileName_, "start decoding");
 }

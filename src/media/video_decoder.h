@@ -31,9 +31,10 @@ class VideoDecoder {
   // none. Throws MediaError when the file cannot be opened or probed.
   static std::unique_ptr<VideoDecoder> open(const std::filesystem::path& path);
 
-  // Opens the decoder. Throws MediaError; its code is 0 when FFmpeg has no
-  // decoder for the stream's codec.
-  void start();
+  // Opens the decoder with `threads` decoding threads (0: as many as FFmpeg
+  // chooses for the machine). Throws MediaError; its code is 0 when FFmpeg has
+  // no decoder for the stream's codec.
+  void start(int threads = 0);
 
   // The end of the stream's time range (start + duration) in seconds;
   // infinity when the file does not say.

@@ -52,6 +52,27 @@ std::string_view fileNameSuffix(OutputFormat format) {
   return "";
 }
 
+QString displayName(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::wide:
+      return QStringLiteral("16:9");
+    case OutputFormat::tall:
+      return QStringLiteral("9:16");
+    case OutputFormat::square:
+      return QStringLiteral("1:1");
+    case OutputFormat::gif:
+      return QStringLiteral("GIF");
+    case OutputFormat::appStoreMac:
+    case OutputFormat::appStoreIPhonePortrait:
+    case OutputFormat::appStoreIPhoneLandscape:
+    case OutputFormat::appStoreIPadPortrait:
+    case OutputFormat::appStoreIPadLandscape:
+      // The file-name suffix is the display name after its leading space.
+      return QString::fromUtf8(fileNameSuffix(format).substr(1));
+  }
+  return QStringLiteral("16:9");
+}
+
 std::optional<QString> exportWarning(OutputFormat format, double duration) {
   if (format == OutputFormat::gif) {
     return QStringLiteral("A GIF has no sound, and long ones get very large.");

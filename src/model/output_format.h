@@ -55,6 +55,9 @@ bool isAppStoreFormat(OutputFormat format);
 // extension: empty, or text that begins with one space.
 std::string_view fileNameSuffix(OutputFormat format);
 
+// The name a person reads: "16:9", "9:16", "1:1", "GIF", "App Store Mac", ...
+QString displayName(OutputFormat format);
+
 // A warning for exporting `duration` seconds of output in `format`, or none.
 // The number in the App Store warning follows the default QLocale.
 std::optional<QString> exportWarning(OutputFormat format, double duration);

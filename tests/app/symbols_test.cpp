@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSvgRenderer>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -80,6 +81,18 @@ TEST(Symbols, OursAreDrawnInTheColourAskedForAtAnySize) {
   const QPixmap sharp = symbolIcon("trash", orange).pixmap(QSize(16, 16), 2.0);
   EXPECT_EQ(sharp.size(), QSize(32, 32));
   EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+  // The whole symbol, not its top-left corner drawn twice as large.
+  const QImage plain = symbolIcon("trash", orange).pixmap(QSize(32, 32)).toImage();
+  const QImage sharpImage = sharp.toImage();
+  int differing = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (std::abs(sharpImage.pixelColor(x, y).alpha() - plain.pixelColor(x, y).alpha()) > 64) {
+        ++differing;
+      }
+    }
+  }
+  EXPECT_LT(differing, 16);
   // Disabled at half strength.
   const QImage disabled =
       symbolIcon("stop.fill", orange).pixmap(QSize(24, 24), QIcon::Disabled).toImage();

@@ -6,6 +6,7 @@
 
 #include "capture/desktop_preview_engine.h"
 #include "controller_fixture.h"
+#include "platform/camera/fake_camera.h"
 #include "screen_fakes.h"
 
 namespace brimlet::testing {
@@ -178,6 +179,60 @@ TEST(DesktopPreviewEngine, PublishesComposedPicturesOfThePreviewsWidth) {
   const int before = capture->streamsMade;
   gone.start();
   EXPECT_EQ(capture->streamsMade, before);
+}
+
+// The last picture of a preview of a 1920 × 1080 display with the camera
+// `id` (none: no camera) in `style`, from a camera system holding "cam":
+// screen frames are sent until `enough` holds of the last picture, for at
+// most 10 s, or for half a second without `enough`.
+QImage previewPicture(std::optional<std::string> id, WebcamStyle style = {},
+                      std::function<bool(const QImage&)> enough = {}) {
+  auto capture = std::make_shared<FakeScreenCapture>();
+  auto cameras = std::make_shared<platform::FakeCameraSystem>();
+  cameras->add({"cam", "Camera"}, {});
+  PreviewDesktop desktop;
+  desktop.capture = capture;
+  desktop.cameras = cameras;
+  desktop.displayBounds = [](std::uint32_t) { return Rect{0, 0, 1920, 1080}; };
+  desktop.windowBounds = [](std::uint32_t) { return std::nullopt; };
+  std::mutex lock;
+  QImage last;
+  PickedSource source = ControllerTest::displaySource();
+  source.filter.pointPixelScale = 1;
+  DesktopPreviewEngine engine(
+      desktop, source, LivePreview::previewSettings(OutputFormat::wide, FrameStyle{}, {}),
+      [&](QImage picture) {
+        const std::scoped_lock guard(lock);
+        last = picture.copy();
+      },
+      id, style);
+  engine.start();
+  const auto picture = [&] {
+    const std::scoped_lock guard(lock);
+    return last;
+  };
+  double t = 1;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(enough ? 10 : 0);
+  do {
+    capture->sendComplete(t += 0.1);
+    spin(0.1);
+  } while (std::chrono::steady_clock::now() < giveUp && !(enough && enough(picture())));
+  spin(0.4);
+  capture->sendComplete(t + 0.1);
+  EXPECT_TRUE(waitUntil([&] { return !picture().isNull(); }));
+  engine.stop();
+  const std::scoped_lock guard(lock);
+  return last;
+}
+
+TEST(DesktopPreviewEngine, ShowsTheCameraInItsBubbleUnlessHiddenOrGone) {
+  const QImage plain = previewPicture(std::nullopt);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_NE(previewPicture("cam", {}, [&](const QImage& last) { return last != plain; }), plain);
+  WebcamStyle hidden;
+  hidden.hidden = true;
+  EXPECT_EQ(previewPicture("cam", hidden), plain);
+  EXPECT_EQ(previewPicture("unplugged"), plain);
 }
 
 }  // namespace

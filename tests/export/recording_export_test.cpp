@@ -175,6 +175,20 @@ TEST_F(RecordingExportTest, HandsTheEditItReadToTheExporter) {
   EXPECT_EQ(exporter_->edits[0]->systemVolume, 0.5);
 }
 
+TEST_F(RecordingExportTest, AnEditHandedInIsExportedInPlaceOfTheFile) {
+  // edit.json is broken (or stale); the editor's edit as shown still exports.
+  writeFile(folder_ / "edit.json", "{not json");
+  RecordingEdit shown;
+  shown.format = OutputFormat::gif;
+  shown.systemVolume = 0.25;
+  run_->exportRecording(folder_, shown);
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].extension, "gif");
+  ASSERT_EQ(exporter_->edits.size(), 1u);
+  EXPECT_EQ(exporter_->edits[0], shown);
+  EXPECT_FALSE(run_->errorMessage());
+}
+
 TEST(RecordingExportRunTest, TheBackgroundExporterWritesTheFileAndReportsOnTheMainThread) {
   TempDir dir;
   fixtures::FixtureRecording recording;

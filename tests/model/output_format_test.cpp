@@ -13,19 +13,22 @@ TEST(OutputFormat, RawValuesAndSuffixesInCaseOrder) {
     OutputFormat format;
     const char* raw;
     const char* suffix;
+    const char* displayName;
   };
   const Row rows[] = {
-      {OutputFormat::wide, "16:9", ""},
-      {OutputFormat::tall, "9:16", " 9x16"},
-      {OutputFormat::square, "1:1", " 1x1"},
-      {OutputFormat::gif, "gif", ""},
-      {OutputFormat::appStoreMac, "appStoreMac", " App Store Mac"},
-      {OutputFormat::appStoreIPhonePortrait, "appStoreIPhonePortrait",
-       " App Store iPhone Portrait"},
+      {OutputFormat::wide, "16:9", "", "16:9"},
+      {OutputFormat::tall, "9:16", " 9x16", "9:16"},
+      {OutputFormat::square, "1:1", " 1x1", "1:1"},
+      {OutputFormat::gif, "gif", "", "GIF"},
+      {OutputFormat::appStoreMac, "appStoreMac", " App Store Mac", "App Store Mac"},
+      {OutputFormat::appStoreIPhonePortrait, "appStoreIPhonePortrait", " App Store iPhone Portrait",
+       "App Store iPhone Portrait"},
       {OutputFormat::appStoreIPhoneLandscape, "appStoreIPhoneLandscape",
-       " App Store iPhone Landscape"},
-      {OutputFormat::appStoreIPadPortrait, "appStoreIPadPortrait", " App Store iPad Portrait"},
-      {OutputFormat::appStoreIPadLandscape, "appStoreIPadLandscape", " App Store iPad Landscape"},
+       " App Store iPhone Landscape", "App Store iPhone Landscape"},
+      {OutputFormat::appStoreIPadPortrait, "appStoreIPadPortrait", " App Store iPad Portrait",
+       "App Store iPad Portrait"},
+      {OutputFormat::appStoreIPadLandscape, "appStoreIPadLandscape", " App Store iPad Landscape",
+       "App Store iPad Landscape"},
   };
   const std::vector<OutputFormat> all = allOutputFormats();
   ASSERT_EQ(all.size(), std::size(rows));
@@ -35,6 +38,7 @@ TEST(OutputFormat, RawValuesAndSuffixesInCaseOrder) {
     EXPECT_EQ(rawValue(row.format), row.raw);
     EXPECT_EQ(outputFormatFromRaw(row.raw), row.format);
     EXPECT_EQ(fileNameSuffix(row.format), row.suffix);
+    EXPECT_EQ(displayName(row.format), QString::fromUtf8(row.displayName));
     EXPECT_EQ(isAppStoreFormat(row.format), i >= 4) << row.raw;
     const std::string json = writeJson(toJsonValue(row.format), JsonStyle::compact);
     EXPECT_EQ(json, "\"" + std::string(row.raw) + "\"");

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include "app/wide_button.h"
+#include "editor-ui/editor_controls.h"
+#include "editor-ui/editor_footer.h"
+#include "editor-ui/export_sheet.h"
+#include "editor_window_support.h"
+
+namespace brimlet {
+namespace {
+
+using editor_ui_testing::EditorWindowTest;
+using editor_ui_testing::waitUntil;
+
+QStringList factValues(const ExportSheet& sheet) {
+  QStringList values;
+  for (const Fact* fact : sheet.facts()) values << fact->title() + ": " + fact->value();
+  return values;
+}
+
+TEST_F(EditorWindowTest, TheSheetTellsWhatWillBeExported) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  PreviewModel& model = window->model();
+
+  window->openExport();
+  ASSERT_TRUE(window->showsExportSheet());
+  ExportSheet* sheet = window->exportSheet();
+  EXPECT_EQ(sheet->titleLabel()->text(), "Export “Demo Take”");
+  EXPECT_EQ(factValues(*sheet), (QStringList{"Format: 16:9", "Size: 1920 × 1080, 60 fps",
+                                             "Length: 0:10.0", "File: MP4, about 20 MB"}));
+  EXPECT_EQ(sheet->warningLabel(), nullptr);
+  EXPECT_EQ(sheet->editErrorLabel(), nullptr);
+  sheet->cancelButton()->click();
+  EXPECT_FALSE(window->showsExportSheet());
+  EXPECT_TRUE(requests_.empty());
+
+  struct Row {
+    OutputFormat format;
+    std::optional<double> trimEnd;
+    bool warns;
+  };
+  const Row rows[] = {
+      {OutputFormat::gif, std::nullopt, true},
+      {OutputFormat::appStoreMac, std::nullopt, true},  // 10 s is too short
+      {OutputFormat::square, 9.0, false},
+  };
+  for (const Row& row : rows) {
+    RecordingEdit edit = model.edit();
+    edit.format = row.format;
+    edit.trimEnd = row.trimEnd;
+    model.commit(edit);
+    window->openExport();
+    ASSERT_TRUE(window->showsExportSheet());
+    EXPECT_EQ(window->exportSheet()->warningLabel() != nullptr, row.warns) << rawValue(row.format);
+    if (row.trimEnd) {
+      EXPECT_EQ(window->exportSheet()->facts()[2]->value(), "0:09.0 (trimmed)");
+    }
+    QTest::keyClick(window->exportSheet(), Qt::Key_Escape);
+    EXPECT_FALSE(window->showsExportSheet());
+  }
+}
+
+TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  EditorFooter* footer = window->footer();
+  EXPECT_FALSE(footer->showExportButton()->isVisible());
+  EXPECT_FALSE(footer->progressBar()->isVisible());
+
+  bool sheetShownAtDialog = true;
+  onSaveDialog_ = [&] { sheetShownAtDialog = window->showsExportSheet(); };
+  QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+  ASSERT_TRUE(window->showsExportSheet());
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !requests_.empty(); }));
+  EXPECT_FALSE(sheetShownAtDialog);
+  EXPECT_EQ(requests_[0].suggestedName, "Demo Take.mp4");
+
+  // Progress replaces the button, and its shortcut.
+  ASSERT_TRUE(window->exportRun().progress());
+  EXPECT_TRUE(footer->progressBar()->isVisible());
+  EXPECT_FALSE(footer->exportButton()->isVisible());
+  EXPECT_FALSE(footer->exportAction()->isEnabled());
+  exporter_->progress(0.42);
+  ASSERT_TRUE(waitUntil([&] { return footer->percentLabel()->text() == "42%"; }));
+  QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+  EXPECT_FALSE(window->showsExportSheet());
+
+  exporter_->finished(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return footer->showExportButton()->isVisible(); }));
+  EXPECT_TRUE(footer->exportButton()->isVisible());
+  EXPECT_FALSE(footer->progressBar()->isVisible());
+  footer->showExportButton()->click();
+  EXPECT_EQ(revealed_, std::vector{*choice_});
+
+  // A failure replaces the help line until the next export starts.
+  window->openExport();
+  choice_ = dir_ / "second.mp4";
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return requests_.size() == 2; }));
+  EXPECT_FALSE(footer->showExportButton()->isVisible());
+  exporter_->finished(std::string("The disk is full."));
+  EditorControls* controls = window->controls();
+  ASSERT_TRUE(waitUntil([&] { return controls->errorLabel()->isVisible(); }));
+  EXPECT_EQ(controls->errorLabel()->text(), "The disk is full.");
+  EXPECT_FALSE(controls->helpLabel()->isVisible());
+  choice_.reset();
+  window->openExport();
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return requests_.size() == 3; }));
+  EXPECT_TRUE(controls->helpLabel()->isVisible());
+  EXPECT_FALSE(footer->showExportButton()->isVisible());
+}
+
+TEST_F(EditorWindowTest, ExportRendersTheEditAsShownWhenItCouldNotBeSaved) {
+  const auto folder = writeTake();
+  auto window = makeWindow(folder);
+  showAndLoad(*window);
+  PreviewModel& model = window->model();
+  // edit.json cannot be replaced: a folder of that name is in its place.
+  std::filesystem::create_directories(folder / "edit.json" / "in the way");
+  RecordingEdit edit = model.edit();
+  edit.format = OutputFormat::square;
+  model.commit(edit);
+  ASSERT_TRUE(model.editError());
+
+  window->openExport();
+  ASSERT_TRUE(window->showsExportSheet());
+  ASSERT_NE(window->exportSheet()->editErrorLabel(), nullptr);
+  EXPECT_TRUE(window->exportSheet()->editErrorLabel()->text().endsWith(
+      "The export uses the edit as shown."));
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !exporter_->edits.empty(); }));
+  ASSERT_TRUE(exporter_->edits[0]);
+  EXPECT_EQ(exporter_->edits[0]->format, OutputFormat::square);
+  EXPECT_TRUE(requests_[0].suggestedName.endsWith(" 1x1.mp4"));
+}
+
+TEST_F(EditorWindowTest, OpeningTheSheetCommitsAnOpenGesture) {
+  const auto folder = writeTake();
+  auto window = makeWindow(folder);
+  showAndLoad(*window);
+  PreviewModel& model = window->model();
+  model.changeLive([](RecordingEdit& edit) { edit.format = OutputFormat::gif; });
+  ASSERT_TRUE(model.isInteracting());
+  window->openExport();
+  EXPECT_FALSE(model.isInteracting());
+  EXPECT_EQ(window->exportSheet()->facts()[0]->value(), "GIF");
+  EXPECT_NE(testing::readFile(folder / "edit.json").find("gif"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brimlet
