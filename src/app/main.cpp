@@ -1,15 +1,37 @@
-// The brimlet program. Until the application's windows exist it runs without
-// a window: it takes the links of its arguments and of later launches, runs
-// them, and quits once it has been idle for a while.
+// The brimlet program: the application with its windows, tray item and
+// recording controller. Started with links it carries them out (also
+// headless, under the offscreen platform, for agents); a later launch hands
+// its links to the running one, or without links brings its main window
+// forward. It runs until Quit.
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
-#include <chrono>
+#include <QUrl>
 #include <cstdio>
 
 #include "agent/agent_exporter.h"
+#include "app/brimlet_app.h"
 #include "app/link_entry.h"
+#include "app/recording_folder_dialog.h"
+#include "app/source_picker_dialog.h"
 #include "app/symbols.h"
+#include "capture/desktop_take_recorders.h"
+#include "editor-ui/export_sheet.h"  // completes the window's inline members
+#include "editor-ui/preview_window.h"
+#include "platform/autostart.h"
+#include "platform/defaults.h"
+
+namespace {
+
+bool hasLink(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (QUrl(argument).scheme().compare(QLatin1String("brimlet"), Qt::CaseInsensitive) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,9 +39,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(brimlet::brimletIcon());
 
+  const QStringList arguments = QApplication::arguments().mid(1);
   brimlet::LinkEntry entry(brimlet::SingleInstance::defaultFolder(), brimlet::makeAgentExporter(),
                            QDir::homePath().toStdString());
-  switch (entry.start(QApplication::arguments().mid(1))) {
+  switch (entry.start(arguments)) {
     case brimlet::SingleInstance::Role::forwarded:
       return 0;
     case brimlet::SingleInstance::Role::failed:
@@ -29,17 +52,25 @@ int main(int argc, char** argv) {
       break;
   }
 
-  using namespace std::chrono_literals;
-  QTimer idleQuit;
-  idleQuit.setSingleShot(true);
-  idleQuit.setInterval(10s);
-  QObject::connect(&idleQuit, &QTimer::timeout, &app, [&entry] {
-    if (entry.runner().isIdle()) QApplication::quit();
-  });
-  QObject::connect(&entry.runner(), &brimlet::AgentLinkRunner::becameIdle, &idleQuit,
-                   qOverload<>(&QTimer::start));
-  QObject::connect(&entry, &brimlet::LinkEntry::argumentsForwarded, &idleQuit,
-                   qOverload<>(&QTimer::start));
-  idleQuit.start();
+  brimlet::RecordingController::Services services;
+  services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
+  services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
+  services.chooseRecordingFolder = [](const std::filesystem::path& start) {
+    return brimlet::runRecordingFolderDialog(start);
+  };
+  brimlet::BrimletApp application(brimlet::platform::standardUserDefaults(),
+                                  std::make_unique<brimlet::platform::AutostartLoginItem>(
+                                      brimlet::platform::AutostartLoginItem::forThisApplication()),
+                                  std::move(services));
+  application.scenes().setPreviewFactory(
+      [](const std::filesystem::path& folder) { return new brimlet::PreviewWindow(folder); });
+  // A later launch without links asks for the main window.
+  QObject::connect(&entry, &brimlet::LinkEntry::argumentsForwarded, &application,
+                   [&application](const QStringList& forwarded) {
+                     if (!hasLink(forwarded)) application.scenes().openMain();
+                   });
+  QObject::connect(&application, &brimlet::BrimletApp::quitting, &app,
+                   [] { QApplication::exit(0); });
+  application.launch(!hasLink(arguments));
   return QApplication::exec();
 }

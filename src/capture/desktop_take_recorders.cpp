@@ -5,26 +5,15 @@
 #include "capture/display_bounds.h"
 #include "media/video_decoder.h"
 #include "platform/shareable_content.h"
+#include "platform/v4l2/v4l2_camera.h"
 #include "platform/window_geometry.h"
 
 namespace brimlet {
 
-namespace {
-
-// A machine without a camera layer: no cameras, none opens.
-class NoCameras final : public platform::CameraSystem {
- public:
-  std::vector<platform::CameraDevice> cameras() override { return {}; }
-  std::unique_ptr<platform::CameraSource> open(const std::string&) override { return nullptr; }
-  bool canOpenCameras() override { return false; }
-};
-
-}  // namespace
-
 DesktopTakeRecorders::DesktopTakeRecorders(std::shared_ptr<platform::AudioServer> sound,
                                            std::shared_ptr<platform::CameraSystem> cameras)
     : audio_(sound ? std::move(sound) : platform::makePulseAudioServer()),
-      webcam_(cameras ? std::move(cameras) : std::make_shared<NoCameras>()) {}
+      webcam_(cameras ? std::move(cameras) : platform::makeV4l2CameraSystem()) {}
 DesktopTakeRecorders::~DesktopTakeRecorders() = default;
 
 void DesktopTakeRecorders::setPauseClock(std::shared_ptr<PauseClock> clock) {

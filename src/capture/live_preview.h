@@ -88,8 +88,8 @@ class LivePreview : public QObject {
  private:
   void setImage(QImage image);
   void setAspectRatio(double ratio);
-  // Stores the engine of a new configuration (and a new generation, so that
-  // pictures of an older engine are dropped) and starts it.
+  // Stores the engine of a new configuration and starts it; its pictures
+  // count while generation_ stays what it was when the engine was made.
   void startEngine(std::string key, std::shared_ptr<LivePreviewEngine> engine);
   // For the engine of `generation`; any thread may call it.
   std::function<void(QImage)> publisher(std::uint64_t generation);

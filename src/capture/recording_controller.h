@@ -188,8 +188,6 @@ class RecordingController : public QObject {
   void isPickerOpenChanged();
 
  private:
-  struct Failure;
-
   void updateClockTimer();
   void setClock(Date date);
   void setRecordingName(std::string name);
@@ -205,8 +203,8 @@ class RecordingController : public QObject {
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);
 
-  // Start: the checks and the recorders, after the countdown; throws the
-  // failing step's error. `generation` is the start's own number.
+  // Start: the checks, the folder and the recorders, after the countdown;
+  // throws the failing step's error.
   Task<void> startRecorders(platform::ContentFilter filter, RecordingMeta::Source source,
                             std::filesystem::path destination);
   Task<void> cleanUpFailedStart();

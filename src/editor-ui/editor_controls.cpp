@@ -12,6 +12,7 @@
 #include "editor-ui/round_symbol_button.h"
 #include "editor-ui/shortcut_actions.h"
 #include "editor-ui/timecode.h"
+#include "editor-ui/timeline/editor_timeline.h"
 #include "editor/preview_model.h"
 #include "export/recording_export.h"
 
@@ -95,6 +96,10 @@ EditorControls::EditorControls(PreviewModel& model, RecordingExport& exportRun,
   inspector_->setAccessibleName(QStringLiteral("Inspector"));
   connect(inspector_, &QAbstractButton::clicked, this, &EditorControls::toggleInspector);
   row->addWidget(inspector_);
+
+  timeline_ = new EditorTimeline(model_, this);
+  timeline_->setShortcutStore(store_);
+  column->addWidget(timeline_);
 
   actions_->add(
       QStringLiteral("Play"),

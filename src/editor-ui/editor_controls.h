@@ -8,6 +8,7 @@ class QLabel;
 namespace brimlet {
 
 class EditorKeys;
+class EditorTimeline;
 class PreviewModel;
 class RecordingExport;
 class RoundSymbolButton;
@@ -47,6 +48,7 @@ class EditorControls : public QWidget {
   QLabel* helpLabel() const { return help_; }
   QLabel* errorLabel() const { return error_; }
   ShortcutActions& actions() const { return *actions_; }
+  EditorTimeline* timeline() const { return timeline_; }
 
  private:
   void toggleLoop();
@@ -69,6 +71,7 @@ class EditorControls : public QWidget {
   QLabel* time_ = nullptr;
   QLabel* help_ = nullptr;
   QLabel* error_ = nullptr;
+  EditorTimeline* timeline_ = nullptr;
 };
 
 }  // namespace brimlet

@@ -115,6 +115,12 @@ QString EditorFooter::summary(const PreviewModel& model) {
          displayName(format);
 }
 
+void EditorFooter::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The name is shortened in the middle to the room it has.
+  update();
+}
+
 void EditorFooter::update() {
   const QString name = recordingName(model_.bundleURL());
   name_->setText(

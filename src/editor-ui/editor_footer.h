@@ -40,6 +40,9 @@ class EditorFooter : public QWidget {
   QLabel* percentLabel() const { return percent_; }
   QAction* exportAction() const { return exportAction_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void update();
 

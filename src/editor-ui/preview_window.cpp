@@ -18,8 +18,8 @@
 #include "editor-ui/divider.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
-#include "editor-ui/editor_inspector.h"
 #include "editor-ui/export_sheet.h"
+#include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/inspector_column.h"
 #include "editor-ui/player_view.h"
 #include "editor/media_preview_factory.h"
@@ -144,7 +144,8 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
     row->setSpacing(0);
     player_->setParent(editorPage_);
     row->addWidget(player_, 1);
-    inspector_ = new EditorInspector(*model_);
+    inspector_ =
+        new EditorInspector(*model_, InspectorServices{defaults_, services_.presets, shortcuts_});
     inspectorColumn_ = new InspectorColumn(inspector_, editorPage_);
     row->addWidget(inspectorColumn_);
     layout->addLayout(row, 1);

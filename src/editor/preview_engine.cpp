@@ -173,7 +173,9 @@ void PreviewEngine::wakeSchedulerLocked() {
 double PreviewEngine::nowLocked() const {
   if (!playing_) return position_;
   double now = position_ + output_->clock();
-  if (item_) now = std::min(now, item_->composition().duration());
+  // Between the clock passing the end and the scheduler noticing it, the time
+  // reported must not run past the end it then settles on.
+  if (item_) now = std::min(now, std::max(position_, item_->playbackEnd()));
   return now;
 }
 

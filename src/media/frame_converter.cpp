@@ -33,24 +33,16 @@ void releaseBuffer(void* buffer) {
 
 }  // namespace
 
-QImage FrameConverter::toImage(const AVFrame& frame, QSize size) {
+QImage FrameConverter::toImage(const AVFrame& frame) {
   const int width = frame.width;
   const int height = frame.height;
-  int outWidth = width;
-  int outHeight = height;
-  if (size.isValid() && !size.isEmpty() && size.width() < width && size.height() < height) {
-    outWidth = size.width();
-    outHeight = size.height();
-  }
   const AVPixelFormat source = static_cast<AVPixelFormat>(frame.format);
   const int space = swsColorspace(frame.colorspace);
   const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
   SwsContext* previous = scale_.release();
-  // Bilinear for a same-size conversion (only the chroma is resampled);
-  // area averaging when the picture shrinks, which keeps small text legible.
-  const int flags = outWidth == width ? SWS_BILINEAR : SWS_AREA;
-  SwsContext* cached = sws_getCachedContext(previous, width, height, source, outWidth, outHeight,
-                                            AV_PIX_FMT_RGBA, flags, nullptr, nullptr, nullptr);
+  SwsContext* cached =
+      sws_getCachedContext(previous, width, height, source, width, height, AV_PIX_FMT_RGBA,
+                           SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (cached == nullptr) throw MediaError("convert a frame", "no colour conversion for the frame");
   scale_.reset(cached);
   const int colour = space * 2 + fullRange;
@@ -60,8 +52,8 @@ QImage FrameConverter::toImage(const AVFrame& frame, QSize size) {
     scaleColour_ = colour;
   }
 
-  const int stride = FFALIGN(outWidth * 4, 64);
-  const std::size_t bytes = static_cast<std::size_t>(stride) * outHeight;
+  const int stride = FFALIGN(width * 4, 64);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * height;
   if (!pool_ || poolBytes_ != bytes) {
     pool_.reset(av_buffer_pool_init(bytes, nullptr));
     if (!pool_) throw std::bad_alloc();
@@ -72,7 +64,7 @@ QImage FrameConverter::toImage(const AVFrame& frame, QSize size) {
   uint8_t* planes[4] = {buffer->data, nullptr, nullptr, nullptr};
   const int strides[4] = {stride, 0, 0, 0};
   sws_scale(cached, frame.data, frame.linesize, 0, height, planes, strides);
-  return QImage(buffer->data, outWidth, outHeight, stride, QImage::Format_RGBA8888_Premultiplied,
+  return QImage(buffer->data, width, height, stride, QImage::Format_RGBA8888_Premultiplied,
                 releaseBuffer, buffer);
 }
 

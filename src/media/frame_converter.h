@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
 
 #include "media/ffmpeg_handles.h"
 
@@ -17,10 +16,9 @@ class FrameConverter {
   FrameConverter(const FrameConverter&) = delete;
   FrameConverter& operator=(const FrameConverter&) = delete;
 
-  // The picture at `size` (the frame's own size when empty or not smaller).
   // The image wraps a pooled buffer of its own and may outlive the converter.
   // Throws MediaError.
-  QImage toImage(const AVFrame& frame, QSize size = QSize());
+  QImage toImage(const AVFrame& frame);
 
  private:
   ScaleContext scale_;

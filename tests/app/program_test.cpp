@@ -40,13 +40,16 @@ class ProgramTest : public ::testing::Test {
   }
 
   void launch(QProcess& process, const QString& link) {
+    launch(process, link.isEmpty() ? QStringList() : QStringList{link});
+  }
+  void launch(QProcess& process, const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
     environment.insert("HOME", QString::fromStdString(home.string()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(BRIMLET_PROGRAM), {link});
+    process.start(QStringLiteral(BRIMLET_PROGRAM), arguments);
     ASSERT_TRUE(process.waitForStarted());
   }
 
@@ -75,7 +78,27 @@ TEST_F(ProgramTest, SecondLaunchForwardsItsLinkToTheRunningOne) {
   EXPECT_EQ(first.state(), QProcess::Running) << "the first launch ran the forwarded link";
 
   first.terminate();
-  EXPECT_TRUE(first.waitForFinished(15000));
+  ASSERT_TRUE(first.waitForFinished(15000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "SIGTERM quits through the application";
+  EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProgramTest, LaunchWithoutLinksRunsUntilQuitAndTakesLaterLaunches) {
+  QProcess first;
+  launch(first, QStringList());
+  // The instance socket exists once the first launch listens.
+  ASSERT_TRUE(waitForFile(runtime / "brimlet" / "instance"));
+
+  QProcess second;
+  launch(second, QStringList());
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitCode(), 0) << "handed to the first, which brings its main window forward";
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(15000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(ProgramTest, HeadlessExportMakesTheVideoAndItsResult) {

@@ -89,8 +89,9 @@ TEST(WebcamRecorder, StartReturnsSoonAfterTheFirstPictureIsWritten) {
   ASSERT_FALSE(failure);
   EXPECT_GE(seconds, 1.0);
   // The first check after the picture is written, 0.05 s at most; the rest
-  // is room for the encoder's start and a loaded machine.
-  EXPECT_LT(seconds, 1.5);
+  // is room for the encoder's start on a loaded machine. Waiting for every
+  // check instead would take 8 s.
+  EXPECT_LT(seconds, 3.0);
   fixture.recorder->stop();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -9,8 +11,8 @@
 #include "app/wide_button.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
-#include "editor-ui/editor_inspector.h"
 #include "editor-ui/export_sheet.h"
+#include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/player_view.h"
 #include "editor-ui/round_symbol_button.h"
 #include "editor_window_support.h"
@@ -47,7 +49,8 @@ TEST_F(EditorWindowTest, ShowsTheSpinnerThenTheEditorWithTheTakeFitted) {
   EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), 16.0 / 9.0, 0.02);
   const QSize pixels = view->sink()->pixelSize();
   EXPECT_NEAR(pixels.width(), picture.width() * view->devicePixelRatioF(), 1);
-  ASSERT_TRUE(waitUntil([&] { return view->frame().width() == pixels.width(); }));
+  // Frames come in even sizes: an odd picture width is rendered a pixel narrower.
+  ASSERT_TRUE(waitUntil([&] { return std::abs(view->frame().width() - pixels.width()) <= 1; }));
 
   // A tall format reshapes the picture at once.
   RecordingEdit edit = window->model().edit();
@@ -299,6 +302,16 @@ TEST_F(EditorWindowTest, ANewerEditCannotPreviewUntilItIsRepairedOnDisk) {
   ASSERT_TRUE(waitUntil([&] { return window->mainArea() == PreviewWindow::MainArea::editor; }));
   EXPECT_EQ(window->model().edit().format, OutputFormat::square);
   EXPECT_TRUE(window->footer()->summaryLabel()->isVisible());
+}
+
+TEST_F(EditorWindowTest, ClosingWhileLoadingEndsTheLoadAndThePoll) {
+  auto window = makeWindow(writeTake());
+  window->show();
+  ASSERT_TRUE(window->model().isLoading());
+  window->close();
+  spin(2500);
+  EXPECT_EQ(window->model().player(), nullptr);
+  EXPECT_EQ(window->mainArea(), PreviewWindow::MainArea::loading);
 }
 
 TEST_F(EditorWindowTest, AFailedRebuildShowsItsMessageOverThePlayer) {

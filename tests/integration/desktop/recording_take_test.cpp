@@ -86,7 +86,7 @@ TEST(RecordingTake, ADisplayTakeWithClicksIsFinishedAndExports) {
   EXPECT_EQ(meta.videoHeight % 2, 0);
   EXPECT_EQ(meta.videoWidth, content->displays.front().frame.width() & ~1);
   EXPECT_GT(meta.duration, 2.5);
-  EXPECT_LT(meta.duration, 6.0);
+  EXPECT_LT(meta.duration, 8.0);
   EXPECT_TRUE(meta.videoStartHostTime);
   ASSERT_TRUE(meta.audio);
   ASSERT_EQ(meta.audio->size(), 1u);

@@ -1,0 +1,122 @@
+#include "app/brimlet_app.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "app/global_hot_key.h"
+#include "app/symbols.h"
+#include "platform/app_presence.h"
+#include "platform/autostart.h"
+#include "platform/defaults.h"
+#include "platform/paths.h"
+
+namespace brimlet {
+
+Q_LOGGING_CATEGORY(appLog, "brimlet.app")
+
+namespace {
+
+BrimletApp* currentApp = nullptr;
+
+// A desktop that shows windows; the offscreen platform of headless agent
+// runs has no tray and no hot key.
+bool hasDesktop() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+}  // namespace
+
+BrimletApp::BrimletApp(platform::UserDefaults& defaults,
+                       std::unique_ptr<platform::LoginItem> loginItem,
+                       RecordingController::Services services, QObject* parent)
+    : QObject(parent), loginItem_(std::move(loginItem)) {
+  settings_ = std::make_unique<AppSettings>(
+      defaults,
+      AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_, {}, [] {
+                                 return platform::defaultRecordingsFolder();
+                               }});
+  controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
+  currentApp = this;
+  connect(&quitSignals_, &QuitSignals::quitRequested, this, [this](int number) {
+    qCInfo(appLog) << "signal" << number << "asks to quit";
+    requestQuit();
+  });
+  connect(settings_.get(), &AppSettings::showsInMenuBarChanged, this, &BrimletApp::updateTray);
+}
+
+BrimletApp::~BrimletApp() {
+  if (currentApp == this) currentApp = nullptr;
+  delete tray_.data();
+}
+
+BrimletApp* BrimletApp::current() { return currentApp; }
+
+void BrimletApp::launch(bool openMainWindow) {
+  AppSettings::applyActivationPolicy(AppSettings::effectiveShowsInDock(settings_->defaults()),
+                                     platform::DesktopAppPresence::shared());
+  if (hasDesktop()) {
+    QPointer<RecordingController> controller = controller_.get();
+    GlobalHotKey::shared().start([controller] {
+      if (controller != nullptr) controller->toggleRecording();
+    });
+  }
+  updateTray();
+  if (openMainWindow) scenes_.openMain();
+}
+
+void BrimletApp::updateTray() {
+  const bool wanted =
+      settings_->showsInMenuBar() && hasDesktop() && QSystemTrayIcon::isSystemTrayAvailable();
+  if (!wanted) {
+    delete tray_.data();
+    return;
+  }
+  if (tray_ != nullptr) return;
+  if (trayMenu_ == nullptr) {
+    trayMenu_ = std::make_unique<QMenu>();
+    connect(trayMenu_->addAction(QStringLiteral("Open Brimlet")), &QAction::triggered, this,
+            [this] { scenes_.openMain(); });
+    trayMenu_->addSeparator();
+    QAction* quit = trayMenu_->addAction(QStringLiteral("Quit Brimlet"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, this, &BrimletApp::requestQuit);
+  }
+  tray_ = new QSystemTrayIcon(brimletIcon());
+  tray_->setToolTip(QStringLiteral("Brimlet"));
+  tray_->setContextMenu(trayMenu_.get());
+  tray_->show();
+}
+
+void BrimletApp::requestQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  quitAfterTake();
+}
+
+Task<void> BrimletApp::quitAfterTake() {
+  using Case = RecordingController::State::Case;
+  RecordingController* controller = controller_.get();
+  // A take being started or finished is left to settle: cutting its writers
+  // short would lose it.
+  while (controller->state().is(Case::starting) || controller->state().is(Case::stopping)) {
+    auto settled = untilSignal(controller, &RecordingController::stateChanged);
+    co_await settled;
+  }
+  if (controller->state().is(Case::recording)) {
+    qCInfo(appLog) << "saving the running take before quitting";
+    try {
+      auto stopping = controller->stop();
+      co_await stopping;
+    } catch (const std::exception& error) {
+      qCWarning(appLog) << "the take ended with an error:" << error.what();
+    }
+  }
+  emit quitting();
+}
+
+}  // namespace brimlet

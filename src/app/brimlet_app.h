@@ -1,0 +1,76 @@
+#pragma once
+
+// The application itself: the settings and the one recording controller of
+// the process, the windows of the scenes, the tray item while the settings
+// ask for it, the global hot key and the quit that saves a running take.
+// It lives from launch to the end of the process. Main thread only.
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <memory>
+
+#include "app/quit_signals.h"
+#include "app/window_scenes.h"
+#include "capture/recording_controller.h"
+#include "model/app_settings.h"
+#include "platform/async_task.h"
+
+namespace brimlet {
+
+namespace platform {
+class LoginItem;
+class UserDefaults;
+}  // namespace platform
+
+class BrimletApp : public QObject {
+  Q_OBJECT
+
+ public:
+  // `defaults` must outlive the application. Sets current().
+  BrimletApp(platform::UserDefaults& defaults, std::unique_ptr<platform::LoginItem> loginItem,
+             RecordingController::Services services, QObject* parent = nullptr);
+  ~BrimletApp() override;
+
+  // The application of this process, set once by the constructor; none
+  // before and after.
+  static BrimletApp* current();
+
+  // The launch: the taskbar presence from the stored settings, the global
+  // hot key on the controller's toggle, the tray item as the settings say,
+  // and the main window when `openMainWindow`.
+  void launch(bool openMainWindow);
+
+  AppSettings& settings() { return *settings_; }
+  RecordingController& controller() { return *controller_; }
+  WindowScenes& scenes() { return scenes_; }
+  QSystemTrayIcon* trayIcon() const { return tray_; }
+
+  // Emits quitting(), on which the program ends its event loop. Idle or
+  // counting down: at once. Recording (paused or not): once the take is
+  // stopped, finished and written. Starting or stopping: once the controller
+  // has settled; a take that then runs is stopped and saved first. Repeated
+  // requests while one is under way change nothing.
+  void requestQuit();
+  bool isQuitting() const { return quitting_; }
+
+ signals:
+  // Nothing is left to save: the process may end.
+  void quitting();
+
+ private:
+  Task<void> quitAfterTake();
+  void updateTray();
+
+  std::unique_ptr<platform::LoginItem> loginItem_;
+  std::unique_ptr<AppSettings> settings_;
+  std::unique_ptr<RecordingController> controller_;
+  WindowScenes scenes_;
+  QuitSignals quitSignals_;
+  QPointer<QSystemTrayIcon> tray_;
+  std::unique_ptr<QMenu> trayMenu_;
+  bool quitting_ = false;
+};
+
+}  // namespace brimlet

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointer>
+#include <optional>
+
+#include "model/rgb_color.h"
+
+#include <QColorDialog>
+
+namespace brimlet {
+
+// A colour well's colour as the edit stores it: converted to sRGB, each component held within
+// 0...1, opacity dropped; none for a colour that is not valid.
+std::optional<RGBColor> rgbColorFromColor(const QColor& color);
+QColor qColorFromRGB(const RGBColor& color);
+
+// A small button that shows a colour and opens the colour dialog on it. Every colour the person
+// passes through in the dialog is reported as picked, so the owner can show it live;
+// cancelling the dialog reports the colour it opened with. The shown colour is only ever the
+// one its owner pushes (setColor); the title is the accessible name, never shown.
+class ColorWell : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit ColorWell(const QString& title, QWidget* parent = nullptr);
+  ~ColorWell() override;
+
+  void setColor(const QColor& color);
+  const QColor& color() const { return color_; }
+  // The open dialog, or null.
+  QColorDialog* dialog() const { return dialog_; }
+
+  QSize sizeHint() const override { return {44, 22}; }
+
+ signals:
+  void colorPicked(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void openDialog();
+
+  QColor color_;
+  QPointer<QColorDialog> dialog_;
+};
+
+}  // namespace brimlet

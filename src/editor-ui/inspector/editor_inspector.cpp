@@ -1,0 +1,128 @@
+#include "editor-ui/inspector/editor_inspector.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/palette_colors.h"
+#include "app/shortcut_store.h"
+#include "editor-ui/inspector/inspector_section.h"
+#include "editor-ui/inspector/inspector_style.h"
+#include "editor/preview_model.h"
+#include "model/look_preset_store.h"
+#include "platform/defaults.h"
+
+namespace brimlet {
+
+namespace {
+
+InspectorServices withDefaults(InspectorServices services) {
+  if (services.defaults == nullptr) services.defaults = &platform::standardUserDefaults();
+  if (services.presets == nullptr) services.presets = &LookPresetStore::shared();
+  if (services.shortcuts == nullptr) services.shortcuts = &ShortcutStore::shared();
+  return services;
+}
+
+}  // namespace
+
+EditorInspector::EditorInspector(PreviewModel& model, QWidget* parent)
+    : EditorInspector(model, InspectorServices{}, parent) {}
+
+EditorInspector::EditorInspector(PreviewModel& model, InspectorServices services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(withDefaults(services)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll_->setWidgetResizable(true);
+  outer->addWidget(scroll_);
+  // The column keeps its width; the scroll bar, when shown, comes beside it.
+  setFixedWidth(idealWidth + scroll_->verticalScrollBar()->sizeHint().width());
+
+  auto* column = new QWidget;
+  column->setMinimumWidth(idealWidth);
+  column->setBackgroundRole(QPalette::Window);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  specs_ = inspectorSections(services_);
+  for (const InspectorSectionSpec& spec : specs_) {
+    InspectorSection::Config config;
+    config.title = spec.title;
+    config.key = spec.key;
+    config.openByDefault = spec.openByDefault;
+    if (spec.content) {
+      config.makeContent = [this, make = spec.content](QWidget* parentWidget) {
+        return make(model_, services_, parentWidget);
+      };
+    }
+    auto* section = new InspectorSection(std::move(config), *services_.defaults, column);
+    layout->addWidget(section);
+    sections_.push_back(section);
+    faces_.push_back(spec.face ? spec.face(model_) : 0);
+  }
+
+  errorLine_ = new QLabel(column);
+  errorLine_->setFont(calloutFont());
+  errorLine_->setWordWrap(true);
+  errorLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  errorLine_->setContentsMargins(16, 16, 16, 16);
+  errorLine_->setFixedWidth(idealWidth);
+  QPalette red = errorLine_->palette();
+  red.setColor(QPalette::WindowText, systemRedColor(red));
+  errorLine_->setPalette(red);
+  layout->addWidget(errorLine_);
+  layout->addStretch(1);
+  scroll_->setWidget(column);
+
+  for (auto signal : {&PreviewModel::editChanged, &PreviewModel::selectedZoomIDChanged,
+                      &PreviewModel::hasWebcamChanged, &PreviewModel::hasKeysChanged,
+                      &PreviewModel::audioKindsChanged, &PreviewModel::editErrorChanged,
+                      &PreviewModel::durationChanged, &PreviewModel::loadFinished,
+                      &PreviewModel::playerChanged}) {
+    connect(&model_, signal, this, &EditorInspector::refresh);
+  }
+  connect(services_.presets, &LookPresetStore::presetsChanged, this, &EditorInspector::refresh);
+  refresh();
+}
+
+QSize EditorInspector::sizeHint() const { return {width(), 400}; }
+
+InspectorSection* EditorInspector::section(const QString& title) const {
+  for (InspectorSection* section : sections_) {
+    if (section->title() == title) return section;
+  }
+  return nullptr;
+}
+
+QStringList EditorInspector::shownTitles() const {
+  QStringList titles;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (!sections_[i]->isHidden()) titles << sections_[i]->title();
+  }
+  return titles;
+}
+
+void EditorInspector::refresh() {
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    const InspectorSectionSpec& spec = specs_[i];
+    InspectorSection* section = sections_[i];
+    section->setVisible(!spec.shown || spec.shown(model_));
+    section->setSummary(spec.summary ? spec.summary(model_) : QString());
+    const int face = spec.face ? spec.face(model_) : 0;
+    if (face != faces_[i]) {
+      faces_[i] = face;
+      section->rebuildContent();
+    }
+  }
+  const auto& error = model_.editError();
+  errorLine_->setText(error ? QString::fromStdString(*error) : QString());
+  errorLine_->setVisible(error.has_value());
+}
+
+}  // namespace brimlet

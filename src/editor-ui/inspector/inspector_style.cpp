@@ -1,0 +1,54 @@
+#include "editor-ui/inspector/inspector_style.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/palette_colors.h"
+
+namespace brimlet {
+
+namespace {
+
+QFont scaledFont(double factor) {
+  QFont font = QApplication::font();
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+  return font;
+}
+
+}  // namespace
+
+QFont calloutFont() { return scaledFont(0.95); }
+
+QFont captionFont() { return scaledFont(0.85); }
+
+QFont sectionTitleFont() {
+  QFont font = scaledFont(1.0);
+  font.setBold(true);
+  return font;
+}
+
+void useSecondaryText(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
+  widget->setPalette(palette);
+}
+
+QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setWordWrap(true);
+  useSecondaryText(label);
+  label->setFixedWidth(inspectorContentWidth);
+  return label;
+}
+
+QVBoxLayout* makeColumn(QWidget* widget, int spacing) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return layout;
+}
+
+}  // namespace brimlet

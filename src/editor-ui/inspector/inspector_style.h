@@ -1,0 +1,33 @@
+#pragma once
+
+// Fonts and metrics the inspector's sections share. Sizes are device-independent pixels; the
+// fonts follow the desktop's font, scaled for their roles.
+
+#include <QFont>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace brimlet {
+
+// The width of a section's content column.
+inline constexpr int inspectorContentWidth = 268;
+
+// The body text of controls and notes.
+QFont calloutFont();
+// Small notes and captions.
+QFont captionFont();
+// Section titles: bold, a little larger than the callout text.
+QFont sectionTitleFont();
+
+// Draws the widget's text in the secondary text colour of its palette.
+void useSecondaryText(QWidget* widget);
+
+// A wrapped note in `font` and the secondary text colour, as wide as a section's content.
+QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent);
+
+// A column layout for a section's content: no margins, `spacing` between items, left-aligned.
+QVBoxLayout* makeColumn(QWidget* widget, int spacing);
+
+}  // namespace brimlet

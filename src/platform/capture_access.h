@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace brimlet::platform {
+
+class AudioServer;
+class CameraSystem;
+
+// What the desktop lets this program record. Linux asks no per-program
+// consent: a permission reads as granted when its service can be reached.
+// The checks never prompt; each asks afresh and blocks for a round trip at
+// most.
+class CaptureAccess {
+ public:
+  virtual ~CaptureAccess() = default;
+  // The display server can be captured.
+  virtual bool canCaptureScreen() = 0;
+  // The desktop's input can be listened to (XInput2 on X11).
+  virtual bool canListenToInput() = 0;
+  // The sound server answers.
+  virtual bool canRecordSound() = 0;
+  // A video device can be opened.
+  virtual bool canUseCameras() = 0;
+};
+
+// The checks of this desktop session over its sound server and cameras.
+std::unique_ptr<CaptureAccess> makeDesktopCaptureAccess(std::shared_ptr<AudioServer> sound,
+                                                        std::shared_ptr<CameraSystem> cameras);
+
+}  // namespace brimlet::platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/camera/camera_source.h"
+#include "platform/file_descriptor.h"
+
+namespace brimlet::platform {
+
+// A camera through V4L2 memory-mapped streaming: 1280x720 when the camera
+// offers it, else its largest size below that, as NV12, YUYV or MJPEG (in
+// that order of preference at the chosen size). Frames are stamped with the
+// driver's monotonic time when it gives one, else with the time they were
+// taken from the driver. Not mirrored.
+class V4l2CameraSource final : public CameraSource {
+ public:
+  explicit V4l2CameraSource(std::filesystem::path device);
+  ~V4l2CameraSource() override;
+
+  void start(FrameHandler onFrame) override;
+  void stop() override;
+
+ private:
+  struct Mapping {
+    void* address = nullptr;
+    std::size_t length = 0;
+  };
+  void configure();
+  void release();
+
+  std::filesystem::path device_;
+  FileDescriptor fd_;
+  std::vector<Mapping> buffers_;
+  CameraFrame layout_;  // size, format and stride of every frame
+  std::jthread thread_;
+};
+
+// The machine's V4L2 capture devices: ids from /dev/v4l/by-id (the same
+// after replugging; the device node's path where a camera has none there),
+// names from the driver's card name.
+class V4l2CameraSystem final : public CameraSystem {
+ public:
+  std::vector<CameraDevice> cameras() override;
+  std::unique_ptr<CameraSource> open(const std::string& id) override;
+  bool canOpenCameras() override;
+};
+
+std::shared_ptr<CameraSystem> makeV4l2CameraSystem();
+
+}  // namespace brimlet::platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "app/settings_page.h"
+
+class QLabel;
+class QListWidget;
+class QScrollArea;
+
+namespace brimlet {
+
+class AppSettings;
+class AppUpdates;
+class LookPresetStore;
+class MainNavigation;
+
+// The settings as the main window shows them in its content area: a
+// sidebar of the eight pages, and at its right the page's title over the
+// page itself, which scrolls. The page shown is the navigation's
+// settingsPage; picking a sidebar row assigns it, and each change builds the
+// page afresh, so a page's transient state starts over. Main thread only.
+class SettingsView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // What the pages work on; the references must outlive the view.
+  struct Stores {
+    MainNavigation& navigation;
+    AppSettings& settings;
+    LookPresetStore& looks;
+    AppUpdates& updates;
+    // Re-reads the permissions and, while idle, the devices, the recents
+    // and the automatic name (the recording controller's refresh). Run
+    // each time the view comes on screen and each time the application
+    // becomes active while it shows; a page switch does not run it.
+    std::function<void()> refreshController;
+  };
+
+  explicit SettingsView(Stores stores, QWidget* parent = nullptr);
+
+  SettingsPage page() const { return page_; }
+  // The page view now shown (built for page()).
+  QWidget* pageWidget() const { return pageWidget_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void showPage(SettingsPage page);
+  QWidget* makePage(SettingsPage page);
+
+  Stores stores_;
+  QListWidget* sidebar_;
+  QLabel* header_;
+  QScrollArea* scroll_;
+  QWidget* pageWidget_ = nullptr;
+  SettingsPage page_ = SettingsPage::general;
+};
+
+}  // namespace brimlet

@@ -1,0 +1,105 @@
+#pragma once
+
+// An editor model over a small recording folder (meta.json and events.json, no video) with the
+// fake player, and the inspector's stores on private user defaults.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QUndoStack>
+#include <memory>
+
+#include "app/shortcut_store.h"
+#include "editor-ui/inspector/editor_inspector.h"
+#include "editor/preview_model.h"
+#include "editor_test_support.h"
+#include "fake_preview_player.h"
+#include "model/look_preset_store.h"
+#include "platform/defaults.h"
+#include "render_plan_test_support.h"
+
+namespace brimlet::inspector_testing {
+
+using editor_testing::waitUntil;
+
+class InspectorTest : public ::testing::Test {
+ protected:
+  explicit InspectorTest(double duration = 20, std::vector<InputEvent> events = {})
+      : recording(std::move(events), duration),
+        defaults(recording.dir.path() / "defaults.json"),
+        presets(defaults, recording.dir.path() / "presets"),
+        shortcuts(defaults),
+        factory(std::make_shared<editor_testing::FakePreviewFactory>()) {}
+
+  ~InspectorTest() override {
+    inspectors.clear();
+    model.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
+
+  PreviewModel& makeModel() {
+    PreviewModelServices services;
+    services.factory = factory;
+    services.defaults = &defaults;
+    services.presets = &presets;
+    services.chooseImage = [this](const QString&, const std::optional<std::filesystem::path>&) {
+      ++imageChoices;
+      return chosenImage;
+    };
+    model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+    model->setUndoStack(&undoStack);
+    return *model;
+  }
+
+  // A model with its preview loaded and the first seek finished.
+  PreviewModel& loaded() {
+    makeModel();
+    model->load();
+    waitUntil([&] { return !model->isLoading(); });
+    if (model->player() != nullptr) {
+      auto& player = *factory->player;
+      while (!player.pendingCompletions.empty()) {
+        player.completeSeek();
+        QCoreApplication::processEvents();
+      }
+    }
+    return *model;
+  }
+
+  InspectorServices services() { return {&defaults, &presets, &shortcuts}; }
+
+  EditorInspector& makeInspector() {
+    if (!model) makeModel();
+    inspectors.push_back(std::make_unique<EditorInspector>(*model, services()));
+    inspectors.back()->resize(EditorInspector::idealWidth, 900);
+    return *inspectors.back();
+  }
+
+  std::optional<RecordingEdit> editOnDisk() const {
+    if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
+    return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
+  }
+
+  // Commits a change of the current edit as a hand-edited edit.json would bring it.
+  void setEdit(const std::function<void(RecordingEdit&)>& change) {
+    RecordingEdit edit = model->edit();
+    change(edit);
+    model->commit(edit);
+    undoStack.clear();
+  }
+
+  compositor_testing::Recording recording;
+  platform::JsonFileDefaults defaults;
+  LookPresetStore presets;
+  ShortcutStore shortcuts;
+  std::shared_ptr<editor_testing::FakePreviewFactory> factory;
+  QUndoStack undoStack;
+  std::unique_ptr<PreviewModel> model;
+  std::vector<std::unique_ptr<EditorInspector>> inspectors;
+  std::optional<std::filesystem::path> chosenImage;
+  int imageChoices = 0;
+};
+
+}  // namespace brimlet::inspector_testing

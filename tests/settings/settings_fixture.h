@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app_updates.h"
+#include "app/main_navigation.h"
+#include "model/app_settings.h"
+#include "model/look_preset_store.h"
+#include "model/settings_fakes.h"
+#include "settings/settings_view.h"
+#include "support/temp_dir.h"
+
+namespace brimlet::testing {
+
+// The stores of the settings pages over a store of the test's own.
+struct SettingsFixture {
+  SettingsFixture()
+      : settings(defaults, {presence, loginItem, {}, [this] { return dir / "Videos"; }}) {}
+
+  // The view over the stores; `refreshes` counts the controller refreshes.
+  std::unique_ptr<SettingsView> makeView() {
+    return std::make_unique<SettingsView>(
+        SettingsView::Stores{navigation(), settings, looks, updates, [this] { ++refreshes; }});
+  }
+
+  MainNavigation& navigation() {
+    if (!navigation_) navigation_ = std::make_unique<MainNavigation>(defaults);
+    return *navigation_;
+  }
+
+  TempDir dir;
+  SpyDefaults defaults;
+  FakePresence presence;
+  FakeLoginItem loginItem;
+  AppSettings settings;
+  LookPresetStore looks{defaults, dir / "presets"};
+  AppUpdates updates{makePlatformUpdater()};
+  int refreshes = 0;
+
+ private:
+  std::unique_ptr<MainNavigation> navigation_;
+};
+
+}  // namespace brimlet::testing
