@@ -7,7 +7,10 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "app/app_updates.h"
 #include "app/global_hot_key.h"
+#include "app/main_navigation.h"
+#include "app/shortcut_store.h"
 #include "app/symbols.h"
 #include "platform/app_presence.h"
 #include "platform/autostart.h"
@@ -41,6 +44,7 @@ BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                                  return platform::defaultRecordingsFolder();
                                }});
   controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
+  recordingPanel_ = std::make_unique<RecordingPanel>(*controller_, scenes_);
   currentApp = this;
   connect(&quitSignals_, &QuitSignals::quitRequested, this, [this](int number) {
     qCInfo(appLog) << "signal" << number << "asks to quit";
@@ -78,18 +82,22 @@ void BrimletApp::updateTray() {
   }
   if (tray_ != nullptr) return;
   if (trayMenu_ == nullptr) {
-    trayMenu_ = std::make_unique<QMenu>();
-    connect(trayMenu_->addAction(QStringLiteral("Open Brimlet")), &QAction::triggered, this,
-            [this] { scenes_.openMain(); });
-    trayMenu_->addSeparator();
-    QAction* quit = trayMenu_->addAction(QStringLiteral("Quit Brimlet"));
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, this, &BrimletApp::requestQuit);
+    trayMenu_ =
+        std::make_unique<MenuBarMenu>(*controller_, ShortcutStore::shared(), AppUpdates::shared(),
+                                      MainNavigation::shared(), scenes_, [this] { requestQuit(); });
+    connect(trayMenu_.get(), &MenuBarMenu::labelChanged, this, &BrimletApp::updateTrayLabel);
   }
   tray_ = new QSystemTrayIcon(brimletIcon());
-  tray_->setToolTip(QStringLiteral("Brimlet"));
-  tray_->setContextMenu(trayMenu_.get());
+  tray_->setContextMenu(trayMenu_->menu());
+  updateTrayLabel();
   tray_->show();
+}
+
+void BrimletApp::updateTrayLabel() {
+  if (tray_ == nullptr) return;
+  const QString clock = trayMenu_->labelText();
+  tray_->setToolTip(clock.isEmpty() ? QStringLiteral("Brimlet")
+                                    : QStringLiteral("Brimlet \u2014 ") + clock);
 }
 
 void BrimletApp::requestQuit() {

@@ -11,7 +11,9 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+#include "app/menu_bar_menu.h"
 #include "app/quit_signals.h"
+#include "app/recording_panel.h"
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
@@ -46,6 +48,8 @@ class BrimletApp : public QObject {
   RecordingController& controller() { return *controller_; }
   WindowScenes& scenes() { return scenes_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
+  MenuBarMenu* trayMenu() const { return trayMenu_.get(); }
+  RecordingPanel& recordingPanel() { return *recordingPanel_; }
 
   // Emits quitting(), on which the program ends its event loop. Idle or
   // counting down: at once. Recording (paused or not): once the take is
@@ -62,14 +66,16 @@ class BrimletApp : public QObject {
  private:
   Task<void> quitAfterTake();
   void updateTray();
+  void updateTrayLabel();
 
   std::unique_ptr<platform::LoginItem> loginItem_;
   std::unique_ptr<AppSettings> settings_;
   std::unique_ptr<RecordingController> controller_;
   WindowScenes scenes_;
   QuitSignals quitSignals_;
+  std::unique_ptr<RecordingPanel> recordingPanel_;
   QPointer<QSystemTrayIcon> tray_;
-  std::unique_ptr<QMenu> trayMenu_;
+  std::unique_ptr<MenuBarMenu> trayMenu_;
   bool quitting_ = false;
 };
 

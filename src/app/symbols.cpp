@@ -17,7 +17,7 @@ namespace brimlet {
 
 namespace {
 
-constexpr std::array<SymbolInfo, 61> symbols{{
+constexpr std::array<SymbolInfo, 62> symbols{{
     {"arrow.down", "go-down"},
     {"arrow.triangle.2.circlepath", "view-refresh"},
     {"arrow.up", "go-up"},
@@ -50,6 +50,7 @@ constexpr std::array<SymbolInfo, 61> symbols{{
     {"paintbrush.pointed.fill", ""},
     {"pause.circle.fill", "media-playback-pause"},
     {"pause.fill", "media-playback-pause"},
+    {"pencil", "document-edit"},
     {"photo", "image-x-generic"},
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},

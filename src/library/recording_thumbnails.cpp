@@ -24,8 +24,9 @@ std::optional<QImage> makeThumbnailImage(const std::filesystem::path& movie, QSi
     if (!(duration > 0)) return std::nullopt;
     const double time = thumbnailTime(duration);
     decoder->start();
-    // The last picture at or before the time; the first one when the movie
-    // starts later. At most a second of video is decoded.
+    // From the keyframe at or before the time, the last picture at or before
+    // it; the first one decoded when that lies later.
+    decoder->seek(time);
     std::optional<media::DecodedFrame> chosen;
     while (std::optional<media::DecodedFrame> frame = decoder->next()) {
       if (frame->time > time && chosen) break;
@@ -34,6 +35,10 @@ std::optional<QImage> makeThumbnailImage(const std::filesystem::path& movie, QSi
     }
     if (!chosen) return std::nullopt;
     QImage picture = decoder->toImage(*chosen->frame);
+    // Upright, as the track asks to be shown.
+    if (!decoder->displayTransform().isIdentity()) {
+      picture = picture.transformed(decoder->displayTransform());
+    }
     if (picture.width() > maxPixels.width() || picture.height() > maxPixels.height()) {
       picture = picture.scaled(maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else {

@@ -18,8 +18,9 @@ namespace brimlet {
 double thumbnailTime(double duration);
 
 // The still of a recording's screen movie: the picture on screen at
-// thumbnailTime() of its duration, scaled down (never up) to fit within
-// `maxPixels` with its aspect ratio kept. No value for a movie that is
+// thumbnailTime() of its duration, turned upright as the track's display
+// matrix asks, and scaled down (never up) to fit within `maxPixels` with its
+// aspect ratio kept. No value for a movie that is
 // missing, unreadable, has no picture, or whose duration is not positive.
 // Blocks on the disk and the decoder; any thread.
 std::optional<QImage> makeThumbnailImage(const std::filesystem::path& movie, QSize maxPixels);

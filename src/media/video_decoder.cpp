@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+
+extern "C" {
+#include <libavutil/display.h>
+}
 
 #include "media/media_error.h"
 #include "media/media_input.h"
@@ -53,6 +58,21 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
     decoder->end_ = seconds(start + format->duration, AVRational{1, AV_TIME_BASE});
   } else {
     decoder->end_ = std::numeric_limits<double>::infinity();
+  }
+  if (const std::uint8_t* side =
+          av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+    std::int32_t matrix[9];
+    std::memcpy(matrix, side, sizeof matrix);
+    const double counterclockwise = av_display_rotation_get(matrix);
+    if (std::isfinite(counterclockwise)) {
+      const bool mirrored = static_cast<std::int64_t>(matrix[0]) * matrix[4] -
+                                static_cast<std::int64_t>(matrix[1]) * matrix[3] <
+                            0;
+      QTransform transform;
+      transform.rotate(-std::round(counterclockwise / 90) * 90);
+      if (mirrored) transform.scale(-1, 1);
+      decoder->displayTransform_ = transform;
+    }
   }
   return decoder;
 }

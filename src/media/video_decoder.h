@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTransform>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ class VideoDecoder {
   double end() const { return end_; }
   int width() const;
   int height() const;
+  // How the stream's pictures are to be turned for showing (the track's
+  // display matrix: a rotation by quarter turns, mirrored first where the
+  // matrix flips); the identity for a stream without one.
+  const QTransform& displayTransform() const { return displayTransform_; }
 
   // The next picture in presentation order; no value at the end. Throws
   // MediaError when reading or decoding fails (a damaged packet is skipped,
@@ -81,6 +86,7 @@ class VideoDecoder {
   int streamIndex_ = -1;
   AVRational timeBase_{1, 1};
   double end_ = 0;
+  QTransform displayTransform_;
   bool sentEnd_ = false;
   bool closed_ = false;
   FrameConverter converter_;

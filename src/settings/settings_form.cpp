@@ -32,22 +32,34 @@ SettingsSection::SettingsSection(QWidget* parent) : QFrame(parent), rows_(new QV
   rows_->setSpacing(0);
 }
 
-void SettingsSection::addSeparatorIfNeeded() {
-  if (rowCount_++ == 0) return;
-  auto* line = new QFrame(this);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  QPalette colors = line->palette();
-  colors.setColor(QPalette::WindowText, separatorColor(colors));
-  line->setPalette(colors);
-  line->setFixedHeight(1);
-  line->setContentsMargins(kRowPadding, 0, 0, 0);
-  rows_->addWidget(line);
+QWidget* SettingsSection::addRowWidget() {
+  // The separator above a row belongs to it, so that a row hidden with its
+  // content leaves no double line behind.
+  auto* row = new QWidget(this);
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (rowCount_++ > 0) {
+    auto* line = new QFrame(row);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette colors = line->palette();
+    colors.setColor(QPalette::WindowText, separatorColor(colors));
+    line->setPalette(colors);
+    line->setFixedHeight(1);
+    auto* indent = new QHBoxLayout;
+    indent->setContentsMargins(kRowPadding, 0, 0, 0);
+    indent->addWidget(line);
+    column->addLayout(indent);
+  }
+  auto* content = new QWidget(row);
+  column->addWidget(content);
+  rows_->addWidget(row);
+  return content;
 }
 
 QLabel* SettingsSection::addRow(const QString& label, QWidget* control, const QString& hint) {
-  addSeparatorIfNeeded();
-  auto* row = new QWidget(this);
+  QWidget* row = addRowWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(kRowPadding + 2, kRowPadding, kRowPadding + 2, kRowPadding);
   auto* texts = new QVBoxLayout;
@@ -64,18 +76,16 @@ QLabel* SettingsSection::addRow(const QString& label, QWidget* control, const QS
   layout->addLayout(texts, 1);
   control->setParent(row);
   layout->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
-  rows_->addWidget(row);
   return hintLabel;
 }
 
-void SettingsSection::addWideRow(QWidget* control) {
-  addSeparatorIfNeeded();
-  auto* row = new QWidget(this);
+QWidget* SettingsSection::addWideRow(QWidget* control) {
+  QWidget* row = addRowWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(kRowPadding + 2, kRowPadding, kRowPadding + 2, kRowPadding);
   control->setParent(row);
   layout->addWidget(control);
-  rows_->addWidget(row);
+  return row->parentWidget();
 }
 
 void SettingsSection::paintEvent(QPaintEvent*) {

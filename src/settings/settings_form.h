@@ -26,14 +26,16 @@ class SettingsSection : public QFrame {
   // the hint's label (null without a hint) so that a page can change it.
   QLabel* addRow(const QString& label, QWidget* control, const QString& hint = {});
   // A row that is one control across the whole width (a switch with its
-  // own text).
-  void addWideRow(QWidget* control);
+  // own text). Returns the row, which a page may hide.
+  QWidget* addWideRow(QWidget* control);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void addSeparatorIfNeeded();
+  // A new row at the end, under a separator unless it is the first;
+  // returns the widget that takes the row's content.
+  QWidget* addRowWidget();
 
   QVBoxLayout* rows_;
   int rowCount_ = 0;

@@ -6,8 +6,11 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
+#include "agent/skill_installer.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
+#include "capture/desktop_take_recorders.h"
+#include "capture/recording_controller.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "platform/app_presence.h"
@@ -61,7 +64,23 @@ int main(int argc, char** argv) {
   brimlet::AppUpdates updates(brimlet::makePlatformUpdater());
   brimlet::MainNavigation navigation(defaults);
 
-  brimlet::SettingsView view({navigation, settings, looks, updates, [] {}});
+  brimlet::RecordingController::Services services;
+  services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
+  services.looks = &looks;
+  brimlet::RecordingController controller(settings, std::move(services));
+  // Two granted and two missing, to show both kinds of row.
+  controller.setHasScreenRecording(true);
+  controller.setHasInputMonitoring(false);
+  controller.setHasMicrophone(true);
+  controller.setHasCamera(false);
+
+  brimlet::SettingsView view({navigation, settings, looks, updates, [] {},
+                              [&defaults, root] {
+                                return std::make_unique<brimlet::SkillInstaller>(
+                                    defaults, [](const auto&) { return std::nullopt; },
+                                    brimlet::SkillInstaller::skillResource(), root);
+                              },
+                              &controller});
   view.resize(1280, 800);
   view.show();
   return QApplication::exec();

@@ -13,7 +13,10 @@
 #include "app/symbols.h"
 #include "model/json_coding.h"
 #include "settings/about_page.h"
+#include "settings/agents_page.h"
 #include "settings/export_page.h"
+#include "settings/general_page.h"
+#include "settings/permissions_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
 
@@ -114,8 +117,16 @@ void SettingsView::showPage(SettingsPage page) {
 
 QWidget* SettingsView::makePage(SettingsPage page) {
   switch (page) {
+    case SettingsPage::general:
+      return new GeneralPage(stores_.settings);
     case SettingsPage::exportPage:
       return new ExportPage(stores_.settings, stores_.looks);
+    case SettingsPage::permissions:
+      if (stores_.controller) return new PermissionsPage(*stores_.controller);
+      return new SettingsForm;
+    case SettingsPage::agents:
+      return new AgentsPage(stores_.makeSkillInstaller ? stores_.makeSkillInstaller()
+                                                       : AgentsPage::makeStandardInstaller());
     case SettingsPage::updates:
       return new UpdatesPage(stores_.updates);
     case SettingsPage::about:

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "app/settings_page.h"
 
@@ -15,6 +16,8 @@ class AppSettings;
 class AppUpdates;
 class LookPresetStore;
 class MainNavigation;
+class RecordingController;
+class SkillInstaller;
 
 // The settings as the main window shows them in its content area: a
 // sidebar of the eight pages, and at its right the page's title over the
@@ -36,6 +39,12 @@ class SettingsView : public QWidget {
     // each time the view comes on screen and each time the application
     // becomes active while it shows; a page switch does not run it.
     std::function<void()> refreshController;
+    // Makes the AI Agents page's installer each time the page is built;
+    // empty: AgentsPage::makeStandardInstaller.
+    std::function<std::unique_ptr<SkillInstaller>()> makeSkillInstaller = {};
+    // The recording controller of the Permissions page; none: the page is
+    // left empty.
+    RecordingController* controller = nullptr;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

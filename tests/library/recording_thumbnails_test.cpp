@@ -1,7 +1,9 @@
 #include "library/recording_thumbnails.h"
 
 #include <gtest/gtest.h>
+#include <QProcess>
 #include <QTest>
+#include <QTransform>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -76,6 +78,28 @@ struct CountingGenerator {
     };
   }
 };
+
+TEST(RecordingThumbnails, TurnsATrackUprightAsItsDisplayMatrixAsks) {
+  testing::TempDir dir;
+  const fs::path plain = dir / "plain.mov";
+  fixtures::writeFixtureVideo(plain, {320, 180, 30, 6});
+  const fs::path folder = dir / "turned.brimlet";
+  fs::create_directories(folder);
+  const int exitCode =
+      QProcess::execute("ffmpeg", {"-v", "error", "-i", QString::fromStdString(plain.string()),
+                                   "-c", "copy", "-metadata:s:v:0", "rotate=90",
+                                   QString::fromStdString((folder / "recording.mov").string())});
+  if (exitCode < 0) GTEST_SKIP() << "no ffmpeg program to write a turned track";
+  ASSERT_EQ(exitCode, 0);
+  RecordingThumbnails thumbnails;
+  const std::optional<QImage> image = wait(thumbnails.thumbnail(folder, 90, 160));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->size(), QSize(180, 320));
+  // The matrix that ffmpeg writes for this tag turns the picture a quarter
+  // counter-clockwise, as ffmpeg's own player shows it: turned back, the
+  // frame's bar code reads.
+  EXPECT_EQ(fixtures::readFrameNumber(image->transformed(QTransform().rotate(90))), 3);
+}
 
 TEST(RecordingThumbnails, CachedByStandardisedFolderAndWidthOnly) {
   EXPECT_EQ(RecordingThumbnails::cacheKey("/v/x.brimlet", 56), "/v/x.brimlet|56");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "agent/skill_installer.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
 #include "model/app_settings.h"
@@ -16,12 +17,18 @@ namespace brimlet::testing {
 // The stores of the settings pages over a store of the test's own.
 struct SettingsFixture {
   SettingsFixture()
-      : settings(defaults, {presence, loginItem, {}, [this] { return dir / "Videos"; }}) {}
+      : settings(defaults, {presence, loginItem,
+                            [this](const QString&, const std::filesystem::path&) { return picked; },
+                            [this] { return dir / "Videos"; }}) {}
 
   // The view over the stores; `refreshes` counts the controller refreshes.
   std::unique_ptr<SettingsView> makeView() {
-    return std::make_unique<SettingsView>(
-        SettingsView::Stores{navigation(), settings, looks, updates, [this] { ++refreshes; }});
+    return std::make_unique<SettingsView>(SettingsView::Stores{
+        navigation(), settings, looks, updates, [this] { ++refreshes; },
+        [this] {
+          return std::make_unique<SkillInstaller>(
+              defaults, [](const auto&) { return std::nullopt; }, std::nullopt, dir.path());
+        }});
   }
 
   MainNavigation& navigation() {
@@ -37,6 +44,8 @@ struct SettingsFixture {
   LookPresetStore looks{defaults, dir / "presets"};
   AppUpdates updates{makePlatformUpdater()};
   int refreshes = 0;
+  // What the folder chooser gives (read only when it is asked).
+  std::optional<std::filesystem::path> picked;
 
  private:
   std::unique_ptr<MainNavigation> navigation_;

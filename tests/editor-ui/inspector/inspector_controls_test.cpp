@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,24 @@ TEST_F(InspectorTest, APressWithoutMovementIsNoStep) {
   EXPECT_FALSE(model->isInteracting());
   EXPECT_EQ(undoStack.count(), 0);
   EXPECT_FALSE(editOnDisk().has_value());
+}
+
+TEST_F(InspectorTest, AKeyPressOnASliderIsOneStepAndTheWheelIsNone) {
+  makeModel();
+  FrameSection section(*model);
+  section.show();
+  QSlider* slider = section.shadow()->slider();
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_FALSE(model->isInteracting());
+  EXPECT_EQ(undoStack.count(), 1);
+  ASSERT_TRUE(model->edit().frame.has_value());
+  EXPECT_GT(model->edit().frame->shadow, 0.45);
+
+  QWheelEvent wheel(QPointF(10, 5), slider->mapToGlobal(QPointF(10, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(slider, &wheel);
+  EXPECT_EQ(undoStack.count(), 1);
+  EXPECT_FALSE(model->isInteracting());
 }
 
 TEST(EqualSegmentsPicker, ReportsEveryPressAndShowsOnlyWhatItIsGiven) {

@@ -1,0 +1,157 @@
+#include "app/recording_panel.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <chrono>
+
+#include "app/elapsed_time.h"
+#include "app/plain_hand_button.h"
+#include "app/symbols.h"
+#include "app/window_scenes.h"
+#include "capture/recording_controller.h"
+#include "model/app_settings.h"
+
+namespace brimlet {
+
+namespace {
+
+const QColor recordRed(0xe5, 0x3e, 0x3e);
+const QColor pausedOrange(0xf0, 0x8c, 0x1a);
+
+}  // namespace
+
+RecordingPanelView::RecordingPanelView(RecordingController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setWindowTitle(QStringLiteral("Brimlet"));
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 9, 14, 9);
+  row->setSpacing(10);
+  status_ = new QLabel(this);
+  time_ = new QLabel(this);
+  QFont font = time_->font();
+  font.setPixelSize(15);
+  font.setWeight(QFont::Medium);
+  time_->setFont(font);
+  time_->setMinimumWidth(52);
+  time_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  pause_ = new PlainHandButton(this);
+  stop_ = new PlainHandButton(this);
+  stop_->setSymbol("stop.fill", recordRed);
+  stop_->setToolTip(QStringLiteral("Stop and save"));
+  for (PlainHandButton* button : {pause_, stop_}) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(16);
+  }
+  for (QWidget* item : std::initializer_list<QWidget*>{status_, time_, pause_, stop_}) {
+    row->addWidget(item, 0, Qt::AlignVCenter);
+  }
+  connect(pause_, &QAbstractButton::clicked, this, [this] {
+    if (controller_.isPaused()) {
+      controller_.resume();
+    } else {
+      controller_.pause();
+    }
+  });
+  connect(stop_, &QAbstractButton::clicked, this, [this] { controller_.stop(); });
+  connect(&controller_, &RecordingController::clockChanged, this, &RecordingPanelView::refresh);
+  connect(&controller_, &RecordingController::pausedAtChanged, this, &RecordingPanelView::refresh);
+  connect(&controller_, &RecordingController::stateChanged, this, &RecordingPanelView::refresh);
+  refresh();
+}
+
+void RecordingPanelView::refresh() {
+  const bool paused = controller_.isPaused();
+  status_->setPixmap(symbolIcon(paused ? "pause.circle.fill" : "record.circle.fill",
+                                paused ? pausedOrange : recordRed)
+                         .pixmap(QSize(18, 18), devicePixelRatioF()));
+  const bool recording = controller_.state().is(RecordingController::State::Case::recording);
+  if (recording) {
+    const auto now = paused ? controller_.clock() : std::chrono::system_clock::now();
+    time_->setText(formatElapsedTime(controller_.elapsed(now)));
+  } else if (!paused) {
+    time_->clear();
+  }
+  pause_->setSymbol(paused ? "play.fill" : "pause.fill");
+  pause_->setToolTip(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+void RecordingPanelView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal radius = capsule.height() / 2;
+  QColor fill = palette().color(QPalette::Window);
+  fill.setAlpha(240);
+  painter.setBrush(fill);
+  QColor line = palette().color(QPalette::WindowText);
+  line.setAlpha(50);
+  painter.setPen(QPen(line, 1));
+  painter.drawRoundedRect(capsule, radius, radius);
+}
+
+void RecordingPanelView::mousePressEvent(QMouseEvent* event) {
+  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void RecordingPanelView::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+RecordingPanel::RecordingPanel(RecordingController& controller, WindowScenes& scenes,
+                               QObject* parent)
+    : QObject(parent), controller_(controller), scenes_(scenes) {
+  connect(&controller_, &RecordingController::stateStored, this, &RecordingPanel::sync);
+}
+
+RecordingPanel::~RecordingPanel() = default;
+
+void RecordingPanel::sync() {
+  using Case = RecordingController::State::Case;
+  const RecordingController::State& state = controller_.state();
+  if (state.is(Case::recording)) {
+    if (controller_.settings().showsRecordingPanel() && panel_ == nullptr) makePanel();
+    if (controller_.settings().hidesMainWindowWhileRecording() && hiddenMainWindow_ == nullptr) {
+      QWidget* main = scenes_.mainWindow();
+      if (main != nullptr && main->isVisible()) {
+        main->hide();
+        hiddenMainWindow_ = main;
+      }
+    }
+  } else if (state.is(Case::idle)) {
+    panel_.reset();
+    if (hiddenMainWindow_ != nullptr) {
+      const bool was = hiddenMainWindow_->testAttribute(Qt::WA_ShowWithoutActivating);
+      hiddenMainWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
+      hiddenMainWindow_->show();
+      hiddenMainWindow_->setAttribute(Qt::WA_ShowWithoutActivating, was);
+    }
+    hiddenMainWindow_ = nullptr;
+  }
+}
+
+void RecordingPanel::makePanel() {
+  panel_ = std::make_unique<RecordingPanelView>(controller_);
+  panel_->adjustSize();
+  const QSize size = panel_->sizeHint();
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect area = screen->availableGeometry();
+    panel_->move(area.center().x() + 1 - size.width() / 2,
+                 area.top() + RecordingPanelView::topMargin);
+  }
+  panel_->show();
+}
+
+}  // namespace brimlet

@@ -1,0 +1,454 @@
+#include "library/library_page.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/field_box.h"
+#include "app/hand_cursor.h"
+#include "app/hover_hint.h"
+#include "app/palette_colors.h"
+#include "app/plain_hand_button.h"
+#include "app/symbols.h"
+#include "capture/recording_controller.h"
+#include "library/recent_item_delegate.h"
+#include "library/recording_list_model.h"
+#include "model/app_settings.h"
+#include "platform/defaults.h"
+#include "platform/desktop.h"
+
+namespace brimlet {
+
+namespace {
+
+void setSecondary(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, secondaryTextColor(palette));
+  widget->setPalette(palette);
+}
+
+bool confirmTrashWithDialog(QWidget* parent, const RecentRecording& recording) {
+  QMessageBox box(parent);
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(LibraryPage::trashTitle(recording));
+  box.setText(LibraryPage::trashTitle(recording));
+  box.setInformativeText(LibraryPage::trashMessage());
+  QPushButton* move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == move;
+}
+
+}  // namespace
+
+LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      edit_(std::move(edit)),
+      confirmTrash_(confirmTrashWithDialog),
+      layout_(storedLibraryLayout(controller.settings().defaults())),
+      sort_(storedLibrarySort(controller.settings().defaults())),
+      reversed_(storedLibrarySortReversed(controller.settings().defaults())) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(28, 28, 28, 28);
+  column->setSpacing(16);
+
+  auto* header = new QHBoxLayout;
+  auto* title = new QLabel(QStringLiteral("Library"));
+  QFont titleFont = title->font();
+  titleFont.setPixelSize(20);
+  titleFont.setWeight(QFont::DemiBold);
+  title->setFont(titleFont);
+  count_ = new QLabel;
+  setSecondary(count_);
+  header->addWidget(title);
+  header->addWidget(count_);
+  header->addStretch();
+  column->addLayout(header);
+  column->addWidget(makeControls());
+
+  model_ = new RecordingListModel(this);
+  view_ = new QListView;
+  view_->setObjectName(QStringLiteral("libraryList"));
+  view_->setModel(model_);
+  delegate_ = new RecentItemDelegate(view_, model_);
+  delegate_->setExportRunning(
+      [this] { return controller_.recordingExport().progress().has_value(); });
+  view_->setItemDelegate(delegate_);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setSelectionMode(QAbstractItemView::NoSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setMouseTracking(true);
+  view_->viewport()->setAttribute(Qt::WA_Hover);
+  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setUniformItemSizes(true);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  view_->viewport()->setAutoFillBackground(false);
+  view_->viewport()->installEventFilter(this);
+  QPalette viewPalette = view_->palette();
+  viewPalette.setColor(QPalette::Base, Qt::transparent);
+  view_->setPalette(viewPalette);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    const QModelIndex index = view_->indexAt(point);
+    if (!index.isValid()) return;
+    const RecentRecording recording = model_->recording(index);
+    QMenu menu(this);
+    fillItemMenu(menu, recording);
+    menu.exec(view_->viewport()->mapToGlobal(point));
+  });
+  connect(delegate_, &RecentItemDelegate::actionTriggered, this,
+          [this](RecentItemDelegate::Action action, const QModelIndex& index) {
+            if (!index.isValid()) return;
+            const RecentRecording recording = model_->recording(index);
+            switch (action) {
+              case RecentItemDelegate::Action::edit:
+                editRecording(recording);
+                break;
+              case RecentItemDelegate::Action::exportRecording:
+                exportRecording(recording);
+                break;
+              case RecentItemDelegate::Action::reveal:
+                revealRecording(recording);
+                break;
+              case RecentItemDelegate::Action::trash:
+                // After the click has been handled by the view.
+                QTimer::singleShot(0, this, [this, recording] { askToTrash(recording); });
+                break;
+            }
+          });
+
+  empty_ = new QLabel;
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  setSecondary(empty_);
+  content_ = new QStackedWidget;
+  content_->addWidget(view_);
+  content_->addWidget(empty_);
+  column->addWidget(content_, 1);
+  column->addWidget(makeFooter());
+
+  connect(&controller_, &RecordingController::recentsChanged, this, &LibraryPage::refreshShown);
+  RecordingExport& exportRun = controller_.recordingExport();
+  for (auto signal : {&RecordingExport::progressChanged, &RecordingExport::outputURLChanged,
+                      &RecordingExport::errorMessageChanged}) {
+    connect(&exportRun, signal, this, &LibraryPage::refreshFooter);
+  }
+  setLibraryLayout(layout_);
+  refreshSortButton();
+  refreshShown();
+  refreshFooter();
+}
+
+LibraryPage::~LibraryPage() = default;
+
+QWidget* LibraryPage::makeControls() {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+
+  auto* searchBox = new FieldBox(32);
+  auto* glass = new QLabel;
+  glass->setPixmap(symbolIcon("magnifyingglass", secondaryTextColor(palette())).pixmap(14, 14));
+  searchField_ = new QLineEdit;
+  searchField_->setObjectName(QStringLiteral("librarySearch"));
+  searchField_->setFrame(false);
+  searchField_->setPlaceholderText(QStringLiteral("Search"));
+  QPalette fieldPalette = searchField_->palette();
+  fieldPalette.setColor(QPalette::Base, Qt::transparent);
+  searchField_->setPalette(fieldPalette);
+  connect(searchField_, &QLineEdit::textChanged, this, &LibraryPage::setSearch);
+  clearButton_ = new PlainHandButton;
+  clearButton_->setSymbol("xmark.circle.fill", secondaryTextColor(palette()));
+  clearButton_->setSymbolSize(14);
+  clearButton_->setAccessibleName(QStringLiteral("Clear search"));
+  clearButton_->setVisible(false);
+  connect(clearButton_, &QAbstractButton::clicked, this, &LibraryPage::clearSearch);
+  searchBox->contentLayout()->addWidget(glass);
+  searchBox->contentLayout()->addWidget(searchField_, 1);
+  searchBox->contentLayout()->addWidget(clearButton_);
+  connect(searchBox, &FieldBox::clicked, searchField_, qOverload<>(&QWidget::setFocus));
+  layout->addWidget(searchBox, 1);
+
+  auto* picker = new QWidget;
+  picker->setAccessibleName(QStringLiteral("Layout"));
+  auto* pickerLayout = new QHBoxLayout(picker);
+  pickerLayout->setContentsMargins(0, 0, 0, 0);
+  pickerLayout->setSpacing(0);
+  layoutGroup_ = new QButtonGroup(this);
+  const std::pair<LibraryLayout, const char*> segments[] = {
+      {LibraryLayout::list, "list.bullet"}, {LibraryLayout::grid, "square.grid.2x2"}};
+  for (const auto& [value, symbol] : segments) {
+    auto* segment = new QToolButton;
+    segment->setCheckable(true);
+    segment->setAutoRaise(true);
+    segment->setIcon(symbolIcon(symbol));
+    segment->setFixedSize(34, 28);
+    segment->setAccessibleName(value == LibraryLayout::list ? QStringLiteral("List")
+                                                            : QStringLiteral("Grid"));
+    handCursor(segment);
+    layoutGroup_->addButton(segment, static_cast<int>(value));
+    pickerLayout->addWidget(segment);
+  }
+  hoverHint(picker, QStringLiteral("List or grid"));
+  connect(layoutGroup_, &QButtonGroup::idClicked, this,
+          [this](int id) { setLibraryLayout(static_cast<LibraryLayout>(id)); });
+  layout->addWidget(picker);
+
+  sortButton_ = new QToolButton;
+  sortButton_->setObjectName(QStringLiteral("librarySortButton"));
+  sortButton_->setPopupMode(QToolButton::InstantPopup);
+  sortButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  sortButton_->setAutoRaise(true);
+  sortButton_->setMinimumHeight(32);
+  sortButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  handCursor(sortButton_);
+  hoverHint(sortButton_, QStringLiteral("Sort"));
+  auto* menu = new QMenu(sortButton_);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    menu->addSection(QStringLiteral("Sort By"));
+    auto* keys = new QActionGroup(menu);
+    for (LibrarySort key : allEnumCases<LibrarySort>()) {
+      QAction* action = menu->addAction(librarySortTitle(key));
+      action->setCheckable(true);
+      action->setChecked(key == sort_);
+      keys->addAction(action);
+      connect(action, &QAction::triggered, this, [this, key] { setSort(key); });
+    }
+    menu->addSeparator();
+    auto* directions = new QActionGroup(menu);
+    for (bool reversed : {false, true}) {
+      QAction* action = menu->addAction(librarySortDirectionTitle(sort_, reversed));
+      action->setCheckable(true);
+      action->setChecked(reversed == reversed_);
+      directions->addAction(action);
+      connect(action, &QAction::triggered, this, [this, reversed] { setReversed(reversed); });
+    }
+  });
+  sortButton_->setMenu(menu);
+  layout->addWidget(sortButton_);
+  return row;
+}
+
+QWidget* LibraryPage::makeFooter() {
+  auto* footer = new QWidget;
+  auto* column = new QVBoxLayout(footer);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  auto* open = new QPushButton(QStringLiteral("Open Recording\u2026"));
+  handCursor(open);
+  connect(open, &QPushButton::clicked, this, &LibraryPage::openRecording);
+  row->addWidget(open);
+  row->addStretch(1);
+  progress_ = new QProgressBar;
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  progress_->setFixedWidth(90);
+  percent_ = new QLabel;
+  setSecondary(percent_);
+  showExport_ = new QPushButton(QStringLiteral("Show Export"));
+  handCursor(showExport_);
+  connect(showExport_, &QPushButton::clicked, this,
+          [this] { controller_.recordingExport().revealOutput(); });
+  row->addWidget(progress_);
+  row->addWidget(percent_);
+  row->addWidget(showExport_);
+  column->addLayout(row);
+  exportError_ = new QLabel;
+  exportError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  exportError_->setWordWrap(true);
+  QPalette errorPalette = exportError_->palette();
+  errorPalette.setColor(QPalette::WindowText, systemRedColor(errorPalette));
+  exportError_->setPalette(errorPalette);
+  column->addWidget(exportError_);
+  return footer;
+}
+
+void LibraryPage::rescanLibrary() {
+  const AppSettings& settings = controller_.settings();
+  controller_.setRecents(
+      RecentRecording::scan(settings.libraryFolders(), settings.openedRecordings()));
+  delegate_->forgetFailures();
+  view_->viewport()->update();
+}
+
+void LibraryPage::setSearch(const QString& text) {
+  if (searchField_->text() != text) searchField_->setText(text);
+  if (search_ == text) return;
+  search_ = text;
+  clearButton_->setVisible(!search_.isEmpty());
+  refreshShown();
+}
+
+void LibraryPage::setLibraryLayout(LibraryLayout layout) {
+  const bool changed = layout != layout_;
+  layout_ = layout;
+  if (changed) storeLibraryLayout(controller_.settings().defaults(), layout);
+  if (QAbstractButton* button = layoutGroup_->button(static_cast<int>(layout))) {
+    button->setChecked(true);
+  }
+  delegate_->setLayout(layout);
+  if (layout == LibraryLayout::grid) {
+    view_->setViewMode(QListView::IconMode);
+    view_->setMovement(QListView::Static);
+    view_->setResizeMode(QListView::Adjust);
+    view_->setWrapping(true);
+    view_->setSpacing(0);
+    updateGridSize();
+  } else {
+    view_->setViewMode(QListView::ListMode);
+    view_->setWrapping(false);
+    view_->setGridSize({});
+  }
+  view_->doItemsLayout();
+  view_->viewport()->update();
+}
+
+void LibraryPage::setSort(LibrarySort sort) {
+  const bool changed = sort != sort_;
+  sort_ = sort;
+  if (changed) storeLibrarySort(controller_.settings().defaults(), sort);
+  refreshSortButton();
+  refreshShown();
+}
+
+void LibraryPage::setReversed(bool reversed) {
+  const bool changed = reversed != reversed_;
+  reversed_ = reversed;
+  if (changed) storeLibrarySortReversed(controller_.settings().defaults(), reversed);
+  refreshSortButton();
+  refreshShown();
+}
+
+const std::vector<RecentRecording>& LibraryPage::shown() const { return model_->recordings(); }
+
+QString LibraryPage::emptyText() const {
+  if (!shown().empty()) return {};
+  return libraryEmptyText(controller_.recents().empty(), search_);
+}
+
+void LibraryPage::refreshShown() {
+  model_->setRecordings(shownRecordings(controller_.recents(), search_, sort_, reversed_));
+  count_->setText(QString::number(controller_.recents().size()));
+  empty_->setText(emptyText());
+  content_->setCurrentWidget(shown().empty() ? static_cast<QWidget*>(empty_) : view_);
+}
+
+void LibraryPage::refreshSortButton() {
+  sortButton_->setIcon(
+      symbolIcon(reversed_ ? "arrow.up" : "arrow.down", secondaryTextColor(palette())));
+  sortButton_->setText(librarySortTitle(sort_));
+}
+
+void LibraryPage::refreshFooter() {
+  const RecordingExport& run = controller_.recordingExport();
+  const std::optional<double> progress = run.progress();
+  progress_->setVisible(progress.has_value());
+  percent_->setVisible(progress.has_value());
+  if (progress) {
+    progress_->setValue(static_cast<int>(std::clamp(*progress, 0.0, 1.0) * 1000));
+    percent_->setText(locale().toString(std::clamp(*progress, 0.0, 1.0) * 100, 'f', 0) +
+                      locale().percent());
+  }
+  showExport_->setVisible(!progress && run.outputURL().has_value());
+  exportError_->setVisible(run.errorMessage().has_value());
+  exportError_->setText(run.errorMessage().value_or(QString()));
+  view_->viewport()->update();
+}
+
+void LibraryPage::updateGridSize() {
+  if (layout_ != LibraryLayout::grid) return;
+  const int available = view_->viewport()->width();
+  const int column = std::max(available / 3, 10 + 12);
+  delegate_->setCardWidth(column - 12);
+  view_->setGridSize({column, delegate_->cardHeight() + 16});
+}
+
+void LibraryPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  rescanLibrary();
+}
+
+bool LibraryPage::eventFilter(QObject* watched, QEvent* event) {
+  // The cards share the viewport's width in three columns.
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) updateGridSize();
+  return QWidget::eventFilter(watched, event);
+}
+
+void LibraryPage::openRecording() {
+  if (const std::optional<std::filesystem::path> folder = controller_.openRecording()) {
+    if (edit_) edit_(*folder);
+  }
+}
+
+void LibraryPage::fillItemMenu(QMenu& menu, const RecentRecording& recording) {
+  connect(menu.addAction(QStringLiteral("Edit")), &QAction::triggered, this,
+          [this, recording] { editRecording(recording); });
+  QAction* exportAction = menu.addAction(QStringLiteral("Export\u2026"));
+  exportAction->setEnabled(!controller_.recordingExport().progress().has_value());
+  connect(exportAction, &QAction::triggered, this,
+          [this, recording] { exportRecording(recording); });
+  connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
+          [this, recording] { revealRecording(recording); });
+  menu.addSeparator();
+  if (controller_.isOpenedRecording(recording.url)) {
+    connect(menu.addAction(QStringLiteral("Remove from List")), &QAction::triggered, this,
+            [this, recording] { removeFromList(recording); });
+  }
+  connect(menu.addAction(QStringLiteral("Move to Trash\u2026")), &QAction::triggered, this,
+          [this, recording] {
+            QTimer::singleShot(0, this, [this, recording] { askToTrash(recording); });
+          });
+}
+
+void LibraryPage::editRecording(const RecentRecording& recording) {
+  if (edit_) edit_(recording.url);
+}
+
+void LibraryPage::exportRecording(const RecentRecording& recording) {
+  // The save dialog is modal: open it after the click has returned.
+  QTimer::singleShot(
+      0, this, [this, url = recording.url] { controller_.recordingExport().exportRecording(url); });
+}
+
+void LibraryPage::revealRecording(const RecentRecording& recording) {
+  platform::revealInFileManager(recording.url);
+}
+
+void LibraryPage::removeFromList(const RecentRecording& recording) {
+  controller_.settings().forgetOpenedRecording(recording.url);
+  rescanLibrary();
+}
+
+void LibraryPage::askToTrash(const RecentRecording& recording) {
+  if (confirmTrash_ && confirmTrash_(this, recording)) controller_.moveToTrash(recording.url);
+}
+
+QString LibraryPage::trashTitle(const RecentRecording& recording) {
+  return QStringLiteral("Move \u201C") + QString::fromStdString(recording.name) +
+         QStringLiteral("\u201D to the Trash?");
+}
+
+QString LibraryPage::trashMessage() {
+  return QStringLiteral(
+      "The recording and its edits go to the Trash. You can put it back from there.");
+}
+
+}  // namespace brimlet

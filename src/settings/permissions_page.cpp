@@ -1,0 +1,86 @@
+#include "settings/permissions_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <array>
+
+#include "app/hand_cursor.h"
+#include "app/palette_colors.h"
+#include "capture/privacy_settings.h"
+#include "capture/recording_controller.h"
+
+namespace brimlet {
+
+namespace {
+
+struct Permission {
+  const char* title;
+  const char* detail;
+  bool (RecordingController::*granted)() const;
+  void (RecordingController::*changed)();
+  const char* anchor;
+};
+
+const std::array<Permission, 4>& permissions() {
+  static const std::array<Permission, 4> table{{
+      {"Screen Recording", "Needed for system audio. The picture does not need it.",
+       &RecordingController::hasScreenRecording, &RecordingController::hasScreenRecordingChanged,
+       screenCaptureAnchor},
+      {"Input Monitoring", "Needed to record keys.", &RecordingController::hasInputMonitoring,
+       &RecordingController::hasInputMonitoringChanged, inputMonitoringAnchor},
+      {"Microphone", "Asked for when a microphone is chosen.", &RecordingController::hasMicrophone,
+       &RecordingController::hasMicrophoneChanged, microphoneAnchor},
+      {"Camera", "Asked for when a camera is chosen.", &RecordingController::hasCamera,
+       &RecordingController::hasCameraChanged, cameraAnchor},
+  }};
+  return table;
+}
+
+QColor greenColor(const QPalette& palette) {
+  return isDarkPalette(palette) ? QColor(48, 209, 88) : QColor(40, 160, 70);
+}
+
+}  // namespace
+
+PermissionsPage::PermissionsPage(RecordingController& controller, QWidget* parent)
+    : SettingsForm(parent), controller_(controller) {
+  SettingsSection* section = addSection();
+  for (const Permission& permission : permissions()) {
+    auto* controls = new QWidget;
+    auto* layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    Row row{new QLabel, new QPushButton(QStringLiteral("Allow…"))};
+    QFont semibold = row.status->font();
+    semibold.setWeight(QFont::DemiBold);
+    row.status->setFont(semibold);
+    handCursor(row.allow);
+    layout->addWidget(row.status);
+    layout->addWidget(row.allow);
+    section->addRow(QString::fromUtf8(permission.title), controls,
+                    QString::fromUtf8(permission.detail));
+    // The desktop has no prompt to raise and no pane to open: the help says
+    // what to do, and the row turns when the user comes back.
+    connect(row.allow, &QPushButton::clicked, this,
+            [anchor = permission.anchor] { openPrivacySettings(anchor); });
+    connect(&controller_, permission.changed, this, &PermissionsPage::refresh);
+    rows_.push_back(row);
+  }
+  addFooter(QStringLiteral("Changes in system settings show here when you come back to Brimlet."));
+  refresh();
+}
+
+void PermissionsPage::refresh() {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const bool granted = (controller_.*(permissions()[i].granted))();
+    QLabel* status = rows_[i].status;
+    status->setText(granted ? QStringLiteral("Allowed") : QStringLiteral("Missing"));
+    QPalette colors = status->palette();
+    colors.setColor(QPalette::WindowText, granted ? greenColor(colors) : systemRedColor(colors));
+    status->setPalette(colors);
+    rows_[i].allow->setVisible(!granted);
+  }
+}
+
+}  // namespace brimlet

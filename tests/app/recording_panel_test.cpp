@@ -1,0 +1,76 @@
+// The floating panel of a running take and the main window it hides.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "../capture/controller_fixture.h"
+#include "app/plain_hand_button.h"
+#include "app/recording_panel.h"
+#include "app/window_scenes.h"
+
+namespace brimlet {
+namespace {
+
+class RecordingPanelTest : public testing::ControllerTest {
+ protected:
+  RecordingPanelTest() { settings.setRecordingsFolder(recordings); }
+
+  WindowScenes scenes;
+  RecordingPanel panel{*controller, scenes};
+};
+
+TEST_F(RecordingPanelTest, ShownWhileRecordingAtTheTopAndTheMainWindowHidden) {
+  QWidget* main = scenes.openMain();
+  QWidget focused;
+  focused.show();
+  focused.activateWindow();
+  ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == &focused; }));
+
+  record(displaySource());
+  RecordingPanelView* view = panel.panel();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_TRUE(view->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(view->y(), area.top() + RecordingPanelView::topMargin);
+  EXPECT_LE(std::abs(view->geometry().center().x() - area.center().x()), 1);
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(panel.hiddenMainWindow(), main);
+  // The offscreen platform activates every window it shows; on a desktop the
+  // focused window keeps the focus.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    testing::spin(0.05);
+    EXPECT_EQ(QApplication::activeWindow(), &focused) << "the panel takes no focus";
+  }
+
+  EXPECT_EQ(view->pauseButton()->toolTip(), "Pause");
+  view->pauseButton()->click();
+  EXPECT_TRUE(controller->isPaused());
+  EXPECT_EQ(view->pauseButton()->toolTip(), "Resume");
+  const QString frozen = view->timeLabel()->text();
+  EXPECT_FALSE(frozen.isEmpty());
+  view->pauseButton()->click();
+  EXPECT_FALSE(controller->isPaused());
+
+  view->stopButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return controller->state().is(Case::idle); }));
+  EXPECT_EQ(panel.panel(), nullptr);
+  EXPECT_TRUE(main->isVisible()) << "the main window comes back after the take";
+  EXPECT_EQ(panel.hiddenMainWindow(), nullptr);
+}
+
+TEST_F(RecordingPanelTest, SettingsOffShowNoPanelAndKeepTheMainWindow) {
+  settings.setShowsRecordingPanel(false);
+  settings.setHidesMainWindowWhileRecording(false);
+  QWidget* main = scenes.openMain();
+  record(displaySource());
+  EXPECT_EQ(panel.panel(), nullptr);
+  EXPECT_TRUE(main->isVisible());
+  ASSERT_TRUE(run(controller->stop()));
+  EXPECT_TRUE(main->isVisible());
+}
+
+}  // namespace
+}  // namespace brimlet

@@ -1,0 +1,213 @@
+#include "library/library_page.h"
+#include "library/section_label.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QListView>
+#include <QMenu>
+#include <fstream>
+
+#include "capture/recording_controller.h"
+#include "capture/take_recorders_fake.h"
+#include "model/app_settings.h"
+#include "model/look_preset_store.h"
+#include "model/recording_bundle.h"
+#include "model/recording_meta.h"
+#include "model/settings_fakes.h"
+#include "support/temp_dir.h"
+
+namespace brimlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryPageTest : public ::testing::Test {
+ protected:
+  LibraryPageTest() {
+    RecordingController::Services services;
+    services.recorders = std::make_shared<testing::FakeTakeRecorders>();
+    services.looks = &looks;
+    services.moveToTrash = [](const fs::path& url) { fs::remove_all(url); };
+    controller = std::make_unique<RecordingController>(settings, std::move(services));
+  }
+
+  // A recording folder with a meta.json of `duration` seconds.
+  fs::path makeRecording(const fs::path& folder, const std::string& name, double duration) {
+    const fs::path url = folder / (name + ".brimlet");
+    fs::create_directories(url);
+    RecordingMeta meta;
+    meta.createdAt = Date{} + std::chrono::hours(480'000);
+    meta.duration = duration;
+    std::ofstream(url / "meta.json") << encodeRecordingJson(meta);
+    return url;
+  }
+
+  std::unique_ptr<LibraryPage> makePage() {
+    auto page = std::make_unique<LibraryPage>(
+        *controller, [this](const fs::path& url) { edited.push_back(url); });
+    page->setTrashConfirmation([this](QWidget*, const RecentRecording& recording) {
+      askedToTrash.push_back(recording.name);
+      return confirmsTrash;
+    });
+    return page;
+  }
+
+  static std::vector<std::string> names(const std::vector<RecentRecording>& recordings) {
+    std::vector<std::string> out;
+    for (const auto& r : recordings) out.push_back(r.name);
+    return out;
+  }
+
+  static std::vector<QString> menuTexts(QMenu& menu) {
+    std::vector<QString> out;
+    for (QAction* action : menu.actions()) {
+      out.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return out;
+  }
+
+  testing::TempDir temp;
+  fs::path recordings = temp / "Recordings";
+  testing::SpyDefaults defaults;
+  testing::FakePresence presence;
+  testing::FakeLoginItem loginItem;
+  AppSettings settings{
+      defaults, AppSettings::Environment{presence, loginItem, {}, [this] { return recordings; }}};
+  LookPresetStore looks{defaults, temp / "Presets"};
+  std::unique_ptr<RecordingController> controller;
+  std::vector<fs::path> edited;
+  std::vector<std::string> askedToTrash;
+  bool confirmsTrash = false;
+};
+
+TEST_F(LibraryPageTest, ShowsTheScannedLibraryNarrowedAndSortedByTheStoredChoices) {
+  makeRecording(recordings, "take 10", 5);
+  makeRecording(recordings, "take 2", 754);
+  makeRecording(recordings, "standup", 30);
+  defaults.preset("librarySort", "name");
+  defaults.preset("libraryLayout", "grid");
+  auto page = makePage();
+  page->rescanLibrary();
+
+  EXPECT_EQ(page->libraryLayout(), LibraryLayout::grid);
+  EXPECT_EQ(names(page->shown()), (std::vector<std::string>{"standup", "take 2", "take 10"}));
+  EXPECT_EQ(page->listView()->model()->rowCount(), 3);
+
+  page->setSearch("  TAKE ");
+  EXPECT_EQ(names(page->shown()), (std::vector<std::string>{"take 2", "take 10"}));
+  page->setReversed(true);
+  EXPECT_EQ(names(page->shown()), (std::vector<std::string>{"take 10", "take 2"}));
+  page->setSort(LibrarySort::length);
+  page->setLibraryLayout(LibraryLayout::list);
+  EXPECT_EQ(names(page->shown()), (std::vector<std::string>{"take 10", "take 2"}));
+  EXPECT_EQ(defaults.typedObject<std::string>("librarySort"), "length");
+  EXPECT_EQ(defaults.typedObject<bool>("librarySortReversed"), true);
+  EXPECT_EQ(defaults.typedObject<std::string>("libraryLayout"), "list");
+  // The layout keeps the search.
+  EXPECT_EQ(page->search(), "  TAKE ");
+
+  page->setSearch("zzz");
+  EXPECT_TRUE(page->shown().empty());
+  EXPECT_EQ(page->emptyText(), "No recording matches \u201Czzz\u201D.");
+  page->clearSearch();
+  EXPECT_EQ(page->shown().size(), 3u);
+  EXPECT_EQ(page->emptyText(), "");
+
+  // A new page starts with an empty search and the stored choices.
+  auto again = makePage();
+  EXPECT_EQ(again->search(), "");
+  EXPECT_EQ(again->sort(), LibrarySort::length);
+  EXPECT_TRUE(again->isReversed());
+}
+
+TEST_F(LibraryPageTest, AnEmptyLibrarySaysSoWhateverTheSearch) {
+  auto page = makePage();
+  page->rescanLibrary();
+  EXPECT_EQ(page->emptyText(), "Recordings appear here.");
+  page->setSearch("demo");
+  EXPECT_EQ(page->emptyText(), "Recordings appear here.");
+}
+
+TEST_F(LibraryPageTest, ItemMenuOffersRemoveOnlyForOpenedRecordingsAndKeepsTheirFolder) {
+  const fs::path scanned = makeRecording(recordings, "scanned", 5);
+  const fs::path elsewhere = makeRecording(temp / "Elsewhere", "opened", 5);
+  settings.rememberOpenedRecording(elsewhere);
+  auto page = makePage();
+  page->rescanLibrary();
+  ASSERT_EQ(page->shown().size(), 2u);
+  const auto find = [&](const std::string& name) {
+    for (const auto& r : page->shown()) {
+      if (r.name == name) return r;
+    }
+    ADD_FAILURE() << name << " is not shown";
+    return RecentRecording{};
+  };
+
+  QMenu scannedMenu;
+  page->fillItemMenu(scannedMenu, find("scanned"));
+  EXPECT_EQ(menuTexts(scannedMenu),
+            (std::vector<QString>{"Edit", "Export\u2026", "Show in File Manager", "-",
+                                  "Move to Trash\u2026"}));
+  QMenu openedMenu;
+  page->fillItemMenu(openedMenu, find("opened"));
+  ASSERT_EQ(menuTexts(openedMenu),
+            (std::vector<QString>{"Edit", "Export\u2026", "Show in File Manager", "-",
+                                  "Remove from List", "Move to Trash\u2026"}));
+
+  openedMenu.actions()[0]->trigger();
+  EXPECT_EQ(edited, std::vector<fs::path>{elsewhere});
+
+  openedMenu.actions()[4]->trigger();
+  EXPECT_EQ(names(page->shown()), std::vector<std::string>{"scanned"});
+  EXPECT_TRUE(fs::exists(elsewhere));
+  EXPECT_TRUE(fs::exists(scanned));
+}
+
+TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
+  makeRecording(recordings, "a", 5);
+  auto page = makePage();
+  page->rescanLibrary();
+  controller->recordingExport().setProgress(0.4);
+  QMenu menu;
+  page->fillItemMenu(menu, page->shown().front());
+  EXPECT_FALSE(menu.actions()[1]->isEnabled());
+  controller->recordingExport().setProgress(std::nullopt);
+  QMenu after;
+  page->fillItemMenu(after, page->shown().front());
+  EXPECT_TRUE(after.actions()[1]->isEnabled());
+}
+
+TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
+  const fs::path url = makeRecording(recordings, "demo", 5);
+  auto page = makePage();
+  page->rescanLibrary();
+  const RecentRecording recording = page->shown().front();
+  EXPECT_EQ(LibraryPage::trashTitle(recording),
+            "Move \u201C"
+            "demo"
+            "\u201D to the Trash?");
+
+  page->askToTrash(recording);
+  EXPECT_EQ(askedToTrash, std::vector<std::string>{"demo"});
+  EXPECT_TRUE(fs::exists(url));
+  EXPECT_EQ(page->shown().size(), 1u);
+
+  confirmsTrash = true;
+  page->askToTrash(recording);
+  EXPECT_FALSE(fs::exists(url));
+  // The controller rescans off the main thread; the page rescans when shown.
+  page->rescanLibrary();
+  EXPECT_TRUE(page->shown().empty());
+}
+
+TEST(SectionLabel, ShowsItsTextInUpperCaseAboveTheContent) {
+  auto* content = new QWidget;
+  CaptionedField field(QStringLiteral("Save to"), content);
+  EXPECT_EQ(field.label()->text(), "SAVE TO");
+  EXPECT_EQ(content->parentWidget(), &field);
+  field.label()->setCaption(QStringLiteral("Source"));
+  EXPECT_EQ(field.label()->text(), "SOURCE");
+}
+
+}  // namespace
+}  // namespace brimlet
