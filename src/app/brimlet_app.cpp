@@ -63,6 +63,11 @@ BrimletApp* BrimletApp::current() { return currentApp; }
 void BrimletApp::launch(bool openMainWindow) {
   AppSettings::applyActivationPolicy(AppSettings::effectiveShowsInDock(settings_->defaults()),
                                      platform::DesktopAppPresence::shared());
+  commands_ = std::make_unique<AppCommands>(MainNavigation::shared(), AppUpdates::shared(), scenes_,
+                                            [this] { requestQuit(); });
+  connect(&scenes_, &WindowScenes::windowMade, this,
+          [this](QWidget* window) { window->addActions(commands_->actions()); });
+  AppUpdates::shared().start();
   if (hasDesktop()) {
     QPointer<RecordingController> controller = controller_.get();
     GlobalHotKey::shared().start([controller] {

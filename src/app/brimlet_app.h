@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+#include "app/app_commands.h"
 #include "app/menu_bar_menu.h"
 #include "app/quit_signals.h"
 #include "app/recording_panel.h"
@@ -39,9 +40,10 @@ class BrimletApp : public QObject {
   // before and after.
   static BrimletApp* current();
 
-  // The launch: the taskbar presence from the stored settings, the global
-  // hot key on the controller's toggle, the tray item as the settings say,
-  // and the main window when `openMainWindow`.
+  // The launch: the taskbar presence from the stored settings, the
+  // application commands in every window, the global hot key on the
+  // controller's toggle, the tray item as the settings say, and the main
+  // window when `openMainWindow`.
   void launch(bool openMainWindow);
 
   AppSettings& settings() { return *settings_; }
@@ -50,6 +52,8 @@ class BrimletApp : public QObject {
   QSystemTrayIcon* trayIcon() const { return tray_; }
   MenuBarMenu* trayMenu() const { return trayMenu_.get(); }
   RecordingPanel& recordingPanel() { return *recordingPanel_; }
+  // Made by launch().
+  AppCommands* commands() const { return commands_.get(); }
 
   // Emits quitting(), on which the program ends its event loop. Idle or
   // counting down: at once. Recording (paused or not): once the take is
@@ -76,6 +80,7 @@ class BrimletApp : public QObject {
   std::unique_ptr<RecordingPanel> recordingPanel_;
   QPointer<QSystemTrayIcon> tray_;
   std::unique_ptr<MenuBarMenu> trayMenu_;
+  std::unique_ptr<AppCommands> commands_;
   bool quitting_ = false;
 };
 

@@ -60,6 +60,7 @@ QWidget* WindowScenes::openMain() {
   if (main_ == nullptr) {
     main_ = mainFactory_ ? mainFactory_() : makePlaceholderMainWindow();
     if (main_ == nullptr) return nullptr;
+    emit windowMade(main_);
   }
   bringForward(main_);
   return main_;
@@ -84,6 +85,7 @@ QWidget* WindowScenes::openPreview(const fs::path& folder) {
     auto found = previews_.find(key);
     if (found != previews_.end() && found->second == nullptr) previews_.erase(found);
   });
+  emit windowMade(window);
   bringForward(window);
   return window;
 }

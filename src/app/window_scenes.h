@@ -43,6 +43,10 @@ class WindowScenes : public QObject {
   // The key under which a folder's editor window is kept.
   static std::filesystem::path resolvedFolder(const std::filesystem::path& folder);
 
+ signals:
+  // A window was made for a scene (before it is first shown).
+  void windowMade(QWidget* window);
+
  private:
   static void bringForward(QWidget* window);
 

@@ -11,10 +11,12 @@
 #include "app/main_navigation.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/recording_controller.h"
+#include "capture/recording_devices.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "platform/app_presence.h"
 #include "platform/autostart.h"
+#include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "settings/settings_view.h"
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
   services.looks = &looks;
   brimlet::RecordingController controller(settings, std::move(services));
+  brimlet::RecordingDevices devices(
+      defaults, brimlet::platform::makeDesktopCaptureAccess(nullptr, nullptr), nullptr, nullptr);
   // Two granted and two missing, to show both kinds of row.
   controller.setHasScreenRecording(true);
   controller.setHasInputMonitoring(false);
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
                                     defaults, [](const auto&) { return std::nullopt; },
                                     brimlet::SkillInstaller::skillResource(), root);
                               },
-                              &controller});
+                              &controller, &devices});
   view.resize(1280, 800);
   view.show();
   return QApplication::exec();

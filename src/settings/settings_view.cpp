@@ -17,6 +17,7 @@
 #include "settings/export_page.h"
 #include "settings/general_page.h"
 #include "settings/permissions_page.h"
+#include "settings/recording_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
 
@@ -121,6 +122,11 @@ QWidget* SettingsView::makePage(SettingsPage page) {
       return new GeneralPage(stores_.settings);
     case SettingsPage::exportPage:
       return new ExportPage(stores_.settings, stores_.looks);
+    case SettingsPage::recording:
+      if (stores_.controller && stores_.devices) {
+        return new RecordingPage(stores_.settings, *stores_.controller, *stores_.devices);
+      }
+      return new SettingsForm;
     case SettingsPage::permissions:
       if (stores_.controller) return new PermissionsPage(*stores_.controller);
       return new SettingsForm;

@@ -17,6 +17,7 @@ class AppUpdates;
 class LookPresetStore;
 class MainNavigation;
 class RecordingController;
+class RecordingDevices;
 class SkillInstaller;
 
 // The settings as the main window shows them in its content area: a
@@ -45,6 +46,9 @@ class SettingsView : public QWidget {
     // The recording controller of the Permissions page; none: the page is
     // left empty.
     RecordingController* controller = nullptr;
+    // The device choices behind the controller's (the Recording page picks
+    // through them); none, or no controller: the page is left empty.
+    RecordingDevices* devices = nullptr;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "../capture/controller_fixture.h"
+#include "app/app_commands.h"
 #include "app/app_updates.h"
 #include "app/main_navigation.h"
 #include "app/menu_bar_menu.h"
@@ -148,6 +149,43 @@ TEST_F(MenuBarMenuTest, FixedItemsOpenTheWindowsAndQuit) {
   ASSERT_NE(scenes.mainWindow(), nullptr);
   EXPECT_TRUE(scenes.mainWindow()->isVisible());
   trigger("Quit Brimlet");
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
+}  // namespace brimlet
+
+namespace brimlet {
+namespace {
+
+TEST(AppCommandsTest, AboutAndSettingsShowTheirPagesInTheMainWindow) {
+  testing::SpyDefaults defaults;
+  MainNavigation navigation(defaults);
+  AppUpdates updates(makePlatformUpdater());
+  WindowScenes scenes;
+  int quits = 0;
+  AppCommands commands(navigation, updates, scenes, [&quits] { ++quits; });
+  std::vector<std::string> texts;
+  for (const QAction* action : commands.actions()) {
+    texts.push_back(action->text().toStdString() + " " +
+                    action->shortcut().toString(QKeySequence::PortableText).toStdString());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"About Brimlet ", "Check for Updates\u2026 ",
+                                             "Settings\u2026 Ctrl+,", "Quit Brimlet Ctrl+Q"}));
+  EXPECT_FALSE(commands.checkForUpdates()->isEnabled()) << "packages update the application";
+
+  navigation.setSettingsPage(SettingsPage::keyboard);
+  commands.settings()->trigger();
+  EXPECT_TRUE(navigation.showsSettings());
+  EXPECT_EQ(navigation.settingsPage(), SettingsPage::keyboard) << "Settings keeps the last page";
+  ASSERT_NE(scenes.mainWindow(), nullptr);
+  EXPECT_TRUE(scenes.mainWindow()->isVisible());
+
+  navigation.setShowsSettings(false);
+  commands.about()->trigger();
+  EXPECT_TRUE(navigation.showsSettings());
+  EXPECT_EQ(navigation.settingsPage(), SettingsPage::about);
+  commands.quit()->trigger();
   EXPECT_EQ(quits, 1);
 }
 

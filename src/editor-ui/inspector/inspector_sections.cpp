@@ -1,8 +1,10 @@
+#include "editor-ui/inspector/audio_section.h"
 #include "editor-ui/inspector/background_section.h"
 #include "editor-ui/inspector/editor_inspector.h"
 #include "editor-ui/inspector/format_cards.h"
 #include "editor-ui/inspector/frame_section.h"
 #include "editor-ui/inspector/inspector_summaries.h"
+#include "editor-ui/inspector/speed_section.h"
 #include "editor/preview_model.h"
 
 namespace brimlet {
@@ -34,8 +36,12 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
                    nullptr});
   specs.push_back({QStringLiteral("Zoom"), "inspector.zoom.open.2", true, nullptr, zoomSummary,
                    nullptr, nullptr});
-  specs.push_back({QStringLiteral("Cuts and Speed"), "inspector.speed.open.2", true, nullptr,
-                   speedSummary, nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Cuts and Speed"), "inspector.speed.open.2", true, nullptr, speedSummary,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new SpeedSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   specs.push_back({QStringLiteral("Cursor"), "inspector.cursor.open.2", true, nullptr,
                    cursorSummary, nullptr, nullptr});
   specs.push_back({QStringLiteral("Webcam"), "inspector.webcam.open.2", true,
@@ -45,9 +51,13 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
   specs.push_back({QStringLiteral("Keystrokes"), "inspector.keys.open.2", true, nullptr,
                    keysSummary, nullptr,
                    [](const PreviewModel& model) { return model.hasKeys() ? 1 : 0; }});
-  specs.push_back({QStringLiteral("Audio"), "inspector.audio.open.2", true,
-                   [](const PreviewModel& model) { return !model.audioKinds().empty(); }, nullptr,
-                   nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Audio"), "inspector.audio.open.2", true,
+       [](const PreviewModel& model) { return !model.audioKinds().empty(); }, nullptr,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new AudioSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   return specs;
 }
 
