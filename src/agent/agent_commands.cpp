@@ -1,11 +1,12 @@
 #include "agent/agent_commands.h"
 
 #include <chrono>
-#include <random>
 #include <system_error>
 
+#include "model/export_file_kind.h"
 #include "model/recording_edit.h"
 #include "platform/atomic_file.h"
+#include "platform/system_log.h"
 
 namespace brimlet::AgentLinks {
 
@@ -36,50 +37,13 @@ std::vector<std::string> runFrame(const Request& request, AgentExporter& exporte
   return pathTexts(exporter.exportFrames(request.recording, times, request.agentFolder()));
 }
 
-// The recording's edit; absent when edit.json cannot be read (no edit yet).
-// Throws RecordingEditError when it is there but not a valid edit.
-std::optional<RecordingEdit> readEdit(const RecordingBundle& recording) {
-  std::string bytes;
-  try {
-    bytes = platform::readFile(recording.editFile());
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-  return RecordingEdit::decodeJSON(bytes);
-}
-
-// A name in `folder` that nothing has yet; the rename of the finished export
-// is then the only change to the export's own name.
-fs::path temporaryExportPath(const fs::path& folder, const std::string& extension) {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  while (true) {
-    std::string name = ".export-";
-    for (int i = 0; i < 8; ++i) name.push_back(letters[generator() % (sizeof(letters) - 1)]);
-    const fs::path path = folder / (name + "." + extension);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) return path;
-  }
-}
-
 std::vector<std::string> runExport(const Request& request, AgentExporter& exporter) {
-  const std::optional<RecordingEdit> edit = readEdit(request.recording);
-  const std::string extension =
-      AgentExporter::containerFor(edit) == AgentExporter::Container::gif ? "gif" : "mp4";
-  const fs::path output = request.agentFolder() / ("export." + extension);
-  const fs::path temporary = temporaryExportPath(request.agentFolder(), extension);
-  std::error_code ec;
-  try {
-    exporter.exportFile(request.recording, temporary, edit);
-  } catch (...) {
-    fs::remove(temporary, ec);
-    throw;
-  }
-  fs::rename(temporary, output, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    throw std::system_error(ec, "cannot replace " + output.string());
-  }
+  const std::optional<RecordingEdit> edit = RecordingEdit::readEditOrNone(request.recording);
+  const fs::path output =
+      request.agentFolder() / ("export." + std::string(fileExtension(exportFileKind(edit))));
+  // The exporter writes beside the output and renames when the file is
+  // whole, so a failed run leaves the previous export.
+  exporter.exportFile(request.recording, output, edit);
   return {output.string()};
 }
 
@@ -96,8 +60,22 @@ void writeResult(Result& result, const Request& request) {
 
 }  // namespace
 
+void logDroppedLink(std::string_view text, std::string_view why) {
+  // A dropped link leaves no result file; this line is how an agent or a
+  // person learns why. Very long links are cut, the reason never.
+  constexpr std::size_t longest = 500;
+  std::string shown(text.substr(0, longest));
+  if (text.size() > longest) shown += "...";
+  platform::logWarning("dropped the link \"" + shown + "\": " + std::string(why));
+}
+
 std::optional<Result> runRequest(const Request& request, AgentExporter& exporter) {
-  if (!isRealFolder(request.agentFolder())) return std::nullopt;
+  if (!isRealFolder(request.agentFolder())) {
+    logDroppedLink("brimlet://" + request.command + "?bundle=" + request.bundleValue,
+                   request.agentFolder().string() +
+                       " is a link or a file, not a folder; nothing is written through it");
+    return std::nullopt;
+  }
   std::error_code ec;
   fs::remove(request.resultFile(), ec);
 
@@ -126,9 +104,16 @@ std::optional<Result> runRequest(const Request& request, AgentExporter& exporter
 std::optional<Result> handleNow(std::string_view text, const std::filesystem::path& home,
                                 AgentExporter& exporter) {
   const std::optional<Link> link = parseLink(text);
-  if (!link) return std::nullopt;
-  const std::optional<Request> request = makeRequest(*link, home);
-  if (!request) return std::nullopt;
+  if (!link) {
+    logDroppedLink(text, "not a brimlet link");
+    return std::nullopt;
+  }
+  std::string dropped;
+  const std::optional<Request> request = makeRequest(*link, home, &dropped);
+  if (!request) {
+    logDroppedLink(text, dropped);
+    return std::nullopt;
+  }
   return runRequest(*request, exporter);
 }
 

@@ -23,6 +23,10 @@ namespace brimlet::AgentLinks {
 // out. Returns the outcome, or no value when the request was dropped.
 std::optional<Result> runRequest(const Request& request, AgentExporter& exporter);
 
+// Says on standard error and in the system log, in one line, that the link
+// `text` was dropped and why. Thread-safe.
+void logDroppedLink(std::string_view text, std::string_view why);
+
 // Parses a link and runs it at once; a link that names no real recording is
 // dropped. For headless use and tests; the application queues links through
 // AgentLinkRunner.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/export_file_kind.h"
 #include "model/recording_bundle.h"
 #include "model/recording_edit.h"
 
@@ -17,14 +18,6 @@ namespace brimlet {
 // ExportError, or the file-system or media failure met).
 class AgentExporter {
  public:
-  enum class Container { mp4, gif };
-
-  // An animated GIF for an edit of the gif format, an MP4 for any other
-  // format and without an edit.
-  static Container containerFor(const std::optional<RecordingEdit>& edit) {
-    return edit && edit->format == OutputFormat::gif ? Container::gif : Container::mp4;
-  }
-
   virtual ~AgentExporter() = default;
 
   // Renders the edited recording at `times` (source seconds, in link order,
@@ -35,10 +28,11 @@ class AgentExporter {
                                                           const std::vector<double>& times,
                                                           const std::filesystem::path& folder) = 0;
 
-  // Exports the whole recording to `output`, which does not exist yet, with
-  // `edit`: the recording's edit.json as the command read it (absent when
-  // there is none), so that the file is of containerFor(edit) even when
-  // edit.json changes meanwhile.
+  // Exports the whole recording to `output` with `edit`: the recording's
+  // edit.json as the command read it (absent when there is none), so that
+  // the file is of exportFileKind(edit) even when edit.json changes
+  // meanwhile. The file is written beside `output` and renamed over it when
+  // whole; a failure leaves an older file at `output` as it was.
   virtual void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
                           const std::optional<RecordingEdit>& edit) = 0;
 };

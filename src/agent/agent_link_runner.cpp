@@ -20,10 +20,18 @@ AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
 AgentLinkRunner::~AgentLinkRunner() { pool_.waitForDone(); }
 
 void AgentLinkRunner::handle(const QString& text) {
-  const std::optional<AgentLinks::Link> link = AgentLinks::parseLink(text.toStdString());
-  if (!link) return;
-  std::optional<AgentLinks::Request> request = AgentLinks::makeRequest(*link, home_);
-  if (!request) return;
+  const std::string linkText = text.toStdString();
+  const std::optional<AgentLinks::Link> link = AgentLinks::parseLink(linkText);
+  if (!link) {
+    AgentLinks::logDroppedLink(linkText, "not a brimlet link");
+    return;
+  }
+  std::string dropped;
+  std::optional<AgentLinks::Request> request = AgentLinks::makeRequest(*link, home_, &dropped);
+  if (!request) {
+    AgentLinks::logDroppedLink(linkText, dropped);
+    return;
+  }
   std::deque<AgentLinks::Request>& queue = queues_[request->recording.url];
   queue.push_back(std::move(*request));
   if (queue.size() == 1) start(queue.front());

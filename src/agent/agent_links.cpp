@@ -166,20 +166,32 @@ std::optional<std::filesystem::path> expandBundlePath(std::string_view value,
   return path;
 }
 
-std::optional<Request> makeRequest(const Link& link, const std::filesystem::path& home) {
+std::optional<Request> makeRequest(const Link& link, const std::filesystem::path& home,
+                                   std::string* dropped) {
+  const auto drop = [dropped](std::string why) -> std::optional<Request> {
+    if (dropped != nullptr) *dropped = std::move(why);
+    return std::nullopt;
+  };
   const std::optional<std::string> bundle = queryValue("bundle", link.items);
-  if (!bundle) return std::nullopt;
+  if (!bundle) return drop("the link names no recording (no \"bundle=\")");
   const std::optional<std::filesystem::path> named = expandBundlePath(*bundle, home);
-  if (!named) return std::nullopt;
+  if (!named) return drop("\"" + *bundle + "\" is not an absolute path");
   // "/a/x.brimlet/" names x.brimlet too.
   std::filesystem::path lexical = named->lexically_normal();
   if (lexical.filename().empty()) lexical = lexical.parent_path();
-  if (!isDirectoryNamedAsRecording(lexical)) return std::nullopt;
+  const std::string shown = lexical.string();
+  if (!isDirectoryNamedAsRecording(lexical)) {
+    return drop(shown + " is not a recording folder (a folder named *.brimlet)");
+  }
   std::error_code ec;
   const std::filesystem::path recording = std::filesystem::canonical(*named, ec);
-  if (ec || !isDirectoryNamedAsRecording(recording)) return std::nullopt;
+  if (ec || !isDirectoryNamedAsRecording(recording)) {
+    return drop(shown + " leads to " + recording.string() + ", which is not a recording folder");
+  }
   const auto meta = std::filesystem::symlink_status(recording / "meta.json", ec);
-  if (ec || !std::filesystem::is_regular_file(meta)) return std::nullopt;
+  if (ec || !std::filesystem::is_regular_file(meta)) {
+    return drop(shown + " holds no meta.json, so it is not a recording");
+  }
   return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items)};
 }
 

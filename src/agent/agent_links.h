@@ -97,8 +97,11 @@ struct Request {
 };
 
 // The request of a link, or no value when the link must be dropped without a
-// trace: no "bundle" value, or one that does not name a real recording folder
-// (nothing may be written outside one). Reads the file system only.
-std::optional<Request> makeRequest(const Link& link, const std::filesystem::path& home);
+// result: no "bundle" value, or one that does not name a real recording
+// folder (nothing may be written outside one). A dropped link puts why into
+// `dropped`, when given, for the log ("/x/a.brimlet holds no meta.json").
+// Reads the file system only.
+std::optional<Request> makeRequest(const Link& link, const std::filesystem::path& home,
+                                   std::string* dropped = nullptr);
 
 }  // namespace brimlet::AgentLinks

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "export/composition_time_map.h"
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "media/video_decoder.h"
 
 namespace brimlet {

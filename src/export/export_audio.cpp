@@ -4,7 +4,7 @@
 
 #include "export/audio_mixer.h"
 #include "export/composition_time_map.h"
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "model/time_map.h"
 #include "render/render_plan.h"
 

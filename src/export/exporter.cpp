@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "export/export_audio.h"
+#include "export/export_error.h"
 #include "export/output_frames.h"
 #include "export/still_frames.h"
-#include "media/export_error.h"
+#include "media/media_error.h"
+#include "model/export_file_kind.h"
 #include "platform/atomic_file.h"
 #include "render/render_plan.h"
 
@@ -37,14 +39,21 @@ std::string pngBytes(const engine::Image& frame) {
 
 void Exporter::exportFile(const RecordingBundle& bundle, const std::filesystem::path& output,
                           const Progress& progress, const std::optional<RecordingEdit>& edit) {
-  const std::shared_ptr<const RenderPlan> plan = makePlan(bundle, edit);
-  OutputFrames frames(plan, bundle);  // cancels reading when it goes, whatever the outcome
-  if (plan->edit.format == OutputFormat::gif) {
-    writeGIF(frames, output, progress);
-    return;
+  try {
+    const std::shared_ptr<const RenderPlan> plan = makePlan(bundle, edit);
+    OutputFrames frames(plan, bundle);  // cancels reading when it goes, whatever the outcome
+    if (exportFileKind(plan->edit) == ExportFileKind::gif) {
+      writeGIF(frames, output, progress);
+      return;
+    }
+    const std::unique_ptr<ExportAudio> audio = ExportAudio::make(*plan, bundle);
+    writeMP4(frames, audio.get(), output, progress);
+  } catch (const MediaError& error) {
+    // A file of the take that cannot be read fails the export, in the
+    // export's words: "Export failed: microphone.caf: No such file or
+    // directory".
+    throw ExportError::failed(error.what());
   }
-  const std::unique_ptr<ExportAudio> audio = ExportAudio::make(*plan, bundle);
-  writeMP4(frames, audio.get(), output, progress);
 }
 
 std::vector<std::filesystem::path> Exporter::exportFrames(const RecordingBundle& bundle,

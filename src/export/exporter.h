@@ -17,10 +17,11 @@ class ExportFrameSource;
 // file, or to PNG stills. Each call builds its own render plan and readers,
 // blocks its calling thread until the work is done (run it on a worker
 // thread, never on the main thread), and may run beside other exports.
-// Failures are thrown: ExportError (media/export_error.h) with the
-// messages shown to the user, the plan's errors (RecordingEditError,
-// JsonDecodingError, std::system_error, InvalidRecordingError) and the
-// media layer's MediaError, each passed on unchanged.
+// Failures are thrown: ExportError (export/export_error.h) with the
+// messages shown to the user, and the plan's errors (RecordingEditError,
+// JsonDecodingError, std::system_error, InvalidRecordingError) passed on
+// unchanged. The media layer's MediaError, which names the file, becomes
+// ExportError::failed in exportFile and is passed on by exportFrames.
 class Exporter {
  public:
   // Called with the fraction done, from 0 to 1, on the thread that called

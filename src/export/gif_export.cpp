@@ -1,15 +1,35 @@
 #include <optional>
+#include <string>
 #include <system_error>
 
+#include "export/export_error.h"
 #include "export/export_frame_source.h"
 #include "export/export_pipeline.h"
 #include "export/export_target.h"
 #include "export/exporter.h"
 #include "export/gif_writer.h"
-#include "media/export_error.h"
 #include "media/media_error.h"
 
 namespace brimlet {
+
+namespace {
+
+// The exporter's phrase with the reason of the failure behind it, so that a
+// full disk says so ("the GIF could not be written: No space left on
+// device").
+std::string withReason(const std::string& phrase) {
+  try {
+    throw;
+  } catch (const std::system_error& error) {
+    return phrase + ": " + error.code().message();
+  } catch (const GIFWriter::WriterError& error) {
+    return error.text().empty() ? phrase : phrase + ": " + error.text();
+  } catch (...) {
+    return phrase;
+  }
+}
+
+}  // namespace
 
 void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& output,
                         const Progress& progress) {
@@ -22,7 +42,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
                 static_cast<int>(settings.outputHeight),
                 1.0 / static_cast<double>(settings.frameRate));
   } catch (const std::system_error&) {
-    throw ExportError::cannotStart("the file cannot be written");
+    throw ExportError::cannotStart(withReason("the file cannot be written"));
   }
 
   // A failure from here on leaves no file: the target removes the
@@ -49,7 +69,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
         try {
           gif->addFrame(frame.qimage());
         } catch (const std::exception&) {
-          throw ExportError::failed("the GIF could not be written");
+          throw ExportError::failed(withReason("the GIF could not be written"));
         }
         if (i % 5 == 0 && progress) progress(static_cast<double>(i) / static_cast<double>(count));
       });
@@ -58,7 +78,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
     gif.reset();
     target->commit();
   } catch (const std::system_error&) {
-    throw ExportError::failed("the GIF could not be written");
+    throw ExportError::failed(withReason("the GIF could not be written"));
   }
   if (progress) progress(1);
 }

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "export/export_audio.h"
+#include "export/export_error.h"
 #include "export/export_frame_source.h"
 #include "export/export_pipeline.h"
 #include "export/export_target.h"
 #include "export/exporter.h"
 #include "media/aac_audio_input.h"
 #include "media/encoder_frame.h"
-#include "media/export_error.h"
 
 namespace brimlet {
 
@@ -86,8 +86,8 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
   writer.reset();
   try {
     target->commit();
-  } catch (const std::system_error&) {
-    throw ExportError::failed("the file cannot be written");
+  } catch (const std::system_error& error) {
+    throw ExportError::failed("the file cannot be written: " + error.code().message());
   }
   if (progress) progress(1);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "render/render_plan.h"
 
 namespace brimlet {

@@ -7,7 +7,7 @@
 
 #include "export/export_frame_source.h"
 #include "export/exporter.h"
-#include "media/video_frames.h"
+#include "export/video_frames.h"
 #include "model/time_map.h"
 #include "render/engine/image.h"
 

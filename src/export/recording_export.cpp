@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "export/exporter.h"
+#include "model/export_file_kind.h"
 #include "model/output_format.h"
 #include "model/recording_edit.h"
-#include "platform/atomic_file.h"
 #include "platform/defaults.h"
 #include "platform/desktop.h"
 
@@ -98,33 +98,23 @@ void RecordingExport::startRun(const std::filesystem::path& recordingFolder,
   if (folder.filename().empty()) folder = folder.parent_path();
   const RecordingBundle bundle{folder};
 
-  OutputFormat format = OutputFormat::wide;
+  // The edit the caller shows, else edit.json, else none.
   std::optional<RecordingEdit> edit = shownEdit;
-  std::optional<std::string> bytes;
-  if (edit) {
-    format = edit->format.value_or(OutputFormat::wide);
-  } else {
+  if (!edit) {
     try {
-      bytes = platform::readFile(bundle.editFile());
-    } catch (const std::system_error&) {
-      // No edit (or none readable) exports as 16:9.
-    }
-  }
-  if (bytes) {
-    try {
-      edit = RecordingEdit::decodeJSON(*bytes);
-      format = edit->format.value_or(OutputFormat::wide);
+      edit = RecordingEdit::readEditOrNone(bundle);
     } catch (const RecordingEditError& error) {
       setErrorMessage(QString::fromStdString(error.what()));
       setProgress(std::nullopt);
       return;
     }
   }
+  // No edit exports as 16:9.
+  const OutputFormat format = edit ? edit->format.value_or(OutputFormat::wide) : OutputFormat::wide;
 
-  const bool gif = format == OutputFormat::gif;
   SaveDialogRequest request;
   request.folder = folder.parent_path();
-  request.extension = gif ? "gif" : "mp4";
+  request.extension = QString::fromUtf8(fileExtension(exportFileKind(edit)));
   request.suggestedName = QString::fromStdString(folder.stem().string()) +
                           QString::fromUtf8(fileNameSuffix(format)) + "." + request.extension;
   request.confirmText = "Export";

@@ -5,6 +5,7 @@
 
 #include "media/composition.h"
 #include "media/media_error.h"
+#include "media/media_input.h"
 #include "media/media_log.h"
 
 namespace brimlet::media {
@@ -22,11 +23,9 @@ AudioFileReader::~AudioFileReader() = default;
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path) {
   quietMediaLog();
   std::unique_ptr<AudioFileReader> reader(new AudioFileReader());
-  const std::string context = "open " + path.filename().string();
-  AVFormatContext* format = nullptr;
-  checkAv(avformat_open_input(&format, path.c_str(), nullptr, nullptr), context.c_str());
-  reader->format_.reset(format);
-  checkAv(avformat_find_stream_info(format, nullptr), context.c_str());
+  reader->fileName_ = path.filename().string();
+  reader->format_ = openMediaInput(path);
+  AVFormatContext* format = reader->format_.get();
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (index < 0) return nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -47,14 +46,15 @@ void AudioFileReader::startDecoding() {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
-    throw MediaError("start decoding sound",
+    throw MediaError(fileName_, "start decoding sound",
                      std::string("no decoder for ") + avcodec_get_name(parameters->codec_id));
   }
   codec_.reset(avcodec_alloc_context3(codec));
   if (!codec_) throw std::bad_alloc();
-  checkAv(avcodec_parameters_to_context(codec_.get(), parameters), "start decoding sound");
+  checkAv(avcodec_parameters_to_context(codec_.get(), parameters), fileName_,
+          "start decoding sound");
   codec_->pkt_timebase = format_->streams[streamIndex_]->time_base;
-  checkAv(avcodec_open2(codec_.get(), codec, nullptr), "start decoding sound");
+  checkAv(avcodec_open2(codec_.get(), codec, nullptr), fileName_, "start decoding sound");
   resampler_ =
       std::make_unique<Resampler>(codec_->ch_layout, codec_->sample_fmt, codec_->sample_rate);
 }
@@ -80,7 +80,7 @@ bool AudioFileReader::decodeMore() {
       drained_ = true;
       return true;
     }
-    if (received != AVERROR(EAGAIN)) throw MediaError("decode sound", received);
+    if (received != AVERROR(EAGAIN)) throw MediaError(fileName_, "decode sound", received);
     if (inputEnded_) {
       drained_ = true;
       return false;
@@ -88,15 +88,16 @@ bool AudioFileReader::decodeMore() {
     const int read = av_read_frame(format_.get(), packet_.get());
     if (read == AVERROR_EOF) {
       inputEnded_ = true;
-      checkAv(avcodec_send_packet(codec_.get(), nullptr), "decode sound");
+      checkAv(avcodec_send_packet(codec_.get(), nullptr), fileName_, "decode sound");
       continue;
     }
-    checkAv(read, "read sound");
+    checkAv(read, fileName_, "read sound");
     if (packet_->stream_index == streamIndex_) {
       const int sent = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
       // A broken packet is skipped, as players do; the rest still plays.
-      if (sent < 0 && sent != AVERROR_INVALIDDATA) throw MediaError("decode sound", sent);
+      if (sent < 0 && sent != AVERROR_INVALIDDATA)
+        throw MediaError(fileName_, "decode sound", sent);
     } else {
       av_packet_unref(packet_.get());
     }
@@ -151,7 +152,8 @@ void AudioFileReader::seek(std::int64_t target) {
   const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
   const std::int64_t timestamp = start + av_rescale_q(target, tickBase, stream->time_base);
   if (av_seek_frame(format_.get(), streamIndex_, timestamp, AVSEEK_FLAG_BACKWARD) < 0) {
-    checkAv(av_seek_frame(format_.get(), streamIndex_, start, AVSEEK_FLAG_BACKWARD), "seek sound");
+    checkAv(av_seek_frame(format_.get(), streamIndex_, start, AVSEEK_FLAG_BACKWARD), fileName_,
+            "seek sound");
   }
   avcodec_flush_buffers(codec_.get());
   resampler_ =

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "media/ffmpeg_handles.h"
@@ -38,6 +39,8 @@ class AudioFileReader {
   bool decodeMore();
   void skipTo(std::int64_t position);
 
+  // The file's name, for the errors.
+  std::string fileName_;
   InputFormatContext format_;
   CodecContext codec_;
   std::unique_ptr<Resampler> resampler_;

@@ -44,7 +44,7 @@ AudioFileReader& CompositionReader::readerFor(TrackPlayer& player,
   auto found = player.readers.find(path);
   if (found != player.readers.end()) return *found->second;
   std::unique_ptr<AudioFileReader> reader = AudioFileReader::open(path);
-  if (!reader) throw MediaError("open " + path.filename().string(), "the file holds no sound");
+  if (!reader) throw MediaError(path.filename().string(), "open", "the file holds no sound");
   return *player.readers.emplace(path, std::move(reader)).first->second;
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "media/media_error.h"
+#include "media/media_input.h"
 #include "media/media_log.h"
 
 namespace brimlet::media {
@@ -38,11 +39,9 @@ VideoDecoder::~VideoDecoder() = default;
 std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& path) {
   quietMediaLog();
   std::unique_ptr<VideoDecoder> decoder(new VideoDecoder());
-  const std::string context = "open " + path.filename().string();
-  AVFormatContext* format = nullptr;
-  checkAv(avformat_open_input(&format, path.c_str(), nullptr, nullptr), context.c_str());
-  decoder->format_.reset(format);
-  checkAv(avformat_find_stream_info(format, nullptr), context.c_str());
+  decoder->fileName_ = path.filename().string();
+  decoder->format_ = openMediaInput(path);
+  AVFormatContext* format = decoder->format_.get();
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (index < 0) return nullptr;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -82,16 +81,16 @@ void VideoDecoder::start(int threads) {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
-    throw MediaError("start decoding",
+    throw MediaError(fileName_, "start decoding",
                      std::string("no decoder for ") + avcodec_get_name(parameters->codec_id));
   }
   codec_.reset(avcodec_alloc_context3(codec));
   if (!codec_) throw std::bad_alloc();
-  checkAv(avcodec_parameters_to_context(codec_.get(), parameters), "start decoding");
+  checkAv(avcodec_parameters_to_context(codec_.get(), parameters), fileName_, "start decoding");
   codec_->pkt_timebase = timeBase_;
   codec_->thread_count = threads;
   codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  checkAv(avcodec_open2(codec_.get(), codec, nullptr), "start decoding");
+  checkAv(avcodec_open2(codec_.get(), codec, nullptr), fileName_, "start decoding");
 }
 
 int VideoDecoder::width() const { return format_->streams[streamIndex_]->codecpar->width; }
@@ -113,22 +112,22 @@ std::optional<DecodedFrame> VideoDecoder::next() {
       return DecodedFrame{std::move(frame), time};
     }
     if (result == AVERROR_EOF || (result == AVERROR(EAGAIN) && sentEnd_)) return std::nullopt;
-    if (result != AVERROR(EAGAIN)) throw MediaError("decode", result);
+    if (result != AVERROR(EAGAIN)) throw MediaError(fileName_, "decode", result);
 
     result = av_read_frame(format_.get(), packet_.get());
     if (result == AVERROR_EOF) {
-      checkAv(avcodec_send_packet(codec_.get(), nullptr), "decode");
+      checkAv(avcodec_send_packet(codec_.get(), nullptr), fileName_, "decode");
       sentEnd_ = true;
       continue;
     }
-    checkAv(result, "read");
+    checkAv(result, fileName_, "read");
     if (packet_->stream_index != streamIndex_) {
       av_packet_unref(packet_.get());
       continue;
     }
     result = avcodec_send_packet(codec_.get(), packet_.get());
     av_packet_unref(packet_.get());
-    if (result < 0 && result != AVERROR_INVALIDDATA) throw MediaError("decode", result);
+    if (result < 0 && result != AVERROR_INVALIDDATA) throw MediaError(fileName_, "decode", result);
   }
 }
 
@@ -163,7 +162,7 @@ void VideoDecoder::seekToStart() {
   const std::int64_t first = streamStart();
   checkAv(avformat_seek_file(format_.get(), streamIndex_, std::numeric_limits<std::int64_t>::min(),
                              first, first, 0),
-          "seek");
+          fileName_, "seek");
 }
 
 std::optional<double> VideoDecoder::keyframeAtOrBefore(double t) const {

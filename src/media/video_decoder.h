@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "media/ffmpeg_handles.h"
 #include "media/frame_converter.h"
@@ -77,6 +78,8 @@ class VideoDecoder {
   std::int64_t streamStart() const;
   void seekToStart();
 
+  // The file's name, for the errors.
+  std::string fileName_;
   InputFormatContext format_;
   CodecContext codec_;
   Packet packet_ = makePacket();

@@ -42,7 +42,6 @@ struct CursorStyle {
 
 template <>
 struct EnumNames<CursorStyle::Kind> {
-  static constexpr const char* typeName = "CursorStyle.Kind";
   static constexpr std::array<std::pair<CursorStyle::Kind, std::string_view>, 4> items{{
       {CursorStyle::Kind::recorded, "recorded"},
       {CursorStyle::Kind::arrow, "arrow"},

@@ -175,9 +175,18 @@ JsonEncodingError::JsonEncodingError(const std::string& path)
       path_(path) {}
 
 JsonDecodingError::JsonDecodingError(std::string path, std::string reason)
-    : std::runtime_error(path.empty() ? reason : path + ": " + reason),
+    : JsonDecodingError({}, std::move(path), std::move(reason)) {}
+
+JsonDecodingError::JsonDecodingError(std::string file, std::string path, std::string reason)
+    : std::runtime_error((file.empty() ? std::string() : file + " cannot be read: ") +
+                         (path.empty() ? reason : path + ": " + reason)),
+      file_(std::move(file)),
       path_(std::move(path)),
       reason_(std::move(reason)) {}
+
+JsonDecodingError JsonDecodingError::inFile(std::string file) const {
+  return JsonDecodingError(std::move(file), path_, reason_);
+}
 
 std::string writeJson(const JsonValue& value, JsonStyle style) {
   std::string out;

@@ -42,14 +42,24 @@ class JsonEncodingError : public std::runtime_error {
 };
 
 // Decoding failure: `path` is the coding path ("events[3].kind", empty for the
-// top level) and `reason` what was wrong there.
+// top level) and `reason` what was wrong there. what() is "path: reason", or
+// the reason alone at the top level; once the file is known (inFile), it
+// begins with "<file> cannot be read: ".
 class JsonDecodingError : public std::runtime_error {
  public:
   JsonDecodingError(std::string path, std::string reason);
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
+  // The file's name; empty until inFile.
+  const std::string& file() const { return file_; }
+
+  // The same failure, said of the file named `file` ("events.json").
+  JsonDecodingError inFile(std::string file) const;
 
  private:
+  JsonDecodingError(std::string file, std::string path, std::string reason);
+
+  std::string file_;
   std::string path_;
   std::string reason_;
 };
@@ -69,8 +79,8 @@ std::string formatIsoDate(Date date);
 std::optional<Date> parseIsoDate(std::string_view text);
 
 // Enumerations stored by name: specialise EnumNames<E> with a static `items`
-// array of {case, name} pairs in declaration order, and optionally a static
-// `typeName` ("CursorStyle.Kind") that decoding errors name.
+// array of {case, name} pairs in declaration order. A stored name that is
+// none of them fails decoding with the list of the accepted ones.
 template <class E>
 struct EnumNames;
 
@@ -101,11 +111,6 @@ template <class T, class = void>
 struct HasEnumNames : std::false_type {};
 template <class T>
 struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::items)>> : std::true_type {};
-
-template <class T, class = void>
-struct HasEnumTypeName : std::false_type {};
-template <class T>
-struct HasEnumTypeName<T, std::void_t<decltype(EnumNames<T>::typeName)>> : std::true_type {};
 
 template <class T, class = void>
 struct HasFromJson : std::false_type {};
@@ -179,9 +184,11 @@ class Decoder {
     } else if constexpr (std::is_enum_v<T> && HasEnumNames<T>::value) {
       const std::string name = asString();
       if (auto item = enumFromName<T>(name)) return *item;
-      std::string type;
-      if constexpr (HasEnumTypeName<T>::value) type = std::string(EnumNames<T>::typeName) + " ";
-      fail("cannot initialize " + type + "from invalid value \"" + name + "\"");
+      std::string accepted;
+      for (const auto& [item, text] : EnumNames<T>::items) {
+        accepted += (accepted.empty() ? "" : ", ") + std::string(text);
+      }
+      fail("\"" + name + "\" is not one of " + accepted);
     } else if constexpr (std::is_integral_v<T>) {
       return asInteger<T>();
     } else if constexpr (IsVector<T>::value) {

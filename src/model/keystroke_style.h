@@ -48,7 +48,6 @@ struct KeystrokeStyle {
 
 template <>
 struct EnumNames<KeystrokeStyle::Position> {
-  static constexpr const char* typeName = "KeystrokeStyle.Position";
   using P = KeystrokeStyle::Position;
   static constexpr std::array<std::pair<P, std::string_view>, 9> items{{
       {P::topLeft, "topLeft"},

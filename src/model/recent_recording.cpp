@@ -34,7 +34,7 @@ std::optional<Date> fileSystemCreationDate(const fs::path& path) {
 
 std::optional<RecordingMeta> readMeta(const fs::path& recording) {
   try {
-    return decodeRecordingJson<RecordingMeta>(platform::readFile(recording / "meta.json"));
+    return RecordingBundle{recording}.readMeta();
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -50,6 +50,19 @@ RecordingBundle RecordingBundle::create(const std::filesystem::path& folder,
   return bundle;
 }
 
+RecordingMeta RecordingBundle::readMeta() const {
+  return readRecordingJson<RecordingMeta>(metaFile(), platform::RecordingFileLimits::metaJson);
+}
+
+EventLog RecordingBundle::readEvents() const {
+  return readRecordingJson<EventLog>(eventsFile(), platform::RecordingFileLimits::eventsJson);
+}
+
+std::vector<CursorImageInfo> RecordingBundle::readCursorList() const {
+  return readRecordingJson<std::vector<CursorImageInfo>>(
+      cursorsFile(), platform::RecordingFileLimits::cursorsJson);
+}
+
 void RecordingBundle::writeEvents(const EventLog& log) const {
   platform::writeFileAtomically(eventsFile(), encodeRecordingJson(withFiniteValues(log)));
 }

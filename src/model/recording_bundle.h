@@ -11,6 +11,7 @@
 #include "model/input_event.h"
 #include "model/json_coding.h"
 #include "model/recording_meta.h"
+#include "platform/regular_file.h"
 
 namespace brimlet {
 
@@ -29,6 +30,21 @@ std::string encodeRecordingJson(const T& value) {
 template <class T>
 T decodeRecordingJson(std::string_view bytes) {
   return decodeJson<T>(bytes);
+}
+
+// Reads one JSON file of a recording folder, a regular file of at most
+// `maxBytes` (platform::RecordingFileLimits), and decodes it. Throws
+// platform::FileReadError (a std::system_error) when it cannot be read, and
+// JsonDecodingError beginning with the file's name ("events.json cannot be
+// read: ...") when it does not decode.
+template <class T>
+T readRecordingJson(const std::filesystem::path& file, std::uint64_t maxBytes) {
+  const std::string bytes = platform::readRegularFile(file, maxBytes);
+  try {
+    return decodeRecordingJson<T>(bytes);
+  } catch (const JsonDecodingError& error) {
+    throw error.inFile(file.filename().string());
+  }
 }
 
 // The folder of one take, "<name>.brimlet"; every file of the take is found
@@ -74,6 +90,12 @@ struct RecordingBundle {
   std::filesystem::path audioFile(AudioTrack::Kind kind) const;
   std::filesystem::path audioDiagnosticsFile() const { return url / "audio-diagnostics.json"; }
   std::filesystem::path agentFolder() const { return url / "agent"; }
+
+  // meta.json, events.json and cursors.json read and decoded within their
+  // limits; see readRecordingJson for the errors.
+  RecordingMeta readMeta() const;
+  EventLog readEvents() const;
+  std::vector<CursorImageInfo> readCursorList() const;
 };
 
 }  // namespace brimlet

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/recording_bundle.h"
+#include "platform/regular_file.h"
 
 namespace brimlet {
 
@@ -38,6 +39,17 @@ RecordingEdit RecordingEdit::decodeJSON(std::string_view bytes) {
   // refused.
   if (edit.version > currentVersion) throw RecordingEditError::newerVersion(edit.version);
   return edit;
+}
+
+std::optional<RecordingEdit> RecordingEdit::readEditOrNone(const RecordingBundle& bundle) {
+  std::string bytes;
+  try {
+    bytes = platform::readRegularFile(bundle.editFile(), platform::RecordingFileLimits::editJson);
+  } catch (const platform::FileReadError& error) {
+    if (error.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+    throw RecordingEditError::unreadable(error.reason());
+  }
+  return decodeJSON(bytes);
 }
 
 TrimRange RecordingEdit::trimRange(double duration) const {

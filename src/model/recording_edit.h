@@ -23,6 +23,8 @@
 
 namespace brimlet {
 
+struct RecordingBundle;
+
 // The reader's errors. what() is the message shown to the user and written
 // for agents.
 class RecordingEditError : public std::runtime_error {
@@ -93,6 +95,12 @@ struct RecordingEdit {
   // Throws RecordingEditError: unreadable for anything that does not decode,
   // newerVersion for a version of 2 or more. Pure; any thread may call it.
   static RecordingEdit decodeJSON(std::string_view bytes);
+  // The recording's edit.json, or none when the folder has none yet (the
+  // take then renders as recorded). An edit.json that is there but cannot
+  // be read (not a regular file, over its size limit, no permission) throws
+  // RecordingEditError::unreadable with the reason, as one that does not
+  // decode does (see decodeJSON).
+  static std::optional<RecordingEdit> readEditOrNone(const RecordingBundle& bundle);
 
   // `duration` is the take's duration in seconds, finite and not negative.
   // The range lies within 0...duration and is at least min(duration, 0.5)

@@ -33,7 +33,6 @@ struct WebcamStyle {
 
 template <>
 struct EnumNames<WebcamStyle::Shape> {
-  static constexpr const char* typeName = "WebcamStyle.Shape";
   using S = WebcamStyle::Shape;
   static constexpr std::array<std::pair<S, std::string_view>, 3> items{{
       {S::circle, "circle"},
@@ -44,7 +43,6 @@ struct EnumNames<WebcamStyle::Shape> {
 
 template <>
 struct EnumNames<WebcamStyle::Corner> {
-  static constexpr const char* typeName = "WebcamStyle.Corner";
   using C = WebcamStyle::Corner;
   static constexpr std::array<std::pair<C, std::string_view>, 4> items{{
       {C::topLeft, "topLeft"},

@@ -17,13 +17,16 @@ std::string name(const std::filesystem::path& path) { return path.filename().str
 
 [[noreturn]] void throwErrno(int error, const std::filesystem::path& path) {
   const std::error_code code(error, std::generic_category());
-  throw FileReadError(code, name(path) + ": " + code.message());
+  throw FileReadError(code, name(path), code.message());
 }
 
 }  // namespace
 
-FileReadError::FileReadError(std::error_code code, std::string message)
-    : std::system_error(code), message_(std::move(message)) {}
+FileReadError::FileReadError(std::error_code code, std::string file, std::string reason)
+    : std::system_error(code),
+      file_(std::move(file)),
+      reason_(std::move(reason)),
+      message_(file_ + ": " + reason_) {}
 
 FileDescriptor openRegularFile(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
@@ -32,12 +35,12 @@ FileDescriptor openRegularFile(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) throwErrno(errno, path);
   if (S_ISDIR(info.st_mode)) {
-    throw FileReadError(std::make_error_code(std::errc::is_a_directory),
-                        name(path) + " is a folder, not a file");
+    throw FileReadError(std::make_error_code(std::errc::is_a_directory), name(path),
+                        "a folder, not a file");
   }
   if (!S_ISREG(info.st_mode)) {
-    throw FileReadError(std::make_error_code(std::errc::invalid_argument),
-                        name(path) + " is not a regular file");
+    throw FileReadError(std::make_error_code(std::errc::invalid_argument), name(path),
+                        "not a regular file");
   }
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -49,8 +52,8 @@ FileDescriptor openRegularFile(const std::filesystem::path& path) {
 std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
   const FileDescriptor file = openRegularFile(path);
   const auto tooLarge = [&] {
-    return FileReadError(std::make_error_code(std::errc::file_too_large),
-                         name(path) + " is larger than " +
+    return FileReadError(std::make_error_code(std::errc::file_too_large), name(path),
+                         "larger than " +
                              std::to_string((maxBytes + RecordingFileLimits::megabyte - 1) /
                                             RecordingFileLimits::megabyte) +
                              " MB");

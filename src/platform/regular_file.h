@@ -30,16 +30,22 @@ struct RecordingFileLimits {
   static constexpr int backgroundImagePixelMegabytes = 256;
 };
 
-// A file read failure whose text names the file and says what is wrong
-// ("edit.json is not a regular file", "events.json: Permission denied").
+// A file that cannot be read. what() is the file's name and the reason
+// ("edit.json: not a regular file", "events.json: Permission denied").
 // code() is the system's error, EISDIR for a folder, EINVAL for anything
 // else that is not a regular file, EFBIG for a file over its limit.
 class FileReadError : public std::system_error {
  public:
-  FileReadError(std::error_code code, std::string message);
+  FileReadError(std::error_code code, std::string file, std::string reason);
   const char* what() const noexcept override { return message_.c_str(); }
+  // The file's name, without its folder.
+  const std::string& file() const { return file_; }
+  // What is wrong, without the name ("larger than 8 MB").
+  const std::string& reason() const { return reason_; }
 
  private:
+  std::string file_;
+  std::string reason_;
   std::string message_;
 };
 

@@ -1,11 +1,11 @@
 #include "render/frame_compositor.h"
 
-#include <QImageReader>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
 #include "model/file_names.h"
+#include "platform/regular_file.h"
 #include "render/camera_transform.h"
 #include "render/engine/blur.h"
 #include "render/engine/composite.h"
@@ -46,9 +46,9 @@ std::optional<engine::Image> imageFill(const std::string& file,
   if (!folder) return std::nullopt;
   const auto path = fileInsideFolder(*folder, file);
   if (!path) return std::nullopt;
-  QImageReader reader(QString::fromStdString(path->string()));
-  reader.setAutoTransform(true);
-  const QImage picture = reader.read();
+  const QImage picture =
+      platform::readImageFile(*path, platform::RecordingFileLimits::backgroundImageFile,
+                              platform::RecordingFileLimits::backgroundImagePixelMegabytes);
   if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return std::nullopt;
   const engine::Image source = engine::Image::fromQImage(picture);
   const double s = std::max(static_cast<double>(size.width()) / source.width(),

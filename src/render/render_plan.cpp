@@ -1,13 +1,12 @@
 #include "render/render_plan.h"
 
-#include <QImageReader>
 #include <algorithm>
 #include <system_error>
 
 #include "model/file_names.h"
 #include "model/time_span.h"
 #include "model/webcam_look.h"
-#include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "render/zoom_planner.h"
 
 namespace brimlet {
@@ -31,10 +30,6 @@ const CursorStyle& cursorLook(const RecordingEdit& edit) {
   return edit.cursor ? *edit.cursor : defaults;
 }
 
-bool hasOverrides(const WebcamSpan& span) {
-  return span.shape || span.corner || span.size || span.cornerRadius;
-}
-
 }  // namespace
 
 RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling,
@@ -42,20 +37,10 @@ RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScali
   RenderPlan plan;
   plan.bundleURL = bundle.url;
 
-  if (edit) {
-    plan.edit = *edit;
-  } else {
-    std::optional<std::string> editBytes;
-    try {
-      editBytes = platform::readFile(bundle.editFile());
-    } catch (const std::system_error&) {
-      // Normally there is no edit yet: the take renders as recorded.
-    }
-    if (editBytes) plan.edit = RecordingEdit::decodeJSON(*editBytes);
-  }
-
-  plan.meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
-  EventLog log = decodeRecordingJson<EventLog>(platform::readFile(bundle.eventsFile()));
+  // Without edit.json the take renders as recorded: the empty edit.
+  plan.edit = edit ? *edit : RecordingEdit::readEditOrNone(bundle).value_or(RecordingEdit{});
+  plan.meta = bundle.readMeta();
+  EventLog log = bundle.readEvents();
   plan.timeline = std::make_shared<const EventTimeline>(plan.meta, std::move(log.events));
   plan.settings = std::make_shared<const RenderSettings>(
       RenderSettings::forEdit(plan.edit, highQualityScaling, bundle.url));
@@ -88,7 +73,7 @@ void RenderPlan::buildPath() {
 
 void RenderPlan::buildBubbles() {
   bubble = WebcamBubble::make(edit.webcam.value_or(defaultWebcamStyle()), *settings);
-  spanBubbles = makeSpanBubbles(edit, *settings);
+  spanBubbles = std::make_shared<const WebcamBubbleCache>(settings);
 }
 
 void RenderPlan::buildKeystrokes() {
@@ -161,36 +146,20 @@ CursorImages RenderPlan::loadCursors(const RecordingBundle& bundle) {
   CursorImages images;
   std::vector<CursorImageInfo> list;
   try {
-    list =
-        decodeRecordingJson<std::vector<CursorImageInfo>>(platform::readFile(bundle.cursorsFile()));
+    list = bundle.readCursorList();
   } catch (const std::exception&) {
     return images;
   }
   for (const CursorImageInfo& info : list) {
     const auto file = fileInsideFolder(bundle.cursorsFolder(), info.file);
     if (!file) continue;
-    QImageReader reader(QString::fromStdString(file->string()));
-    const QImage picture = reader.read();
+    const QImage picture =
+        platform::readImageFile(*file, platform::RecordingFileLimits::cursorImageFile,
+                                platform::RecordingFileLimits::cursorImagePixelMegabytes);
     if (picture.isNull()) continue;
     images.insert_or_assign(info.id, CursorImage{engine::Image::fromQImage(picture), info});
   }
   return images;
-}
-
-std::map<QUuid, WebcamBubble> RenderPlan::makeSpanBubbles(const RecordingEdit& edit,
-                                                          const RenderSettings& settings) {
-  std::map<QUuid, WebcamBubble> bubbles;
-  if (!edit.webcamSpans) return bubbles;
-  const WebcamStyle base = edit.webcam.value_or(defaultWebcamStyle());
-  for (const WebcamSpan& span : *edit.webcamSpans) {
-    if (!hasOverrides(span)) continue;
-    if (auto made = WebcamBubble::make(resolvedWebcamStyle(span, base), settings)) {
-      bubbles.insert_or_assign(span.id, std::move(*made));
-    } else {
-      bubbles.erase(span.id);
-    }
-  }
-  return bubbles;
 }
 
 }  // namespace brimlet

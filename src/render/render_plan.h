@@ -20,6 +20,7 @@
 #include "render/placed_image.h"
 #include "render/render_settings.h"
 #include "render/webcam_bubble.h"
+#include "render/webcam_bubble_cache.h"
 
 namespace brimlet {
 
@@ -55,10 +56,6 @@ class RenderPlan {
   // name or not a picture are left out, and an unreadable list gives none. Never fails.
   static CursorImages loadCursors(const RecordingBundle& bundle);
 
-  // One bubble for each webcam block that overrides part of the shared look.
-  static std::map<QUuid, WebcamBubble> makeSpanBubbles(const RecordingEdit& edit,
-                                                       const RenderSettings& settings);
-
   // The look a webcam bubble takes without an edited one.
   static WebcamStyle defaultWebcamStyle() { return WebcamStyle(); }
 
@@ -92,7 +89,8 @@ class RenderPlan {
   std::shared_ptr<const FrameCompositor> compositor;
   // Absent when the shared webcam look is hidden.
   std::optional<WebcamBubble> bubble;
-  std::map<QUuid, WebcamBubble> spanBubbles;
+  // The bubbles of webcam blocks that override part of the shared look, made as they are drawn.
+  std::shared_ptr<const WebcamBubbleCache> spanBubbles;
   std::shared_ptr<const KeystrokeTimeline> keystrokes;
   // Null when the edit has no keys look or it is hidden.
   std::shared_ptr<const KeystrokeOverlay> keyOverlay;

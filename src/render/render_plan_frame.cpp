@@ -67,15 +67,17 @@ RenderPlan::CursorEffects RenderPlan::cursorEffects(double t) const {
 std::optional<PlacedImage> RenderPlan::webcamOverlay(const engine::Image& webcam, double t) const {
   if (!bubble) return std::nullopt;
   const WebcamBubble* shown = &*bubble;
+  std::shared_ptr<const WebcamBubble> own;
   double opacity = 1;
   if (edit.webcamSpans) {
-    const auto look = webcamLookAt(*edit.webcamSpans, edit.webcam.value_or(defaultWebcamStyle()), t,
-                                   meta.duration, kWebcamFade);
+    const WebcamStyle shared = edit.webcam.value_or(defaultWebcamStyle());
+    const auto look = webcamLookAt(*edit.webcamSpans, shared, t, meta.duration, kWebcamFade);
     if (!look) return std::nullopt;
     opacity = look->opacity;
-    if (auto own = spanBubbles.find(look->span.id); own != spanBubbles.end()) {
-      shown = &own->second;
-    }
+    // A block that overrides part of the look has a bubble of its own.
+    const WebcamStyle style = resolvedWebcamStyle(look->span, shared);
+    if (style != shared) own = spanBubbles->bubbleFor(style);
+    if (own) shown = own.get();
   }
   if (!(opacity > 0)) return std::nullopt;
   PlacedImage image = shown->render(webcam);

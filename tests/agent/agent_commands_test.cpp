@@ -147,7 +147,7 @@ TEST_F(CommandTest, FrameFailureCarriesTheExportersMessage) {
 TEST_F(CommandTest, ExportChoosesTheContainerFromTheEdit) {
   run(exportLink() + "&t=5");
   ASSERT_EQ(exporter.fileCalls.size(), 1u);
-  EXPECT_EQ(exporter.fileCalls[0].container, AgentExporter::Container::mp4);
+  EXPECT_EQ(exporter.fileCalls[0].container, ExportFileKind::mp4);
   EXPECT_EQ(exporter.fileCalls[0].recording, take);
   EXPECT_EQ(readFile(take / "agent" / "export.mp4"), "mp4 #1");
   EXPECT_EQ(resultJson()["files"], JsonValue::array({(take / "agent" / "export.mp4").string()}));
@@ -155,7 +155,7 @@ TEST_F(CommandTest, ExportChoosesTheContainerFromTheEdit) {
 
   writeFile(take / "edit.json", R"({"version":1,"format":"gif"})");
   run(exportLink());
-  EXPECT_EQ(exporter.fileCalls[1].container, AgentExporter::Container::gif);
+  EXPECT_EQ(exporter.fileCalls[1].container, ExportFileKind::gif);
   EXPECT_EQ(readFile(take / "agent" / "export.gif"), "gif #1");
   EXPECT_EQ(readFile(take / "agent" / "export.mp4"), "mp4 #1") << "older export stays";
   EXPECT_EQ(resultJson()["files"], JsonValue::array({(take / "agent" / "export.gif").string()}));

@@ -1,11 +1,15 @@
 #include "agent/agent_link_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -64,6 +68,45 @@ bool waitUntilIdle(AgentLinkRunner& runner) {
   QTimer::singleShot(10000, &loop, &QEventLoop::quit);
   loop.exec();
   return runner.isIdle();
+}
+
+// Standard error, as written while `run` runs.
+std::string standardErrorOf(const std::function<void()>& run) {
+  TempDir dir;
+  const fs::path file = dir / "stderr";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int capture = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(capture, 2);
+  ::close(capture);
+  run();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  return readFile(file);
+}
+
+TEST(AgentLinkRunner, EveryDroppedLinkLeavesOneLineSayingWhy) {
+  TempDir root;
+  const fs::path take = makeTake(root, "a.brimlet");
+  fs::create_symlink(root.path(), take / "agent");
+  auto exporter = std::make_shared<SlowExporter>();
+  const std::string log = standardErrorOf([&] {
+    AgentLinkRunner runner(exporter, root.path());
+    runner.handle("https://example.com/");
+    runner.handle(QString::fromStdString("brimlet://frame?t=1&bundle=" + root.path().string()));
+    runner.handle(QString::fromStdString("brimlet://frame?t=1&bundle=" + take.string()));
+    EXPECT_TRUE(waitUntilIdle(runner));
+  });
+  EXPECT_EQ(log,
+            "brimlet: dropped the link \"https://example.com/\": not a brimlet link\n"
+            "brimlet: dropped the link \"brimlet://frame?t=1&bundle=" +
+                root.path().string() + "\": " + root.path().string() +
+                " is not a recording folder (a folder named *.brimlet)\n"
+                "brimlet: dropped the link \"brimlet://frame?bundle=" +
+                take.string() + "\": " + (take / "agent").string() +
+                " is a link or a file, not a folder; nothing is written through it\n");
+  EXPECT_TRUE(exporter->order.empty());
 }
 
 TEST(AgentLinkRunner, RunsLinksOfOneRecordingOneAfterTheOther) {

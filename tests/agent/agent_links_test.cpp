@@ -197,5 +197,31 @@ TEST_F(MakeRequestTest, AnythingButARealRecordingIsDropped) {
   EXPECT_TRUE(request("brimlet://frame?bundle=~/Movies/take.brimlet&bundle"));
 }
 
+TEST_F(MakeRequestTest, ADroppedLinkSaysWhy) {
+  const fs::path movies = home / "Movies";
+  fs::create_directories(movies / "plain");
+  fs::create_directories(movies / "empty.brimlet");
+  fs::create_symlink(movies / "plain", movies / "linked.brimlet");
+  const struct {
+    std::string query;
+    std::string why;
+  } cases[] = {
+      {"t=1", "the link names no recording (no \"bundle=\")"},
+      {"bundle=Movies/take.brimlet", "\"Movies/take.brimlet\" is not an absolute path"},
+      {"bundle=" + (movies / "plain").string(),
+       (movies / "plain").string() + " is not a recording folder (a folder named *.brimlet)"},
+      {"bundle=" + (movies / "linked.brimlet").string(),
+       (movies / "linked.brimlet").string() + " leads to " +
+           fs::canonical(movies / "plain").string() + ", which is not a recording folder"},
+      {"bundle=" + (movies / "empty.brimlet").string() + "/",
+       (movies / "empty.brimlet").string() + " holds no meta.json, so it is not a recording"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(makeRequest(*parseLink("brimlet://frame?" + c.query), home.path(), &why));
+    EXPECT_EQ(why, c.why) << c.query;
+  }
+}
+
 }  // namespace
 }  // namespace brimlet::AgentLinks

@@ -24,7 +24,7 @@ class FakeExporter : public AgentExporter {
   struct FileCall {
     std::filesystem::path recording;
     std::filesystem::path output;
-    Container container;
+    ExportFileKind container;
   };
 
   std::vector<std::filesystem::path> exportFrames(const RecordingBundle& recording,
@@ -50,22 +50,25 @@ class FakeExporter : public AgentExporter {
 
   void exportFile(const RecordingBundle& recording, const std::filesystem::path& output,
                   const std::optional<RecordingEdit>& edit) override {
-    const Container container = containerFor(edit);
+    const ExportFileKind container = exportFileKind(edit);
     {
       std::lock_guard lock(mutex);
       fileCalls.push_back({recording.url, output, container});
     }
-    if (std::filesystem::exists(std::filesystem::symlink_status(output))) {
-      throw std::runtime_error("output in the way");
+    // As the real one: written beside the output, renamed when whole; a
+    // failing run has written part of its file when it fails.
+    std::filesystem::path partial = output;
+    partial += ".partial";
+    writeFile(partial, failure ? "partial" : exportContent(container));
+    if (failure) {
+      std::filesystem::remove(partial);
+      throw std::runtime_error(*failure);
     }
-    // A failing run has written part of its file when it fails.
-    writeFile(output, failure ? "partial" : exportContent(container));
-    if (failure) throw std::runtime_error(*failure);
+    std::filesystem::rename(partial, output);
   }
 
-  std::string exportContent(Container container) const {
-    return std::string(container == Container::gif ? "gif" : "mp4") + " #" +
-           std::to_string(exportNumber);
+  std::string exportContent(ExportFileKind container) const {
+    return std::string(fileExtension(container)) + " #" + std::to_string(exportNumber);
   }
 
   double duration = 10;

@@ -7,9 +7,9 @@
 
 #include "editor/media_preview_factory.h"
 #include "editor/preview_compositor.h"
+#include "export/video_frames.h"
 #include "media/audio_file_reader.h"
 #include "media/composition_reader.h"
-#include "media/video_frames.h"
 #include "preview_test_support.h"
 #include "support/temp_dir.h"
 

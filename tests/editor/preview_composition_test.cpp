@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "preview_test_support.h"
 #include "support/temp_dir.h"
 

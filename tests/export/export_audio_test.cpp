@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "export/click_sound.h"
+#include "export/export_error.h"
 #include "media/asset_writer.h"
 #include "media/audio_file_reader.h"
-#include "media/export_error.h"
 #include "media/media_error.h"
 #include "media_tools.h"
 #include "platform/atomic_file.h"

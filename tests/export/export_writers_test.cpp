@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <stdexcept>
 
 #include "export/export_audio.h"
+#include "export/export_error.h"
 #include "export/export_frame_source.h"
 #include "export/exporter.h"
-#include "media/export_error.h"
-#include "media/video_frames.h"
+#include "export/video_frames.h"
 #include "media_tools.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
@@ -147,7 +149,8 @@ TEST(ExportWriters, StartFailuresNameWhatCouldNotStart) {
     Exporter::writeGIF(frames, dir / "missing" / "take.gif", [](double) {});
     FAIL();
   } catch (const ExportError& error) {
-    EXPECT_STREQ(error.what(), "Export could not start: the file cannot be written");
+    EXPECT_STREQ(error.what(),
+                 "Export could not start: the file cannot be written: No such file or directory");
   }
   try {
     Exporter::writeMP4(frames, nullptr, dir / "missing" / "take.mp4", [](double) {});
@@ -197,6 +200,35 @@ TEST(ExportWriters, GifLoopsAtTheFormatsSizeWithPatchesForUnchangedFrames) {
   EXPECT_NE(sizes[8], std::make_pair(1, 1));
 }
 
+// A disk that fills up during a GIF export must say so, as the MP4 path
+// does; a file size limit fails the writes the same way.
+TEST(ExportWriters, AGifThatCannotBeWrittenSaysWhy) {
+  TempDir dir;
+  FakeFrames frames(OutputFormat::gif, 4);
+  struct Limit {
+    rlimit old{};
+    Limit() {
+      std::signal(SIGXFSZ, SIG_IGN);
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      rlimit small = old;
+      small.rlim_cur = 4096;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~Limit() {
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, SIG_DFL);
+    }
+  };
+  try {
+    const Limit limit;
+    Exporter::writeGIF(frames, dir / "take.gif", [](double) {});
+    FAIL();
+  } catch (const ExportError& error) {
+    EXPECT_STREQ(error.what(), "Export failed: the GIF could not be written: File too large");
+  }
+  EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
 TEST(ExportWriters, AFrameOfTheWrongSizeFailsEitherFileAndLeavesNone) {
   TempDir dir;
   FakeFrames gifFrames(OutputFormat::gif, 8);
@@ -205,7 +237,8 @@ TEST(ExportWriters, AFrameOfTheWrongSizeFailsEitherFileAndLeavesNone) {
     Exporter::writeGIF(gifFrames, dir / "take.gif", [](double) {});
     FAIL();
   } catch (const ExportError& error) {
-    EXPECT_STREQ(error.what(), "Export failed: the GIF could not be written");
+    EXPECT_STREQ(error.what(),
+                 "Export failed: the GIF could not be written: frame is 802x450, not 800x450");
   }
   FakeFrames mp4Frames(OutputFormat::wide, 8);
   mp4Frames.wrongSizeAt = 3;

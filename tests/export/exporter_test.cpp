@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/export_error.h"
-#include "media/video_frames.h"
+#include "export/export_error.h"
+#include "export/video_frames.h"
 #include "media_tools.h"
 #include "model/time_map.h"
 #include "support/temp_dir.h"

@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "media/video_frames.h"
+#include "media/video_decoder.h"
 #include "model/recording_bundle.h"
 #include "support/temp_dir.h"
 
 namespace brimlet::fixtures {
 namespace {
+
+// The picture shown at `t` seconds of the file's own timeline.
+QImage pictureAt(const std::filesystem::path& file, double t) {
+  std::unique_ptr<media::VideoDecoder> decoder = media::VideoDecoder::open(file);
+  if (!decoder) return QImage();
+  decoder->start();
+  QImage shown;
+  while (std::optional<media::DecodedFrame> frame = decoder->next()) {
+    if (frame->time > t) break;
+    shown = decoder->toImage(*frame->frame);
+  }
+  return shown;
+}
 
 TEST(FixtureFrameTest, NumbersReadBackAtSeveralSizes) {
   for (auto [width, height] : {std::pair{320, 180}, std::pair{64, 64}, std::pair{1920, 1080}}) {
@@ -66,13 +79,9 @@ TEST(FixtureRecordingTest, FolderReadsBackThroughTheModel) {
   EXPECT_EQ(downs, 2);
   EXPECT_EQ(brimlet::testing::readFile(bundle.cursorsFile()), "[]");
 
-  auto screen = VideoFrames::open(bundle.screenVideoFile(), true, 0);
-  ASSERT_TRUE(screen);
-  EXPECT_EQ(readFrameNumber(*screen->frame(1.0)), 30);
-  auto webcam = VideoFrames::open(bundle.webcamVideoFile(), false, meta.webcam->offset);
-  ASSERT_TRUE(webcam);
-  EXPECT_EQ(webcam->frame(0.25), std::nullopt);
-  EXPECT_EQ(readFrameNumber(*webcam->frame(1.0)), 15);
+  EXPECT_EQ(readFrameNumber(pictureAt(bundle.screenVideoFile(), 1.0)), 30);
+  // The webcam file starts at the offset on the take's timeline.
+  EXPECT_EQ(readFrameNumber(pictureAt(bundle.webcamVideoFile(), 1.0 - meta.webcam->offset)), 15);
 }
 
 }  // namespace

@@ -75,8 +75,7 @@ TEST(CursorStyle, NullKeepsDefaultsButWrongValuesFail) {
   try {
     decodeJson<CursorStyle>(R"({"kind":"Arrow"})");
   } catch (const JsonDecodingError& error) {
-    EXPECT_NE(error.reason().find("Arrow"), std::string::npos) << error.reason();
-    EXPECT_NE(error.reason().find("Kind"), std::string::npos) << error.reason();
+    EXPECT_EQ(error.reason(), "\"Arrow\" is not one of recorded, arrow, windowsArrow, circle");
   }
 }
 

@@ -57,14 +57,15 @@ TEST(EventLogCoding, ReaderErrorsNamePathAndReason) {
   };
   const Case cases[] = {
       {R"({"version":1,"events":[{"t":0,"kind":"move"},{"t":1,"kind":"tap"}]})", "events[1].kind",
-       "invalid value \"tap\""},
+       "\"tap\" is not one of move, drag, mouseDown, mouseUp, scroll, keyDown, keyUp, flags, "
+       "cursor, window"},
       {R"({"version":1,"events":[{"kind":"move"}]})", "events[0].t", "no value"},
       {R"({"version":1,"events":[{"t":null,"kind":"move"}]})", "events[0].t", "no value"},
       {R"({"version":1,"events":[{"t":0}]})", "events[0].kind", "no value"},
       {R"({"version":1,"events":[{"t":0,"kind":"move","button":1.5}]})", "events[0].button",
        "whole number"},
       {R"({"version":1,"events":[{"t":0,"kind":"key","flags":-1}]})", "events[0].kind",
-       "invalid value"},
+       "\"key\" is not one of"},
       {R"({"version":1,"events":[{"t":0,"kind":"flags","flags":-1}]})", "events[0].flags",
        "unsigned 64-bit"},
       {R"({"version":1,"events":[{"t":0,"kind":"move","keyCode":9223372036854775808}]})",

@@ -72,8 +72,10 @@ TEST(WebcamStyle, WrongValuesFailWithTheirPath) {
     const char* reasonPart;
   };
   const Case cases[] = {
-      {R"({"shape":"square"})", "shape", "WebcamStyle.Shape from invalid value \"square\""},
-      {R"({"corner":"TopLeft"})", "corner", "WebcamStyle.Corner from invalid value \"TopLeft\""},
+      {R"({"shape":"square"})", "shape",
+       "\"square\" is not one of circle, squircle, roundedSquare"},
+      {R"({"corner":"TopLeft"})", "corner",
+       "\"TopLeft\" is not one of topLeft, topRight, bottomLeft, bottomRight"},
       {R"({"shape":1})", "shape", "text"},
       {R"({"hidden":"false"})", "hidden", "Boolean"},
       {R"({"size":"0.3"})", "size", "number"},

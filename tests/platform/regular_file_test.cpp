@@ -42,11 +42,11 @@ TEST(RegularFile, RefusesEverythingThatIsNotARegularFileWithoutBlocking) {
     const char* name;
     const char* message;
   } cases[] = {
-      {"pipe.json", "pipe.json is not a regular file"},
-      {"zero.json", "zero.json is not a regular file"},
-      {"null.json", "null.json is not a regular file"},
+      {"pipe.json", "pipe.json: not a regular file"},
+      {"zero.json", "zero.json: not a regular file"},
+      {"null.json", "null.json: not a regular file"},
       {"socket.json", "socket.json: No such device or address"},
-      {"folder.json", "folder.json is a folder, not a file"},
+      {"folder.json", "folder.json: a folder, not a file"},
       {"missing.json", "missing.json: No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -73,7 +73,7 @@ TEST(RegularFile, ReadsUpToItsLimitAndRefusesMore) {
     ADD_FAILURE() << "read";
   } catch (const FileReadError& error) {
     EXPECT_EQ(error.code(), std::errc::file_too_large);
-    EXPECT_STREQ(error.what(), "events.json is larger than 1 MB");
+    EXPECT_STREQ(error.what(), "events.json: larger than 1 MB");
   }
   // Files of the proc file system tell no size and are read to their end.
   EXPECT_FALSE(readRegularFile("/proc/self/status", 1 << 20).empty());

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "model/webcam_look.h"
 #include "render/engine/parallel.h"
 #include "render/render_plan.h"
 #include "render_plan_test_support.h"
@@ -90,12 +91,14 @@ TEST(RenderPlanFrameTest, BlockListsDecideWhereWebcamAndKeysShow) {
   plan = plan.applyingEdit(edit);
   const auto inside = plan.webcamOverlay(camera, 2);
   ASSERT_TRUE(inside);
-  EXPECT_EQ(inside->rect().center(), plan.spanBubbles.at(corner.id).rasterRect.center());
+  const QRect cornerRect =
+      plan.spanBubbles->bubbleFor(resolvedWebcamStyle(corner, WebcamStyle()))->rasterRect;
+  EXPECT_EQ(inside->rect().center(), cornerRect.center());
   EXPECT_LT(inside->rect().top(), 100);
   // Fading in over 0.25 s from the block's start.
   const auto fading = plan.webcamOverlay(camera, 1.125);
   ASSERT_TRUE(fading);
-  const QPoint c = plan.spanBubbles.at(corner.id).rasterRect.center() - fading->at;
+  const QPoint c = cornerRect.center() - fading->at;
   EXPECT_NEAR(fading->image.pixel(c.x(), c.y()).a, 128, 2);
   EXPECT_FALSE(plan.webcamOverlay(camera, 0.5));
   EXPECT_FALSE(plan.keystrokeOverlay(1.05));

@@ -230,20 +230,29 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
   EXPECT_EQ(applied.path->samples, fresh.path->samples);
 }
 
-TEST(RenderPlanTest, WebcamBlocksWithOverridesGetTheirOwnBubble) {
+TEST(RenderPlanTest, WebcamLooksShareOneBubbleAndFewAreKept) {
   RecordingEdit edit;
-  WebcamSpan plain{QUuid::createUuid(), 0, 1};
-  WebcamSpan corner{QUuid::createUuid(), 1, 2};
-  corner.corner = WebcamStyle::Corner::topLeft;
-  edit.webcamSpans = std::vector<WebcamSpan>{plain, corner};
-  const RenderSettings settings = RenderSettings::forEdit(edit, true, std::nullopt);
-  const auto bubbles = RenderPlan::makeSpanBubbles(edit, settings);
-  ASSERT_EQ(bubbles.size(), 1u);
-  EXPECT_EQ(bubbles.at(corner.id).rect, QRectF(36, 774, 270, 270));
+  auto settings =
+      std::make_shared<const RenderSettings>(RenderSettings::forEdit(edit, true, std::nullopt));
+  const WebcamBubbleCache cache(settings);
+  WebcamStyle topLeft;
+  topLeft.corner = WebcamStyle::Corner::topLeft;
+  const auto first = cache.bubbleFor(topLeft);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rect, QRectF(36, 774, 270, 270));
+  EXPECT_EQ(cache.bubbleFor(topLeft), first) << "one bubble per look";
+  for (int i = 0; i < 20; ++i) {
+    WebcamStyle look;
+    look.size = 0.1 + 0.01 * i;
+    EXPECT_TRUE(cache.bubbleFor(look));
+  }
+  EXPECT_EQ(cache.size(), WebcamBubbleCache::keptLooks);
+  EXPECT_EQ(first->rect, QRectF(36, 774, 270, 270))
+      << "a dropped bubble stays valid for its holder";
 
-  edit.webcam = WebcamStyle();
-  edit.webcam->hidden = true;
-  EXPECT_TRUE(RenderPlan::makeSpanBubbles(edit, settings).empty());
+  WebcamStyle hidden;
+  hidden.hidden = true;
+  EXPECT_FALSE(cache.bubbleFor(hidden));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Test entry point shared by every test program: a QGuiApplication (or a
 // QApplication, for tests of widgets) on the offscreen platform, so that fonts,
 // painting and image codecs work headless. Qt sets the C locale from the
-// environment, so tests run as under the user's locale.
+// environment, so tests run as under the user's locale, except for the
+// system's messages: those stay in the C locale, so that tests can compare
+// the texts people read ("edit.json: No such file or directory").
 #include <gtest/gtest.h>
+#include <clocale>
 #include <cstdlib>
 
 #ifdef BRIMLET_TEST_WIDGETS
@@ -17,5 +20,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
+  std::setlocale(LC_MESSAGES, "C");
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include "editor-ui/inspector/frame_section.h"
 #include "editor-ui/inspector/inspector_summaries.h"
 #include "editor-ui/inspector/speed_section.h"
+#include "editor-ui/inspector/webcam_section.h"
 #include "editor/preview_model.h"
 
 namespace brimlet {
@@ -44,9 +45,13 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
        nullptr});
   specs.push_back({QStringLiteral("Cursor"), "inspector.cursor.open.2", true, nullptr,
                    cursorSummary, nullptr, nullptr});
-  specs.push_back({QStringLiteral("Webcam"), "inspector.webcam.open.2", true,
-                   [](const PreviewModel& model) { return model.hasWebcam(); }, webcamSummary,
-                   nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Webcam"), "inspector.webcam.open.2", true,
+       [](const PreviewModel& model) { return model.hasWebcam(); }, webcamSummary,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new WebcamSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   // Two faces: the controls for a take with key presses, the note for one without.
   specs.push_back({QStringLiteral("Keystrokes"), "inspector.keys.open.2", true, nullptr,
                    keysSummary, nullptr,

@@ -1,8 +1,8 @@
-#include "media/video_frames.h"
+#include "export/video_frames.h"
 
 #include <utility>
 
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "media/media_error.h"
 
 namespace brimlet {

@@ -1,8 +1,8 @@
-#include "media/video_frames.h"
+#include "export/video_frames.h"
 
 #include <gtest/gtest.h>
 
-#include "media/export_error.h"
+#include "export/export_error.h"
 #include "media/media_error.h"
 #include "media_tools.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "media/export_error.h"
+#include "export/export_error.h"
 
 #include <utility>
 
