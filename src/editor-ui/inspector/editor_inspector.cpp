@@ -51,20 +51,20 @@ EditorInspector::EditorInspector(PreviewModel& model, InspectorServices services
   layout->setSpacing(0);
 
   specs_ = inspectorSections(services_);
-  for (const InspectorSectionSpec& spec : specs_) {
+  for (const InspectorSectionSpec& entry : specs_) {
     InspectorSection::Config config;
-    config.title = spec.title;
-    config.key = spec.key;
-    config.openByDefault = spec.openByDefault;
-    if (spec.content) {
-      config.makeContent = [this, make = spec.content](QWidget* parentWidget) {
+    config.title = entry.title;
+    config.key = entry.key;
+    config.openByDefault = entry.openByDefault;
+    if (entry.content) {
+      config.makeContent = [this, make = entry.content](QWidget* parentWidget) {
         return make(model_, services_, parentWidget);
       };
     }
     auto* section = new InspectorSection(std::move(config), *services_.defaults, column);
     layout->addWidget(section);
     sections_.push_back(section);
-    faces_.push_back(spec.face ? spec.face(model_) : 0);
+    faces_.push_back(entry.face ? entry.face(model_) : 0);
   }
 
   errorLine_ = new QLabel(column);
@@ -110,11 +110,11 @@ QStringList EditorInspector::shownTitles() const {
 
 void EditorInspector::refresh() {
   for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const InspectorSectionSpec& spec = specs_[i];
+    const InspectorSectionSpec& entry = specs_[i];
     InspectorSection* section = sections_[i];
-    section->setVisible(!spec.shown || spec.shown(model_));
-    section->setSummary(spec.summary ? spec.summary(model_) : QString());
-    const int face = spec.face ? spec.face(model_) : 0;
+    section->setVisible(!entry.shown || entry.shown(model_));
+    section->setSummary(entry.summary ? entry.summary(model_) : QString());
+    const int face = entry.face ? entry.face(model_) : 0;
     if (face != faces_[i]) {
       faces_[i] = face;
       section->rebuildContent();
