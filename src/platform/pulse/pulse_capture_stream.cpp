@@ -76,18 +76,18 @@ std::string PulseCaptureStream::systemSoundSource() {
 
 void PulseCaptureStream::connect(Record& record) {
   pa_context* context = server_->readyContext();
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE,
-                            static_cast<std::uint32_t>(configuration_.sampleRate),
-                            static_cast<std::uint8_t>(configuration_.channels)};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE,
+                                    static_cast<std::uint32_t>(configuration_.sampleRate),
+                                    static_cast<std::uint8_t>(configuration_.channels)};
   const char* name = record.output == Output::system ? "System sound" : "Microphone";
-  record.stream = pa_stream_new(context, name, &spec, nullptr);
+  record.stream = pa_stream_new(context, name, &sampleFormat, nullptr);
   if (record.stream == nullptr) throw AudioServerError(server_->lastError());
   pa_stream_set_read_callback(record.stream, &PulseCaptureStream::onRead, &record);
   pa_stream_set_state_callback(record.stream, &PulseCaptureStream::onState, &record);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xff, sizeof attributes);
   attributes.fragsize = static_cast<std::uint32_t>(
-      pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentSeconds * PA_USEC_PER_SEC), &spec));
+      pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentSeconds * PA_USEC_PER_SEC), &sampleFormat));
   const auto flags =
       static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
@@ -163,9 +163,9 @@ void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
   auto& record = *static_cast<Record*>(data);
   PulseCaptureStream& owner = *record.owner;
   const double now = hostTimeSeconds();
-  const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
-  const double bytesPerSecond = static_cast<double>(pa_bytes_per_second(spec));
-  const std::size_t frameBytes = pa_frame_size(spec);
+  const pa_sample_spec* sampleFormat = pa_stream_get_sample_spec(stream);
+  const double bytesPerSecond = static_cast<double>(pa_bytes_per_second(sampleFormat));
+  const std::size_t frameBytes = pa_frame_size(sampleFormat);
   // The age of the oldest frame not yet read: the stream's latency, or at
   // least the frames already waiting when the server gives no timing yet.
   double age = static_cast<double>(pa_stream_readable_size(stream)) / bytesPerSecond;
@@ -181,8 +181,8 @@ void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
     if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0) break;
     if (bytes != nullptr && owner.handlers_.onBuffer) {
       AudioBuffer buffer;
-      buffer.format = {static_cast<int>(spec->rate), spec->channels, AudioSampleType::float32,
-                       true};
+      buffer.format = {static_cast<int>(sampleFormat->rate), sampleFormat->channels,
+                       AudioSampleType::float32, true};
       buffer.frameCount = static_cast<std::int64_t>(length / frameBytes);
       const auto* begin = static_cast<const std::uint8_t*>(bytes);
       buffer.planes.emplace_back(begin, begin + buffer.frameCount * frameBytes);
@@ -191,7 +191,7 @@ void PulseCaptureStream::onRead(pa_stream* stream, std::size_t, void* data) {
         record.nextTime = measured;
       }
       buffer.presentationTime = *record.nextTime;
-      *record.nextTime += static_cast<double>(buffer.frameCount) / spec->rate;
+      *record.nextTime += static_cast<double>(buffer.frameCount) / sampleFormat->rate;
       owner.handlers_.onBuffer(record.output, std::move(buffer));
     }
     consumed += static_cast<double>(length) / bytesPerSecond;
