@@ -1,7 +1,6 @@
 #include "platform/hot_key_grabber.h"
 
-#include <QtGlobal>
-
+#include "platform/desktop_session.h"
 #include "platform/x11/x11_hot_key_grabber.h"
 
 namespace brimlet::platform {
@@ -9,10 +8,7 @@ namespace brimlet::platform {
 std::unique_ptr<HotKeyGrabber> makeHotKeyGrabber() {
   // An X server that serves Wayland clients (Xwayland) sees keys only while
   // one of its own windows has the focus, so a grab there is no global key.
-  if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
-      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    return nullptr;
-  }
+  if (isWaylandSession()) return nullptr;
   auto grabber = std::make_unique<X11HotKeyGrabber>();
   if (!grabber->isConnected()) return nullptr;
   return grabber;

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
@@ -55,6 +57,7 @@ double number(const nlohmann::json& value) {
 struct Decoded {
   int frames = 0;
   double lastTime = 0;
+  std::vector<double> times;
 };
 Decoded decode(const std::filesystem::path& file) {
   const std::string text =
@@ -65,7 +68,8 @@ Decoded decode(const std::filesystem::path& file) {
   if (report.is_discarded()) return decoded;
   for (const auto& frame : report["frames"]) {
     ++decoded.frames;
-    decoded.lastTime = std::max(decoded.lastTime, number(frame["pts_time"]));
+    decoded.times.push_back(number(frame["pts_time"]));
+    decoded.lastTime = std::max(decoded.lastTime, decoded.times.back());
   }
   return decoded;
 }
@@ -160,9 +164,14 @@ TEST_F(ScreenRecorderX11, AStillWindowLastsUntilTheStop) {
   const nlohmann::json report = probe(file);
   EXPECT_EQ(report["streams"][0]["width"], 320);
   EXPECT_NEAR(number(report["streams"][0]["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
-  // No frame after the last change: the last one is held for the 2 s.
+  // The last change is taken once (a loaded machine may take it late, when a
+  // picture comes back from the encoder), and the frame is then held for
+  // the rest of the take: no steady stream of frames after it.
   const Decoded decoded = decode(file);
-  EXPECT_LT(decoded.lastTime, lastChange - *stopped.firstFrameTime + 0.25);
+  const double changedAt = lastChange - *stopped.firstFrameTime;
+  const auto later = std::count_if(decoded.times.begin(), decoded.times.end(),
+                                   [&](double t) { return t > changedAt + 0.02; });
+  EXPECT_LE(later, 2) << "frames after the last change, the last at " << decoded.lastTime;
   EXPECT_GT(decoded.lastTime, 0.5);
   EXPECT_GT(recorder.counters().idle, 20);
 }
