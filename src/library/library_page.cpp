@@ -143,7 +143,7 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
 
   connect(&controller_, &RecordingController::recentsChanged, this, &LibraryPage::refreshShown);
   RecordingExport& exportRun = controller_.recordingExport();
-  for (auto signal : {&RecordingExport::progressChanged, &RecordingExport::outputURLChanged,
+  for (auto signal : {&RecordingExport::progressChanged, &RecordingExport::outputFileChanged,
                       &RecordingExport::errorMessageChanged}) {
     connect(&exportRun, signal, this, &LibraryPage::refreshFooter);
   }
@@ -367,7 +367,7 @@ void LibraryPage::refreshFooter() {
     percent_->setText(locale().toString(std::clamp(*progress, 0.0, 1.0) * 100, 'f', 0) +
                       locale().percent());
   }
-  showExport_->setVisible(!progress && run.outputURL().has_value());
+  showExport_->setVisible(!progress && run.outputFile().has_value());
   exportError_->setVisible(run.errorMessage().has_value());
   exportError_->setText(run.errorMessage().value_or(QString()));
   view_->viewport()->update();
@@ -408,7 +408,7 @@ void LibraryPage::fillItemMenu(QMenu& menu, const RecentRecording& recording) {
   connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
           [this, recording] { revealRecording(recording); });
   menu.addSeparator();
-  if (controller_.isOpenedRecording(recording.url)) {
+  if (controller_.isOpenedRecording(recording.folder)) {
     connect(menu.addAction(QStringLiteral("Remove from List")), &QAction::triggered, this,
             [this, recording] { removeFromList(recording); });
   }
@@ -419,26 +419,27 @@ void LibraryPage::fillItemMenu(QMenu& menu, const RecentRecording& recording) {
 }
 
 void LibraryPage::editRecording(const RecentRecording& recording) {
-  if (edit_) edit_(recording.url);
+  if (edit_) edit_(recording.folder);
 }
 
 void LibraryPage::exportRecording(const RecentRecording& recording) {
   // The save dialog is modal: open it after the click has returned.
-  QTimer::singleShot(
-      0, this, [this, url = recording.url] { controller_.recordingExport().exportRecording(url); });
+  QTimer::singleShot(0, this, [this, folder = recording.folder] {
+    controller_.recordingExport().exportRecording(folder);
+  });
 }
 
 void LibraryPage::revealRecording(const RecentRecording& recording) {
-  platform::revealInFileManager(recording.url);
+  platform::revealInFileManager(recording.folder);
 }
 
 void LibraryPage::removeFromList(const RecentRecording& recording) {
-  controller_.settings().forgetOpenedRecording(recording.url);
+  controller_.settings().forgetOpenedRecording(recording.folder);
   rescanLibrary();
 }
 
 void LibraryPage::askToTrash(const RecentRecording& recording) {
-  if (confirmTrash_ && confirmTrash_(this, recording)) controller_.moveToTrash(recording.url);
+  if (confirmTrash_ && confirmTrash_(this, recording)) controller_.moveToTrash(recording.folder);
 }
 
 QString LibraryPage::trashTitle(const RecentRecording& recording) {

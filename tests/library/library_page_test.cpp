@@ -27,24 +27,24 @@ class LibraryPageTest : public ::testing::Test {
     RecordingController::Services services;
     services.recorders = std::make_shared<testing::FakeTakeRecorders>();
     services.looks = &looks;
-    services.moveToTrash = [](const fs::path& url) { fs::remove_all(url); };
+    services.moveToTrash = [](const fs::path& folder) { fs::remove_all(folder); };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
   }
 
   // A recording folder with a meta.json of `duration` seconds.
   fs::path makeRecording(const fs::path& folder, const std::string& name, double duration) {
-    const fs::path url = folder / (name + ".brimlet");
-    fs::create_directories(url);
+    const fs::path take = folder / (name + ".brimlet");
+    fs::create_directories(take);
     RecordingMeta meta;
     meta.createdAt = Date{} + std::chrono::hours(480'000);
     meta.duration = duration;
-    std::ofstream(url / "meta.json") << encodeRecordingJson(meta);
-    return url;
+    std::ofstream(take / "meta.json") << encodeRecordingJson(meta);
+    return take;
   }
 
   std::unique_ptr<LibraryPage> makePage() {
     auto page = std::make_unique<LibraryPage>(
-        *controller, [this](const fs::path& url) { edited.push_back(url); });
+        *controller, [this](const fs::path& folder) { edited.push_back(folder); });
     page->setTrashConfirmation([this](QWidget*, const RecentRecording& recording) {
       askedToTrash.push_back(recording.name);
       return confirmsTrash;
@@ -178,7 +178,7 @@ TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
 }
 
 TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
-  const fs::path url = makeRecording(recordings, "demo", 5);
+  const fs::path folder = makeRecording(recordings, "demo", 5);
   auto page = makePage();
   page->rescanLibrary();
   const RecentRecording recording = page->shown().front();
@@ -189,12 +189,12 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
 
   page->askToTrash(recording);
   EXPECT_EQ(askedToTrash, std::vector<std::string>{"demo"});
-  EXPECT_TRUE(fs::exists(url));
+  EXPECT_TRUE(fs::exists(folder));
   EXPECT_EQ(page->shown().size(), 1u);
 
   confirmsTrash = true;
   page->askToTrash(recording);
-  EXPECT_FALSE(fs::exists(url));
+  EXPECT_FALSE(fs::exists(folder));
   // The controller rescans off the main thread; the page rescans when shown.
   page->rescanLibrary();
   EXPECT_TRUE(page->shown().empty());
