@@ -58,15 +58,6 @@ class ZoomSectionTest : public InspectorTest {
 
   ~ZoomSectionTest() override { finishStills(); }
 
-  void at(double t) {
-    model->seek(t);
-    auto& player = *factory->player;
-    while (!player.pendingCompletions.empty()) {
-      player.completeSeek();
-      QCoreApplication::processEvents();
-    }
-  }
-
   // Stores `zooms` as the edit's own and selects the first.
   ZoomSegment select(std::vector<ZoomSegment> zooms) {
     setEdit([&](RecordingEdit& e) { e.zooms = zooms; });
@@ -240,7 +231,7 @@ TEST_F(ZoomSectionTest, TheLaneButtonsFollowThePlayheadAndTheAutomaticZoomsComeB
   const std::vector<ZoomSegment> automatic = model->automaticZooms();
   ASSERT_FALSE(automatic.empty());
   ZoomSection section(*model, shortcuts);
-  at(automatic[0].start + 0.3);
+  seekTo(automatic[0].start + 0.3);
   EXPECT_FALSE(section.blockActions()->add()->button()->isEnabled());
   EXPECT_FALSE(section.blockActions()->split()->button()->isEnabled());
   EXPECT_EQ(section.blockActions()->split()->hintText(),
