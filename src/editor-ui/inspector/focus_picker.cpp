@@ -210,6 +210,8 @@ void FocusPicker::mousePressEvent(QMouseEvent* event) {
     return;
   }
   dragging_ = true;
+  // The hint would cover the player while the box moves.
+  hint_->hoverChanged(false);
   dragFocus(event->position());
 }
 
