@@ -53,6 +53,9 @@ constexpr const char* kShortcutId = "record";
 
 void registerTypes() {
   static const bool registered = [] {
+    // The slots of D-Bus signals are found by the names of their argument
+    // types, which Qt knows only once the types are registered.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<QList<Shortcut>>();
     return true;
@@ -117,9 +120,9 @@ std::optional<QString> shortcutTrigger(int macKeyCode, ModifierKeys modifiers,
 PortalHotKeyGrabber::PortalHotKeyGrabber(QDBusConnection bus, QObject* parent)
     : HotKeyGrabber(parent), bus_(std::move(bus)) {
   registerTypes();
-  bus_.connect(portal::kPortalService, portal::kPortalPath, kShortcutsInterface,
-               QStringLiteral("Activated"), this,
-               SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+  listening_ = bus_.connect(portal::kPortalService, portal::kPortalPath, kShortcutsInterface,
+                            QStringLiteral("Activated"), this,
+                            SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
 }
 
 PortalHotKeyGrabber::~PortalHotKeyGrabber() {
@@ -147,7 +150,7 @@ int PortalHotKeyGrabber::grab(int macKeyCode, ModifierKeys modifiers) {
     layout = currentLayout();
   }
   const std::optional<QString> trigger = shortcutTrigger(macKeyCode, modifiers, layout.get());
-  if (!trigger) return -1;
+  if (!trigger || !listening_) return -1;
   closePending_ = false;
   active_ = true;
   // The same key again: the session asked for it already, or holds it.

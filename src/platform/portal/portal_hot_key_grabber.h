@@ -34,7 +34,8 @@ class PortalHotKeyGrabber final : public HotKeyGrabber {
   // the layout the XKB_DEFAULT_* variables name, else "us".
   std::unique_ptr<KeyboardLayout> currentLayout() const override;
   // 0 once the portal is asked for the key (its answer comes later), -1
-  // for a key that has no name for the portal.
+  // for a key that has no name for the portal or when the bus cannot tell
+  // us of presses.
   int grab(int macKeyCode, ModifierKeys modifiers) override;
   // The session, and with it the shortcut, is closed once the event loop
   // turns, unless the same key is taken again first (a new registration of
@@ -62,6 +63,8 @@ class PortalHotKeyGrabber final : public HotKeyGrabber {
   // Presses are passed on; false after ungrab() until the next grab().
   bool active_ = false;
   bool closePending_ = false;
+  // The Activated signal reaches us.
+  bool listening_ = false;
 };
 
 // The trigger text of a key for the portal ("CTRL+ALT+SHIFT+r": modifiers,

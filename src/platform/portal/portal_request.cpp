@@ -64,8 +64,13 @@ void PortalRequest::listenOn(const QString& path) {
                     SLOT(onResponse(uint, QVariantMap)));
   }
   path_ = path;
-  bus_.connect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
-               SLOT(onResponse(uint, QVariantMap)));
+  if (!bus_.connect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
+                    SLOT(onResponse(uint, QVariantMap)))) {
+    // No answer could reach us: the request fails once the caller listens.
+    QMetaObject::invokeMethod(
+        this, [this] { finish(failed, {}, QStringLiteral("The bus cannot pass the answer on.")); },
+        Qt::QueuedConnection);
+  }
 }
 
 void PortalRequest::onResponse(uint response, const QVariantMap& results) {
