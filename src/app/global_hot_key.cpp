@@ -71,6 +71,7 @@ void GlobalHotKey::start(std::function<void()> action) {
               &GlobalHotKey::hotKeyPressed);
       connect(grabber_.get(), &platform::HotKeyGrabber::layoutChanged, this,
               &GlobalHotKey::scheduleRegister);
+      connect(grabber_.get(), &platform::HotKeyGrabber::refused, this, &GlobalHotKey::refused);
     }
   }
   registerActive();
@@ -163,6 +164,13 @@ void GlobalHotKey::registerCombo(const std::optional<KeyCombo>& combo) {
   }
   qCInfo(hotKeyLogger, "Registered %s as key code %hu: status %d", qUtf8Printable(text),
          static_cast<unsigned short>(*code), status);
+}
+
+void GlobalHotKey::refused() {
+  if (!registered_) return;
+  qCWarning(hotKeyLogger, "The desktop refused %s", qUtf8Printable(registered_->displayText()));
+  registered_.reset();
+  setRegistrationFailed(true);
 }
 
 void GlobalHotKey::hotKeyPressed() {

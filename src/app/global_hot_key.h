@@ -75,6 +75,8 @@ class GlobalHotKey : public QObject {
   void registerActive();
   void registerCombo(const std::optional<KeyCombo>& combo);
   void hotKeyPressed();
+  // The desktop turned down, later, the combination it had taken.
+  void refused();
   void setRegistrationFailed(bool failed);
 
   ShortcutStore& store_;
