@@ -115,7 +115,22 @@ void GlobalHotKey::scheduleRegister() {
 }
 
 void GlobalHotKey::registerActive() {
+  if (isSuspended()) return;
   registerCombo(store_.activeCombo(EditableShortcut::globalRecord));
+}
+
+void GlobalHotKey::suspend() {
+  if (suspensions_++ > 0) return;
+  // The failure shown stays as it was: it is the stored combination's.
+  if (registered_) {
+    grabber_->ungrab();
+    registered_.reset();
+  }
+}
+
+void GlobalHotKey::resume() {
+  if (suspensions_ == 0 || --suspensions_ > 0) return;
+  if (started_) registerActive();
 }
 
 void GlobalHotKey::registerCombo(const std::optional<KeyCombo>& combo) {
@@ -159,6 +174,8 @@ void GlobalHotKey::refused() {
 }
 
 void GlobalHotKey::hotKeyPressed() {
+  // A press already queued when the key was let go of.
+  if (isSuspended()) return;
   qCInfo(hotKeyLogger, "Hot key pressed");
   if (action_) action_();
 }
