@@ -177,9 +177,8 @@ TEST_F(InspectorTest, OpenFlagsStartClosedForTheTopThreeAndAreSharedByEveryPanel
     const bool closedByDefault = section->title() == "Presets" || section->title() == "Format" ||
                                  section->title() == "Background";
     EXPECT_EQ(section->isOpen(), !closedByDefault) << section->title().toStdString();
-    // Of the open sections, those built have their content here.
-    const bool built = section->title() == "Frame" || section->title() == "Cuts and Speed" ||
-                       section->title() == "Webcam" || section->title() == "Audio";
+    // The open sections have their content, all but the one not built yet.
+    const bool built = section->isOpen() && section->title() != "Zoom";
     EXPECT_EQ(section->content() != nullptr, built) << section->title().toStdString();
   }
   EditorInspector& second = makeInspector();
