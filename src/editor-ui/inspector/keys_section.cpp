@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +44,15 @@ QHBoxLayout* makeRow(QWidget* row) {
   layout->setSpacing(8);
   return layout;
 }
+
+// The wheel scrolls the inspector, never the font it passes over.
+class FontMenu : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 void applyTextColor(KeystrokeStyle& style, const RGBColor& color) { style.textColor = color; }
 
@@ -82,7 +92,7 @@ KeysSection::KeysSection(PreviewModel& model, ShortcutStore& shortcuts, QWidget*
   auto* fontRow = new QWidget(controls_);
   QHBoxLayout* fontLayout = makeRow(fontRow);
   fontLayout->addWidget(rowLabel(QStringLiteral("Font"), fontRow));
-  font_ = new QComboBox(fontRow);
+  font_ = new FontMenu(fontRow);
   font_->setFont(calloutFont());
   font_->setAccessibleName(QStringLiteral("Font"));
   font_->addItem(QStringLiteral("System"), QString());

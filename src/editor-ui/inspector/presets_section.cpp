@@ -96,11 +96,14 @@ PresetsSection::Row PresetsSection::makeRow(const LookPreset& preset) {
   label->addWidget(row.mark);
   row.name = new ElidedLabel(row.apply);
   row.name->setFont(calloutFont());
-  label->addWidget(row.name, 1);
+  // The name gives way first when the row is short.
+  row.name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  label->addWidget(row.name);
   row.format = new QLabel(row.apply);
   row.format->setFont(captionFont());
   useSecondaryText(row.format);
   label->addWidget(row.format);
+  label->addStretch(1);
   row.badge = makeBadge(row.apply);
   label->addWidget(row.badge);
   const QUuid id = preset.id;
