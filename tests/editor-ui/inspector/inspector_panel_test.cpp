@@ -177,9 +177,8 @@ TEST_F(InspectorTest, OpenFlagsStartClosedForTheTopThreeAndAreSharedByEveryPanel
     const bool closedByDefault = section->title() == "Presets" || section->title() == "Format" ||
                                  section->title() == "Background";
     EXPECT_EQ(section->isOpen(), !closedByDefault) << section->title().toStdString();
-    // The open sections have their content, all but the one not built yet.
-    const bool built = section->isOpen() && section->title() != "Zoom";
-    EXPECT_EQ(section->content() != nullptr, built) << section->title().toStdString();
+    // Every open section has its content; a closed one builds none.
+    EXPECT_EQ(section->content() != nullptr, section->isOpen()) << section->title().toStdString();
   }
   EditorInspector& second = makeInspector();
 
