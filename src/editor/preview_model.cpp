@@ -34,10 +34,6 @@ PreviewModel::PreviewModel(std::filesystem::path bundleFolder, PreviewModelServi
     : QObject(parent), bundle_{std::move(bundleFolder)}, services_(std::move(services)) {
   if (services_.defaults == nullptr) services_.defaults = &platform::standardUserDefaults();
   isLooping_ = services_.defaults->boolean(kLoopsKey);
-  colorCommit_.setSingleShot(true);
-  colorCommit_.setTimerType(Qt::PreciseTimer);
-  colorCommit_.setInterval(colorCommitDelayMs);
-  connect(&colorCommit_, &QTimer::timeout, this, &PreviewModel::endInteraction);
 }
 
 PreviewModel::~PreviewModel() {
