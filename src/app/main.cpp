@@ -15,10 +15,12 @@
 #include "app/source_picker_dialog.h"
 #include "app/symbols.h"
 #include "capture/desktop_take_recorders.h"
+#include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
 #include "platform/autostart.h"
 #include "platform/defaults.h"
+#include "platform/desktop_session.h"
 
 namespace {
 
@@ -54,7 +56,12 @@ int main(int argc, char** argv) {
 
   brimlet::RecordingController::Services services;
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
-  services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
+  // Wayland clients cannot see other windows: the desktop's portal picks.
+  if (brimlet::platform::isWaylandSession()) {
+    services.pickerPresenter = std::make_unique<brimlet::PortalSourcePickerPresenter>();
+  } else {
+    services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
+  }
   services.chooseRecordingFolder = [](const std::filesystem::path& start) {
     return brimlet::runRecordingFolderDialog(start);
   };
