@@ -23,11 +23,11 @@ struct SourcePickerOutcome {
   // names and titles the choice is shown under come from it).
   platform::ContentFilter filter;
   platform::ShareableContent content;
+  // failed: why the picker could not open, for the user.
+  std::string error;
   // picked: the name shown where the listing names the choice not at all
   // (a portal's pick); none keeps the picker's own rule.
   std::optional<std::string> fallbackTitle;
-  // failed: why the picker could not open, for the user.
-  std::string error;
 };
 
 // Main thread only.
