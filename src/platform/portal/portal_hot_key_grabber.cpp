@@ -219,9 +219,10 @@ void PortalHotKeyGrabber::bindShortcut() {
         }
         // The answer lists the shortcuts the desktop bound; the user may
         // have left ours out.
-        if (results.contains(QStringLiteral("shortcuts"))) {
+        const QVariant listed = results.value(QStringLiteral("shortcuts"));
+        if (listed.metaType() == QMetaType::fromType<QDBusArgument>()) {
           QList<Shortcut> bound;
-          results.value(QStringLiteral("shortcuts")).value<QDBusArgument>() >> bound;
+          listed.value<QDBusArgument>() >> bound;
           if (std::none_of(bound.begin(), bound.end(), [](const Shortcut& shortcut) {
                 return shortcut.id == QLatin1String(kShortcutId);
               })) {

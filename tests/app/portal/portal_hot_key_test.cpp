@@ -17,8 +17,36 @@
 #include "platform/keys/keyboard_layout.h"
 #include "private_bus.h"
 
+namespace brimlet::testing {
+
+// One entry of the portal's a(sa{sv}) shortcut lists.
+struct BoundShortcut {
+  QString id;
+  QVariantMap options;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BoundShortcut& shortcut) {
+  argument.beginStructure();
+  argument << shortcut.id << shortcut.options;
+  argument.endStructure();
+  return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BoundShortcut& shortcut) {
+  argument.beginStructure();
+  argument >> shortcut.id >> shortcut.options;
+  argument.endStructure();
+  return argument;
+}
+
+}  // namespace brimlet::testing
+
+Q_DECLARE_METATYPE(brimlet::testing::BoundShortcut)
+
 namespace brimlet {
 namespace {
+
+using testing::BoundShortcut;
 
 constexpr const char* kShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
@@ -39,6 +67,8 @@ bool eventually(const std::function<bool()>& done) {
 class FakePortal final : public QDBusVirtualObject {
  public:
   explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {
+    qDBusRegisterMetaType<BoundShortcut>();
+    qDBusRegisterMetaType<QList<BoundShortcut>>();
     bus_.registerVirtualObject(kPortalPath, this, QDBusConnection::SubPath);
     bus_.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
   }
@@ -76,21 +106,19 @@ class FakePortal final : public QDBusVirtualObject {
     } else if (member == QLatin1String("BindShortcuts")) {
       QString call =
           QStringLiteral("BindShortcuts ") + qdbus_cast<QDBusObjectPath>(arguments.at(0)).path();
-      const auto list = arguments.at(1).value<QDBusArgument>();
-      list.beginArray();
-      while (!list.atEnd()) {
-        QString id;
-        QVariantMap shortcut;
-        list.beginStructure();
-        list >> id >> shortcut;
-        list.endStructure();
-        call += QStringLiteral(" %1 \"%2\" %3")
-                    .arg(id, shortcut.value(QStringLiteral("description")).toString(),
-                         shortcut.value(QStringLiteral("preferred_trigger")).toString());
+      const auto asked = qdbus_cast<QList<BoundShortcut>>(arguments.at(1));
+      for (const BoundShortcut& shortcut : asked) {
+        call +=
+            QStringLiteral(" %1 \"%2\" %3")
+                .arg(shortcut.id, shortcut.options.value(QStringLiteral("description")).toString(),
+                     shortcut.options.value(QStringLiteral("preferred_trigger")).toString());
       }
-      list.endArray();
       calls << call;
       response = bindResponse;
+      // The desktop answers with what it bound: all that was asked for, or
+      // nothing when the user left it out.
+      results.insert(QStringLiteral("shortcuts"),
+                     QVariant::fromValue(bindsNothing ? QList<BoundShortcut>() : asked));
     } else {
       return true;
     }
@@ -110,6 +138,7 @@ class FakePortal final : public QDBusVirtualObject {
   }
 
   uint bindResponse = 0;
+  bool bindsNothing = false;
   QStringList calls;
   QStringList sessions;
 
@@ -182,23 +211,36 @@ TEST_F(PortalHotKey, BindsTheShortcutAndItsActivationsArePresses) {
 
 TEST_F(PortalHotKey, ADesktopThatTurnsTheShortcutDownFailsTheRegistration) {
   FakePortal portal(bus_.connect("portal"));
-  portal.bindResponse = 1;  // the user cancelled
-  const auto hotKey = makeHotKey();
-  ASSERT_TRUE(eventually([&] { return hotKey->registrationFailed(); }));
-  EXPECT_EQ(hotKey->registeredCombo(), std::nullopt);
-  ASSERT_TRUE(eventually([&] { return portal.calls.size() == 3; }));
-  EXPECT_EQ(portal.calls.back(), QStringLiteral("Close ") + portal.sessions.front());
+  // The user cancelled the desktop's dialog, or confirmed it without our
+  // shortcut.
+  for (const bool cancelled : {true, false}) {
+    portal.calls.clear();
+    portal.sessions.clear();
+    portal.bindResponse = cancelled ? 1 : 0;
+    portal.bindsNothing = !cancelled;
+    const auto hotKey = makeHotKey();
+    ASSERT_TRUE(eventually([&] { return hotKey->registrationFailed(); })) << cancelled;
+    EXPECT_EQ(hotKey->registeredCombo(), std::nullopt);
+    // The refused session is closed.
+    ASSERT_TRUE(eventually([&] {
+      return !portal.sessions.isEmpty() &&
+             portal.calls.contains(QStringLiteral("Close ") + portal.sessions.back());
+    }));
+    if (!cancelled) continue;
 
-  // A new combination asks again, in a new session.
-  portal.bindResponse = 0;
-  ASSERT_EQ(store_.set(KeyCombo{KeyCombo::Key::named(KeyCombo::Key::Kind::upArrow),
-                                KeyCombo::Modifiers{KeyCombo::Modifiers::option |
-                                                    KeyCombo::Modifiers::command}},
-                       EditableShortcut::globalRecord),
-            std::nullopt);
-  ASSERT_TRUE(eventually([&] { return portal.calls.size() == 5; }));
-  EXPECT_TRUE(portal.calls.back().endsWith(" CTRL+ALT+Up")) << portal.calls.back().toStdString();
-  EXPECT_FALSE(hotKey->registrationFailed());
+    // A new combination asks again, in a new session.
+    portal.bindResponse = 0;
+    ASSERT_EQ(store_.set(KeyCombo{KeyCombo::Key::named(KeyCombo::Key::Kind::upArrow),
+                                  KeyCombo::Modifiers{KeyCombo::Modifiers::option |
+                                                      KeyCombo::Modifiers::command}},
+                         EditableShortcut::globalRecord),
+              std::nullopt);
+    ASSERT_TRUE(eventually([&] { return portal.calls.size() == 5; }));
+    EXPECT_EQ(portal.sessions.size(), 2);
+    EXPECT_TRUE(portal.calls.back().endsWith(" CTRL+ALT+Up")) << portal.calls.back().toStdString();
+    EXPECT_FALSE(hotKey->registrationFailed());
+    store_.reset(EditableShortcut::globalRecord);
+  }
 }
 
 TEST(PortalHotKeyTrigger, KeysAreNamedAsTheirKeysymsAfterTheModifiers) {
