@@ -104,11 +104,19 @@ TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
   window->exportSheet()->exportButton()->click();
   ASSERT_TRUE(waitUntil([&] { return requests_.size() == 2; }));
   EXPECT_FALSE(footer->showExportButton()->isVisible());
-  exporter_->finished(std::string("The disk is full."));
+  const std::string failure =
+      "Export could not start: the file cannot be written in /media/usb/Exports (permission "
+      "denied). Choose another folder.";
+  exporter_->finished(failure);
   EditorControls* controls = window->controls();
-  ASSERT_TRUE(waitUntil([&] { return controls->errorLabel()->isVisible(); }));
-  EXPECT_EQ(controls->errorLabel()->text(), "The disk is full.");
+  QLabel* error = controls->errorLabel();
+  ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->text().toStdString(), failure);
   EXPECT_FALSE(controls->helpLabel()->isVisible());
+  // The message takes the help line's room, so the whole of it fits its two lines.
+  QApplication::processEvents();
+  EXPECT_GT(error->width(), window->width() / 2);
+  EXPECT_LE(error->heightForWidth(error->width()), error->maximumHeight());
   choice_.reset();
   window->openExport();
   window->exportSheet()->exportButton()->click();
