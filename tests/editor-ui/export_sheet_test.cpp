@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -123,6 +124,24 @@ TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
   ASSERT_TRUE(waitUntil([&] { return requests_.size() == 3; }));
   EXPECT_TRUE(controls->helpLabel()->isVisible());
   EXPECT_FALSE(footer->showExportButton()->isVisible());
+}
+
+TEST_F(EditorWindowTest, AnExportUnderWayFinishesAfterItsWindowIsClosed) {
+  afterExport_ = AppSettings::AfterExport::showInFinder;
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  window->openExport();
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return exporter_->finished != nullptr; }));
+  QPointer<RecordingExport> run(&window->exportRun());
+  window->close();
+  window.reset();
+  ASSERT_FALSE(run.isNull());
+
+  exporter_->progress(0.5);
+  exporter_->finished(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return run.isNull(); }));
+  EXPECT_EQ(revealed_, std::vector{*choice_});
 }
 
 TEST_F(EditorWindowTest, ExportRendersTheEditAsShownWhenItCouldNotBeSaved) {
