@@ -36,13 +36,13 @@ bool hasDesktop() {
 
 BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                        std::unique_ptr<platform::LoginItem> loginItem,
-                       RecordingController::Services services, QObject* parent)
+                       RecordingController::Services services,
+                       AppSettings::FolderPicker pickFolder, QObject* parent)
     : QObject(parent), loginItem_(std::move(loginItem)) {
   settings_ = std::make_unique<AppSettings>(
-      defaults,
-      AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_, {}, [] {
-                                 return platform::defaultRecordingsFolder();
-                               }});
+      defaults, AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_,
+                                         std::move(pickFolder),
+                                         [] { return platform::defaultRecordingsFolder(); }});
   controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
   recordingPanel_ = std::make_unique<RecordingPanel>(*controller_, scenes_);
   currentApp = this;

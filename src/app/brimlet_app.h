@@ -31,9 +31,11 @@ class BrimletApp : public QObject {
   Q_OBJECT
 
  public:
-  // `defaults` must outlive the application. Sets current().
+  // `defaults` must outlive the application. `pickFolder` is the settings'
+  // folder chooser (none: choosing a folder gives nothing). Sets current().
   BrimletApp(platform::UserDefaults& defaults, std::unique_ptr<platform::LoginItem> loginItem,
-             RecordingController::Services services, QObject* parent = nullptr);
+             RecordingController::Services services, AppSettings::FolderPicker pickFolder = {},
+             QObject* parent = nullptr);
   ~BrimletApp() override;
 
   // The application of this process, set once by the constructor; none

@@ -49,6 +49,9 @@ class SettingsView : public QWidget {
     // The device choices behind the controller's (the Recording page picks
     // through them); none, or no controller: the page is left empty.
     RecordingDevices* devices = nullptr;
+    // Off where the window around the view lists the pages itself (the
+    // main window's sidebar).
+    bool showsSidebar = true;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

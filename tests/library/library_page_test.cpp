@@ -182,7 +182,7 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   auto page = makePage();
   page->rescanLibrary();
   const RecentRecording recording = page->shown().front();
-  EXPECT_EQ(LibraryPage::trashTitle(recording),
+  EXPECT_EQ(RecordingItemActions::trashTitle(recording),
             "Move \u201C"
             "demo"
             "\u201D to the Trash?");
