@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,8 +49,21 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   page->addWidget(title);
-  page->addSpacing(16);
-  page->addStretch(1);
+  // The column between the title and the folder line scrolls when a
+  // preview, a banner, an error and the last recording together do not
+  // fit into the window's fixed height.
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* middle = new QWidget;
+  middle->setAutoFillBackground(false);
+  auto* middleLayout = new QVBoxLayout(middle);
+  middleLayout->setContentsMargins(0, 0, 0, 0);
+  middleLayout->setSpacing(0);
+  middleLayout->addSpacing(16);
+  middleLayout->addStretch(1);
 
   auto* content = new QWidget;
   content->setFixedWidth(columnWidth);
@@ -90,10 +104,11 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   column_->addWidget(recordArea_);
   column_->addWidget(error_);
   column_->addWidget(lastField_);
-  page->addWidget(content, 0, Qt::AlignHCenter);
-
-  page->addSpacing(16);
-  page->addStretch(1);
+  middleLayout->addWidget(content, 0, Qt::AlignHCenter);
+  middleLayout->addStretch(1);
+  middleLayout->addSpacing(16);
+  scroll->setWidget(middle);
+  page->addWidget(scroll, 1);
   folderLine_ = new FolderLine(controller_);
   page->addWidget(folderLine_);
 

@@ -293,7 +293,10 @@ LivePreviewCard::LivePreviewCard(RecordingController& controller, LookPresetStor
   row->addLayout(side, 1);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new CaptionedField(QStringLiteral("Source"), card));
+  auto* field = new CaptionedField(QStringLiteral("Source"), card);
+  column->addWidget(field);
+  // The wrapping summary must not talk the layout into squeezing the box.
+  setFixedHeight(field->label()->sizeHint().height() + 6 + previewHeight);
 
   for (auto signal : {&RecordingController::pickedSourceChanged,
                       &RecordingController::cameraIDChanged, &RecordingController::stateChanged,
