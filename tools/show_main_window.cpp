@@ -60,14 +60,14 @@ void makeRecordings(const fs::path& folder, int count, int movies) {
     const fs::path url = folder / ("Take " + std::to_string(i + 1) + ".brimlet");
     fs::create_directories(url);
     brimlet::RecordingMeta meta;
-    meta.createdAt = std::chrono::time_point_cast<brimlet::Date::duration>(
-        now - std::chrono::hours(5 * i + 1));
+    meta.createdAt =
+        std::chrono::time_point_cast<brimlet::Date::duration>(now - std::chrono::hours(5 * i + 1));
     meta.duration = 3.0 + 17 * i;
     std::ofstream(url / "meta.json") << brimlet::encodeRecordingJson(meta);
     if (i < movies) {
-      brimlet::fixtures::writeFixtureVideo(url / "recording.mov",
-                                           {320, 180, 30, 30, brimlet::media::VideoCodec::h264,
-                                            i * 40, std::nullopt});
+      brimlet::fixtures::writeFixtureVideo(
+          url / "recording.mov",
+          {320, 180, 30, 30, brimlet::media::VideoCodec::h264, i * 40, std::nullopt});
     }
   }
 }
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
   const auto date = [](auto time) {
     return std::chrono::time_point_cast<brimlet::Date::duration>(time);
   };
-  if (state == "countdown") controller.setState(brimlet::RecordingState::countingDown(
-      date(now + std::chrono::seconds(3))));
+  if (state == "countdown")
+    controller.setState(brimlet::RecordingState::countingDown(date(now + std::chrono::seconds(3))));
   if (state == "recording" || state == "paused") {
     controller.setState(brimlet::RecordingState::recording(date(now - std::chrono::seconds(3723))));
   }
@@ -152,18 +152,17 @@ int main(int argc, char** argv) {
   if (library) navigation.setPage(brimlet::MainNavigation::Page::library);
   if (settingsShown) navigation.setShowsSettings(true);
 
-  brimlet::MainWindow window(controller, {navigation, looks, shortcuts, updates, {},
-                                          [] { return new QWidget; },
-                                          {[&controller](bool on) {
-                                             controller.setRecordsSystemAudio(on);
-                                           },
-                                           [&controller](const auto& id) {
-                                             controller.setMicrophoneID(id);
-                                           },
-                                           [&controller](const auto& id) {
-                                             controller.setCameraID(id);
-                                           }},
-                                          [] { QApplication::quit(); }});
+  brimlet::MainWindow window(controller,
+                             {navigation,
+                              looks,
+                              shortcuts,
+                              updates,
+                              {},
+                              [] { return new QWidget; },
+                              {[&controller](bool on) { controller.setRecordsSystemAudio(on); },
+                               [&controller](const auto& id) { controller.setMicrophoneID(id); },
+                               [&controller](const auto& id) { controller.setCameraID(id); }},
+                              [] { QApplication::quit(); }});
   window.show();
   return QApplication::exec();
 }

@@ -36,8 +36,8 @@ bool hasDesktop() {
 
 BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                        std::unique_ptr<platform::LoginItem> loginItem,
-                       RecordingController::Services services,
-                       AppSettings::FolderPicker pickFolder, QObject* parent)
+                       RecordingController::Services services, AppSettings::FolderPicker pickFolder,
+                       QObject* parent)
     : QObject(parent), loginItem_(std::move(loginItem)) {
   settings_ = std::make_unique<AppSettings>(
       defaults, AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_,

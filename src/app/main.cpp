@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "agent/agent_exporter.h"
+#include "app/app_updates.h"
 #include "app/brimlet_app.h"
 #include "app/link_entry.h"
-#include "app/app_updates.h"
 #include "app/main_navigation.h"
 #include "app/recording_folder_dialog.h"
 #include "app/shortcut_store.h"
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   brimlet::BrimletApp application(brimlet::platform::standardUserDefaults(),
                                   std::make_unique<brimlet::platform::AutostartLoginItem>(
                                       brimlet::platform::AutostartLoginItem::forThisApplication()),
-                                  std::move(services), [](const QString& message,
-                                                          const std::filesystem::path& start) {
+                                  std::move(services),
+                                  [](const QString& message, const std::filesystem::path& start) {
                                     return brimlet::runFolderPickerDialog(message, start);
                                   });
   brimlet::RecordingController& controller = application.controller();
@@ -102,11 +102,9 @@ int main(int argc, char** argv) {
           application.scenes().openPreview(folder);
         },
         [&application, &controller, &devices, &navigation]() -> QWidget* {
-          brimlet::SettingsView::Stores stores{navigation,
-                                               application.settings(),
-                                               brimlet::LookPresetStore::shared(),
-                                               brimlet::AppUpdates::shared(),
-                                               [&controller] { controller.refresh(); }};
+          brimlet::SettingsView::Stores stores{
+              navigation, application.settings(), brimlet::LookPresetStore::shared(),
+              brimlet::AppUpdates::shared(), [&controller] { controller.refresh(); }};
           stores.controller = &controller;
           stores.devices = &devices;
           stores.showsSidebar = false;

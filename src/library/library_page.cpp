@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -291,7 +292,9 @@ void LibraryPage::refreshFooter() {
 
 void LibraryPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  rescanLibrary();
+  // The page shows the recordings known so far at once; reading hundreds
+  // of folders would hold up its first paint.
+  if (!event->spontaneous()) actions_->rescanLibraryInBackground();
 }
 
 void LibraryPage::openRecording() {

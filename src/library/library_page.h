@@ -48,7 +48,8 @@ class LibraryPage : public QWidget {
   }
 
   // Reads the library folders and the opened recordings anew into the
-  // controller's recents.
+  // controller's recents. Showing the page does the same on a worker
+  // thread.
   void rescanLibrary();
 
   const QString& search() const { return search_; }

@@ -206,8 +206,7 @@ void Sidebar::refresh() {
   library_->setSelected(navigation_.page() == MainNavigation::Page::library);
   record_->setTrailingDot(controller_.state().is(Case::recording));
   const std::size_t count = controller_.recents().size();
-  library_->setTrailingText(count > 0 ? QString::number(static_cast<long long>(count))
-                                      : QString());
+  library_->setTrailingText(count > 0 ? QString::number(static_cast<long long>(count)) : QString());
   for (const auto& [page, row] : settingsRows_) {
     row->setVisible(settings);
     row->setSelected(page == navigation_.settingsPage());
@@ -235,8 +234,7 @@ void Sidebar::paintEvent(QPaintEvent*) {
 
 void Sidebar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange ||
-      event->type() == QEvent::ApplicationPaletteChange) {
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
     // The light or dark theme came in: the icon and the symbols follow it.
     refreshIcon();
     more_->setIcon(symbolIcon("ellipsis", secondaryTextColor(palette())));

@@ -92,9 +92,9 @@ LibraryPage* MainWindow::libraryPage() const { return qobject_cast<LibraryPage*>
 
 void MainWindow::showCurrentPage() {
   const MainNavigation& navigation = services_.navigation;
-  const Shown wanted = navigation.showsSettings() ? Shown::settings
+  const Shown wanted = navigation.showsSettings()                           ? Shown::settings
                        : navigation.page() == MainNavigation::Page::library ? Shown::library
-                                                                             : Shown::record;
+                                                                            : Shown::record;
   if (wanted == shown_) return;
   shown_ = wanted;
   delete page_;
@@ -111,9 +111,9 @@ void MainWindow::showCurrentPage() {
       break;
     case Shown::record:
     case Shown::none:
-      page_ = new RecordPage(
-          controller_, [this](std::optional<SettingsPage> page) { openSettings(page); }, edit,
-          {services_.looks, services_.shortcuts, services_.devices});
+      page_ = new RecordPage(controller_,
+                             [this](std::optional<SettingsPage> page) { openSettings(page); }, edit,
+                             {services_.looks, services_.shortcuts, services_.devices});
       break;
   }
   area_->layout()->addWidget(page_);

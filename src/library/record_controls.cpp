@@ -206,9 +206,10 @@ void DeviceControls::refresh() {
   fillMenu(cameraMenu_, cameraSpec, cameras, controller_.cameraID(), choices_.selectCamera);
 }
 
-void DeviceControls::fillMenu(QMenu* menu, const DeviceMenuSpec& spec, const DeviceList& devices,
-                              const std::optional<std::string>& selection,
-                              const std::function<void(const std::optional<std::string>&)>& select) {
+void DeviceControls::fillMenu(
+    QMenu* menu, const DeviceMenuSpec& spec, const DeviceList& devices,
+    const std::optional<std::string>& selection,
+    const std::function<void(const std::optional<std::string>&)>& select) {
   menu->clear();
   auto* group = new QActionGroup(menu);
   auto addRow = [&](const QString& text, std::optional<std::string> id) {
@@ -346,9 +347,9 @@ RecordingStatus::RecordingStatus(RecordingController& controller, QWidget* paren
 
   tick_.setInterval(200);
   connect(&tick_, &QTimer::timeout, this, &RecordingStatus::refresh);
-  for (auto signal : {&RecordingController::stateChanged, &RecordingController::pausedAtChanged,
-                      &RecordingController::pickedSourceChanged,
-                      &RecordingController::recordingNameChanged}) {
+  for (auto signal :
+       {&RecordingController::stateChanged, &RecordingController::pausedAtChanged,
+        &RecordingController::pickedSourceChanged, &RecordingController::recordingNameChanged}) {
     connect(&controller_, signal, this, &RecordingStatus::refresh);
   }
   refresh();
@@ -360,9 +361,9 @@ void RecordingStatus::refresh() {
   const int width = std::max(this->width(), 200);
   const QString title = picked ? QString::fromStdString(picked->title) : QString();
   source_->setText(QFontMetrics(source_->font()).elidedText(title, Qt::ElideMiddle, width));
-  name_->setText(QFontMetrics(name_->font())
-                     .elidedText(QString::fromStdString(controller_.recordingName()),
-                                 Qt::ElideMiddle, width));
+  name_->setText(
+      QFontMetrics(name_->font())
+          .elidedText(QString::fromStdString(controller_.recordingName()), Qt::ElideMiddle, width));
 
   const auto now = std::chrono::system_clock::now();
   auto caption = [this](const char* symbol, const QString& text, const QColor& color,

@@ -94,8 +94,7 @@ class DeviceControls : public QWidget {
 
  public:
   // `controller` must outlive the view.
-  DeviceControls(RecordingController& controller, DeviceChoices choices,
-                 QWidget* parent = nullptr);
+  DeviceControls(RecordingController& controller, DeviceChoices choices, QWidget* parent = nullptr);
 
   ControlPill* systemAudio() const { return systemAudio_; }
   ControlPill* microphone() const { return microphone_; }
@@ -201,8 +200,7 @@ class RecordArea : public QWidget {
 
  public:
   // Both must outlive the view.
-  RecordArea(RecordingController& controller, ShortcutStore& shortcuts,
-             QWidget* parent = nullptr);
+  RecordArea(RecordingController& controller, ShortcutStore& shortcuts, QWidget* parent = nullptr);
 
   // The first button; hidden while a take starts or stops.
   WideButton* primary() const { return primary_; }

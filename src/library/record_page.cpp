@@ -11,9 +11,9 @@
 
 #include "app/palette_colors.h"
 #include "capture/recording_controller.h"
+#include "library/recent_list_view.h"
 #include "library/record_controls.h"
 #include "library/record_setup.h"
-#include "library/recent_list_view.h"
 #include "library/recording_item_actions.h"
 #include "library/section_label.h"
 #include "model/app_settings.h"
@@ -32,8 +32,8 @@ std::filesystem::path standardised(const std::filesystem::path& path) {
 
 }  // namespace
 
-RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings,
-                       EditAction edit, Stores stores, QWidget* parent)
+RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings, EditAction edit,
+                       Stores stores, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       openSettings_(std::move(openSettings)),

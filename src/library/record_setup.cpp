@@ -170,16 +170,15 @@ void SourceField::refresh() {
   static_cast<ElidedLabel*>(title_)->setFullText(
       picked ? QString::fromStdString(picked->title)
              : QStringLiteral("No window or display chosen"));
-  setTextColor(title_, picked ? palette().color(QPalette::WindowText)
-                              : secondaryTextColor(palette()));
+  setTextColor(title_,
+               picked ? palette().color(QPalette::WindowText) : secondaryTextColor(palette()));
   action_->setText(picked ? QStringLiteral("Change\u2026") : QStringLiteral("Choose\u2026"));
 }
 
 QString lookSummary(const std::optional<LookPreset>& preset, OutputFormat defaultFormat) {
   const OutputFormat format = preset ? preset->format : defaultFormat;
   const QString look = preset ? QStringLiteral("look \u201C") +
-                                    QString::fromStdString(preset->name) +
-                                    QStringLiteral("\u201D")
+                                    QString::fromStdString(preset->name) + QStringLiteral("\u201D")
                               : QStringLiteral("standard look");
   return displayName(format) + QStringLiteral(" \u00B7 ") + look +
          QStringLiteral(" \u00B7 live preview, zooms show after recording");
@@ -298,9 +297,9 @@ LivePreviewCard::LivePreviewCard(RecordingController& controller, LookPresetStor
   // The wrapping summary must not talk the layout into squeezing the box.
   setFixedHeight(field->label()->sizeHint().height() + 6 + previewHeight);
 
-  for (auto signal : {&RecordingController::pickedSourceChanged,
-                      &RecordingController::cameraIDChanged, &RecordingController::stateChanged,
-                      &RecordingController::isPickerOpenChanged}) {
+  for (auto signal :
+       {&RecordingController::pickedSourceChanged, &RecordingController::cameraIDChanged,
+        &RecordingController::stateChanged, &RecordingController::isPickerOpenChanged}) {
     connect(&controller_, signal, this, &LivePreviewCard::keyMayHaveChanged);
   }
   connect(&controller_.settings(), &AppSettings::defaultFormatChanged, this,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
 #include "model/recent_recording.h"
+#include "platform/async_task.h"
 
 class QMenu;
 class QWidget;
@@ -36,6 +38,9 @@ class RecordingItemActions : public QObject {
   // Reads the library folders and the opened recordings anew into the
   // controller's recents, then emits rescanned().
   void rescanLibrary();
+  // The same, reading the folders on a worker thread; the newest of
+  // overlapping scans is the one kept.
+  Task<void> rescanLibraryInBackground();
 
   // Fills `menu` with the item menu of `recording`: "Edit", "Export…"
   // (disabled while any export runs), "Show in File Manager", a separator,
@@ -65,6 +70,7 @@ class RecordingItemActions : public QObject {
   EditAction edit_;
   QWidget* dialogParent_;
   TrashConfirmation confirmTrash_;
+  std::uint64_t scanGeneration_ = 0;
 };
 
 }  // namespace brimlet

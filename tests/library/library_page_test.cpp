@@ -11,8 +11,8 @@
 
 #include "../capture/controller_fixture.h"
 #include "capture/recording_controller.h"
-#include "library/recent_item_delegate.h"
 #include "capture/take_recorders_fake.h"
+#include "library/recent_item_delegate.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "model/recording_bundle.h"
@@ -217,7 +217,8 @@ TEST_F(LibraryPageTest, HoverButtonsShowUnderThePointerAndAnswerClicks) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     RecentListView* view = page->listView();
     QWidget* viewport = view->viewport();
-    ASSERT_EQ(view->model()->rowCount(), 1);
+    // Showing the page reads the library on a worker.
+    ASSERT_TRUE(testing::waitUntil([&] { return view->model()->rowCount() == 1; }, 10));
     const QRect item = view->visualRect(view->model()->index(0, 0));
     const std::vector<QRect> buttons = view->delegate()->actionRects(item);
     ASSERT_EQ(buttons.size(), 4u);

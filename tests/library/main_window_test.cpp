@@ -1,7 +1,7 @@
 #include "library/main_window.h"
 
-#include <QSignalSpy>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,10 +90,8 @@ TEST_F(MainWindowTest, StoredSettingsPageOpensTheSettingsThereOrAtGeneral) {
   for (const auto& [name, page] : stored) {
     defaults.preset("settingsPage", name);
     MainNavigation fresh(defaults);
-    MainWindow window(*controller, {fresh, looks, shortcuts, updates, {}, [] {
-                                      return new QWidget;
-                                    },
-                                    {}, {}});
+    MainWindow window(*controller,
+                      {fresh, looks, shortcuts, updates, {}, [] { return new QWidget; }, {}, {}});
     fresh.setShowsSettings(true);
     for (const auto& [each, rawName] : EnumNames<SettingsPage>::items) {
       EXPECT_EQ(window.sidebar()->settingsRow(each)->isSelected(), each == page) << name;
@@ -146,7 +144,8 @@ TEST_F(MainWindowTest, SelectedRowsChangeNothingButTheSettingsRowWritesAgain) {
   fresh.setShowsSettings(true);
   window.sidebar()->settingsRow(SettingsPage::general)->click();
   window.sidebar()->settingsRow(SettingsPage::general)->click();
-  EXPECT_EQ(log, (testing::CallLog{"set settingsPage=\"general\"", "set settingsPage=\"general\""}));
+  EXPECT_EQ(log,
+            (testing::CallLog{"set settingsPage=\"general\"", "set settingsPage=\"general\""}));
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheSettingsOnlyWhileTheyShow) {

@@ -10,9 +10,9 @@
 #include "app/plain_hand_button.h"
 #include "app/wide_button.h"
 #include "library/folder_picker_dialog.h"
+#include "library/recent_list_view.h"
 #include "library/record_controls.h"
 #include "library/record_setup.h"
-#include "library/recent_list_view.h"
 #include "window_fixture.h"
 
 namespace brimlet {
@@ -228,8 +228,7 @@ TEST_F(RecordPageTest, DeviceRowOffersEveryDeviceAndPassesTheChoiceOn) {
   devices.microphoneMenu()->actions()[2]->trigger();
   devices.microphoneMenu()->actions()[0]->trigger();
   devices.cameraMenu()->actions()[0]->trigger();
-  EXPECT_EQ(choices,
-            (std::vector<std::string>{"audio on", "mic hdmi", "mic none", "camera none"}));
+  EXPECT_EQ(choices, (std::vector<std::string>{"audio on", "mic hdmi", "mic none", "camera none"}));
 
   // The chosen device vanishes from the list: the empty text, still on.
   controller->setMicrophones({{"hdmi", "Monitor"}});
@@ -295,9 +294,9 @@ TEST_F(RecordPageTest, PreviewCardFollowsTheLookAndStopsWhileThePickerShows) {
 
   controller->chooseSource();
   EXPECT_TRUE(controller->isPickerOpen());
-  ASSERT_TRUE(testing::waitUntil([&] { return controller->livePreview().aspectRatio() > 0 &&
-                                              card.previewKey() != tallKey; },
-                                 5));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return controller->livePreview().aspectRatio() > 0 && card.previewKey() != tallKey; },
+      5));
   EXPECT_NE(card.previewKey().find("|true|true"), std::string::npos);
   card.hide();
   EXPECT_EQ(previewSources.size(), 2u);
@@ -329,8 +328,7 @@ TEST(FolderPicker, AsksWithTheMessageAndChooses) {
   EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
   EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
   EXPECT_FALSE(dialog->testOption(QFileDialog::ReadOnly));
-  EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()),
-            fs::canonical(temp.path()));
+  EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), fs::canonical(temp.path()));
 }
 
 }  // namespace
