@@ -13,13 +13,12 @@
 #include "app/brimlet_app.h"
 #include "app/link_entry.h"
 #include "app/main_navigation.h"
+#include "app/privacy_help.h"
 #include "app/recording_folder_dialog.h"
 #include "app/shortcut_store.h"
 #include "app/source_picker_dialog.h"
 #include "app/symbols.h"
 #include "capture/desktop_take_recorders.h"
-#include "capture/recording_devices.h"
-#include "capture/recording_devices_binding.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
 #include "library/folder_picker_dialog.h"
@@ -64,18 +63,17 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The recorders and the device choices share the sound server and the
-  // cameras.
-  const std::shared_ptr<brimlet::platform::AudioServer> sound =
-      brimlet::platform::makePulseAudioServer();
-  const std::shared_ptr<brimlet::platform::CameraSystem> cameras =
+  brimlet::installPrivacyHelp();
+  // One sound server and one camera system serve the device lists, the
+  // permission checks and the recorders.
+  std::shared_ptr<brimlet::platform::AudioServer> sound = brimlet::platform::makePulseAudioServer();
+  std::shared_ptr<brimlet::platform::CameraSystem> cameras =
       brimlet::platform::makeV4l2CameraSystem();
-  brimlet::RecordingDevices devices(brimlet::platform::standardUserDefaults(),
-                                    brimlet::platform::makeDesktopCaptureAccess(sound, cameras),
-                                    sound, cameras);
+  auto devices = std::make_unique<brimlet::RecordingDevices>(
+      brimlet::platform::standardUserDefaults(),
+      brimlet::platform::makeDesktopCaptureAccess(sound, cameras), sound, cameras);
   brimlet::RecordingController::Services services;
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>(sound, cameras);
-  brimlet::useRecordingDevices(devices, services);
   services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
   services.chooseRecordingFolder = [](const std::filesystem::path& start) {
     return brimlet::runRecordingFolderDialog(start);
@@ -83,15 +81,14 @@ int main(int argc, char** argv) {
   brimlet::BrimletApp application(brimlet::platform::standardUserDefaults(),
                                   std::make_unique<brimlet::platform::AutostartLoginItem>(
                                       brimlet::platform::AutostartLoginItem::forThisApplication()),
-                                  std::move(services),
+                                  std::move(services), std::move(devices),
                                   [](const QString& message, const std::filesystem::path& start) {
                                     return brimlet::runFolderPickerDialog(message, start);
                                   });
-  brimlet::RecordingController& controller = application.controller();
-  brimlet::mirrorRecordingDevices(devices, controller);
   application.scenes().setPreviewFactory(
       [](const std::filesystem::path& folder) { return new brimlet::PreviewWindow(folder); });
-  application.scenes().setMainFactory([&application, &controller, &devices] {
+  application.scenes().setMainFactory([&application] {
+    brimlet::RecordingController& controller = application.controller();
     brimlet::MainNavigation& navigation = brimlet::MainNavigation::shared();
     brimlet::MainWindow::Services windowServices{
         navigation,
@@ -101,16 +98,16 @@ int main(int argc, char** argv) {
         [&application](const std::filesystem::path& folder) {
           application.scenes().openPreview(folder);
         },
-        [&application, &controller, &devices, &navigation]() -> QWidget* {
+        [&application, &controller, &navigation]() -> QWidget* {
           brimlet::SettingsView::Stores stores{
               navigation, application.settings(), brimlet::LookPresetStore::shared(),
               brimlet::AppUpdates::shared(), [&controller] { controller.refresh(); }};
           stores.controller = &controller;
-          stores.devices = &devices;
+          stores.devices = application.devices();
           stores.showsSidebar = false;
           return new brimlet::SettingsView(std::move(stores));
         },
-        brimlet::DeviceChoices::of(devices),
+        brimlet::DeviceChoices::of(*application.devices()),
         [&application] { application.requestQuit(); }};
     return new brimlet::MainWindow(controller, std::move(windowServices));
   });
