@@ -35,6 +35,7 @@ class InspectorTest : public ::testing::Test {
   ~InspectorTest() override {
     inspectors.clear();
     model.reset();
+    previewWorkPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
   }
