@@ -12,6 +12,7 @@
 #include "app/main_navigation.h"
 #include "app/shortcut_store.h"
 #include "app/symbols.h"
+#include "capture/recording_devices_binding.h"
 #include "platform/app_presence.h"
 #include "platform/autostart.h"
 #include "platform/defaults.h"
@@ -36,14 +37,20 @@ bool hasDesktop() {
 
 BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                        std::unique_ptr<platform::LoginItem> loginItem,
-                       RecordingController::Services services, QObject* parent)
-    : QObject(parent), loginItem_(std::move(loginItem)) {
+                       RecordingController::Services services,
+                       std::unique_ptr<RecordingDevices> devices, QObject* parent)
+    : QObject(parent),
+      loginItem_(std::move(loginItem)),
+      devices_(std::move(devices)),
+      taskbar_(platform::DesktopAppPresence::shared()) {
   settings_ = std::make_unique<AppSettings>(
       defaults,
       AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_, {}, [] {
                                  return platform::defaultRecordingsFolder();
                                }});
+  if (devices_) useRecordingDevices(*devices_, services);
   controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
+  if (devices_) mirrorRecordingDevices(*devices_, *controller_);
   recordingPanel_ = std::make_unique<RecordingPanel>(*controller_, scenes_);
   currentApp = this;
   connect(&quitSignals_, &QuitSignals::quitRequested, this, [this](int number) {
@@ -65,8 +72,10 @@ void BrimletApp::launch(bool openMainWindow) {
                                      platform::DesktopAppPresence::shared());
   commands_ = std::make_unique<AppCommands>(MainNavigation::shared(), AppUpdates::shared(), scenes_,
                                             [this] { requestQuit(); });
-  connect(&scenes_, &WindowScenes::windowMade, this,
-          [this](QWidget* window) { window->addActions(commands_->actions()); });
+  connect(&scenes_, &WindowScenes::windowMade, this, [this](QWidget* window) {
+    window->addActions(commands_->actions());
+    taskbar_.watch(window);
+  });
   AppUpdates::shared().start();
   if (hasDesktop()) {
     QPointer<RecordingController> controller = controller_.get();

@@ -15,8 +15,10 @@
 #include "app/menu_bar_menu.h"
 #include "app/quit_signals.h"
 #include "app/recording_panel.h"
+#include "app/taskbar_presence.h"
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
+#include "capture/recording_devices.h"
 #include "model/app_settings.h"
 #include "platform/async_task.h"
 
@@ -31,9 +33,12 @@ class BrimletApp : public QObject {
   Q_OBJECT
 
  public:
-  // `defaults` must outlive the application. Sets current().
+  // `defaults` must outlive the application. Sets current(). With
+  // `devices`, the controller's permission flags and device lists are theirs
+  // and its refreshes go through them.
   BrimletApp(platform::UserDefaults& defaults, std::unique_ptr<platform::LoginItem> loginItem,
-             RecordingController::Services services, QObject* parent = nullptr);
+             RecordingController::Services services,
+             std::unique_ptr<RecordingDevices> devices = nullptr, QObject* parent = nullptr);
   ~BrimletApp() override;
 
   // The application of this process, set once by the constructor; none
@@ -48,6 +53,8 @@ class BrimletApp : public QObject {
 
   AppSettings& settings() { return *settings_; }
   RecordingController& controller() { return *controller_; }
+  // The device choices behind the controller's; none when made without.
+  RecordingDevices* devices() const { return devices_.get(); }
   WindowScenes& scenes() { return scenes_; }
   QSystemTrayIcon* trayIcon() const { return tray_; }
   MenuBarMenu* trayMenu() const { return trayMenu_.get(); }
@@ -74,8 +81,10 @@ class BrimletApp : public QObject {
 
   std::unique_ptr<platform::LoginItem> loginItem_;
   std::unique_ptr<AppSettings> settings_;
+  std::unique_ptr<RecordingDevices> devices_;
   std::unique_ptr<RecordingController> controller_;
   WindowScenes scenes_;
+  TaskbarPresence taskbar_;
   QuitSignals quitSignals_;
   std::unique_ptr<RecordingPanel> recordingPanel_;
   QPointer<QSystemTrayIcon> tray_;

@@ -71,6 +71,7 @@ void GlobalHotKey::start(std::function<void()> action) {
               &GlobalHotKey::hotKeyPressed);
       connect(grabber_.get(), &platform::HotKeyGrabber::layoutChanged, this,
               &GlobalHotKey::scheduleRegister);
+      connect(grabber_.get(), &platform::HotKeyGrabber::refused, this, &GlobalHotKey::refused);
     }
   }
   registerActive();
@@ -114,7 +115,22 @@ void GlobalHotKey::scheduleRegister() {
 }
 
 void GlobalHotKey::registerActive() {
+  if (isSuspended()) return;
   registerCombo(store_.activeCombo(EditableShortcut::globalRecord));
+}
+
+void GlobalHotKey::suspend() {
+  if (suspensions_++ > 0) return;
+  // The failure shown stays as it was: it is the stored combination's.
+  if (registered_) {
+    grabber_->ungrab();
+    registered_.reset();
+  }
+}
+
+void GlobalHotKey::resume() {
+  if (suspensions_ == 0 || --suspensions_ > 0) return;
+  if (started_) registerActive();
 }
 
 void GlobalHotKey::registerCombo(const std::optional<KeyCombo>& combo) {
@@ -150,7 +166,16 @@ void GlobalHotKey::registerCombo(const std::optional<KeyCombo>& combo) {
          static_cast<unsigned short>(*code), status);
 }
 
+void GlobalHotKey::refused() {
+  if (!registered_) return;
+  qCWarning(hotKeyLogger, "The desktop refused %s", qUtf8Printable(registered_->displayText()));
+  registered_.reset();
+  setRegistrationFailed(true);
+}
+
 void GlobalHotKey::hotKeyPressed() {
+  // A press already queued when the key was let go of.
+  if (isSuspended()) return;
   qCInfo(hotKeyLogger, "Hot key pressed");
   if (action_) action_();
 }

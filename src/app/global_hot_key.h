@@ -43,6 +43,15 @@ class GlobalHotKey : public QObject {
   // active combination now and follows changes from then on.
   void start(std::function<void()> action);
 
+  // While suspended the key is let go of (another program, or the
+  // application's own windows, receive its presses) and store changes wait;
+  // resuming takes the active combination again. The keyboard settings use
+  // it while they read a new combination, so that pressing the current one
+  // records it instead of starting a take. Suspensions nest.
+  void suspend();
+  void resume();
+  bool isSuspended() const { return suspensions_ > 0; }
+
   // True when the last attempt found no key for the combination or the
   // desktop refused it; false after a success and while the hot key is off.
   bool registrationFailed() const { return registrationFailed_; }
@@ -66,6 +75,8 @@ class GlobalHotKey : public QObject {
   void registerActive();
   void registerCombo(const std::optional<KeyCombo>& combo);
   void hotKeyPressed();
+  // The desktop turned down, later, the combination it had taken.
+  void refused();
   void setRegistrationFailed(bool failed);
 
   ShortcutStore& store_;
@@ -75,6 +86,7 @@ class GlobalHotKey : public QObject {
   bool registrationFailed_ = false;
   bool started_ = false;
   bool registerPending_ = false;
+  int suspensions_ = 0;
 };
 
 }  // namespace brimlet

@@ -11,14 +11,18 @@
 #include "agent/agent_exporter.h"
 #include "app/brimlet_app.h"
 #include "app/link_entry.h"
+#include "app/privacy_help.h"
 #include "app/recording_folder_dialog.h"
 #include "app/source_picker_dialog.h"
 #include "app/symbols.h"
 #include "capture/desktop_take_recorders.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
+#include "platform/audio/audio_server.h"
 #include "platform/autostart.h"
+#include "platform/capture_access.h"
 #include "platform/defaults.h"
+#include "platform/v4l2/v4l2_camera.h"
 
 namespace {
 
@@ -52,8 +56,17 @@ int main(int argc, char** argv) {
       break;
   }
 
+  brimlet::installPrivacyHelp();
+  // One sound server and one camera system serve the device lists, the
+  // permission checks and the recorders.
+  std::shared_ptr<brimlet::platform::AudioServer> sound = brimlet::platform::makePulseAudioServer();
+  std::shared_ptr<brimlet::platform::CameraSystem> cameras =
+      brimlet::platform::makeV4l2CameraSystem();
+  auto devices = std::make_unique<brimlet::RecordingDevices>(
+      brimlet::platform::standardUserDefaults(),
+      brimlet::platform::makeDesktopCaptureAccess(sound, cameras), sound, cameras);
   brimlet::RecordingController::Services services;
-  services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>();
+  services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>(sound, cameras);
   services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
   services.chooseRecordingFolder = [](const std::filesystem::path& start) {
     return brimlet::runRecordingFolderDialog(start);
@@ -61,7 +74,7 @@ int main(int argc, char** argv) {
   brimlet::BrimletApp application(brimlet::platform::standardUserDefaults(),
                                   std::make_unique<brimlet::platform::AutostartLoginItem>(
                                       brimlet::platform::AutostartLoginItem::forThisApplication()),
-                                  std::move(services));
+                                  std::move(services), std::move(devices));
   application.scenes().setPreviewFactory(
       [](const std::filesystem::path& folder) { return new brimlet::PreviewWindow(folder); });
   // A later launch without links asks for the main window.

@@ -7,18 +7,27 @@
 
 namespace brimlet {
 
-PrivacyHelpText privacyHelpText(const std::string& anchor) {
+PrivacyHelpText privacyHelpText(const std::string& anchor, platform::DesktopSessionKind session) {
   if (anchor == screenCaptureAnchor) {
     return {QStringLiteral("Screen Recording"),
             QStringLiteral("Brimlet records the screen through the display server. Run Brimlet in "
                            "a desktop session with a display (an X11 session, or a Wayland "
                            "session that offers screen sharing), then try again.")};
   }
+  if (anchor == inputMonitoringAnchor && session == platform::DesktopSessionKind::wayland) {
+    return {QStringLiteral("Input Monitoring"),
+            QStringLiteral("Brimlet records clicks and keys from the input devices "
+                           "(/dev/input/event*), which only members of the \"input\" group may "
+                           "read. Add yourself to it by running\n\n"
+                           "    sudo usermod -aG input $USER\n\n"
+                           "in a terminal, then log out and in again. Without it, recordings "
+                           "have no clicks or keys.")};
+  }
   if (anchor == inputMonitoringAnchor) {
     return {QStringLiteral("Input Monitoring"),
-            QStringLiteral("Brimlet records clicks and keys through the X Input extension of the "
-                           "display server. Use an X11 session; Wayland sessions do not let "
-                           "programs listen to the whole desktop's input.")};
+            QStringLiteral("Brimlet records clicks and keys through the X Input extension "
+                           "(version 2.1 or later) of the display server. Run Brimlet in a desktop "
+                           "session whose X server offers it, then try again.")};
   }
   if (anchor == microphoneAnchor) {
     return {QStringLiteral("Microphone"),

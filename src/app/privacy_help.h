@@ -3,6 +3,8 @@
 #include <QString>
 #include <string>
 
+#include "platform/desktop_session.h"
+
 class QWidget;
 
 namespace brimlet {
@@ -13,8 +15,10 @@ struct PrivacyHelpText {
   QString title;
   QString text;
 };
-// None (empty title) for an anchor that names no permission.
-PrivacyHelpText privacyHelpText(const std::string& anchor);
+// None (empty title) for an anchor that names no permission. The text says
+// what `session` needs (the running session's kind unless given).
+PrivacyHelpText privacyHelpText(const std::string& anchor, platform::DesktopSessionKind session =
+                                                               platform::desktopSessionKind());
 
 // Shows the help window for `anchor`, one at a time, without blocking.
 void showPrivacyHelp(const std::string& anchor, QWidget* parent = nullptr);

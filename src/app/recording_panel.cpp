@@ -1,12 +1,14 @@
 #include "app/recording_panel.h"
 
 #include <QCursor>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWindow>
 #include <chrono>
 
 #include "app/elapsed_time.h"
@@ -15,6 +17,7 @@
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
+#include "platform/x11/x11_window_state.h"
 
 namespace brimlet {
 
@@ -38,6 +41,15 @@ RecordingPanelView::RecordingPanelView(RecordingController& controller, QWidget*
   row->setContentsMargins(14, 9, 14, 9);
   row->setSpacing(10);
   status_ = new QLabel(this);
+  auto* fade = new QGraphicsOpacityEffect(status_);
+  status_->setGraphicsEffect(fade);
+  pulse_ = new QPropertyAnimation(fade, "opacity", this);
+  pulse_->setDuration(1000);
+  pulse_->setKeyValueAt(0, 1.0);
+  pulse_->setKeyValueAt(0.5, 0.3);
+  pulse_->setKeyValueAt(1, 1.0);
+  pulse_->setEasingCurve(QEasingCurve::InOutSine);
+  pulse_->setLoopCount(-1);
   time_ = new QLabel(this);
   QFont font = time_->font();
   font.setPixelSize(15);
@@ -82,8 +94,18 @@ void RecordingPanelView::refresh() {
   } else if (!paused) {
     time_->clear();
   }
+  if (recording && !paused) {
+    if (pulse_->state() != QAbstractAnimation::Running) pulse_->start();
+  } else {
+    pulse_->stop();
+    static_cast<QGraphicsOpacityEffect*>(status_->graphicsEffect())->setOpacity(1);
+  }
   pause_->setSymbol(paused ? "play.fill" : "pause.fill");
   pause_->setToolTip(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+}
+
+bool RecordingPanelView::isPulsing() const {
+  return pulse_->state() == QAbstractAnimation::Running;
 }
 
 void RecordingPanelView::paintEvent(QPaintEvent*) {
@@ -151,6 +173,8 @@ void RecordingPanel::makePanel() {
     panel_->move(area.center().x() + 1 - size.width() / 2,
                  area.top() + RecordingPanelView::topMargin);
   }
+  panel_->winId();
+  if (QWindow* window = panel_->windowHandle()) platform::setOnAllDesktops(*window);
   panel_->show();
 }
 

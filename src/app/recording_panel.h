@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 #include <memory>
 
@@ -32,6 +33,9 @@ class RecordingPanelView : public QWidget {
   PlainHandButton* pauseButton() const { return pause_; }
   PlainHandButton* stopButton() const { return stop_; }
   QLabel* statusSymbol() const { return status_; }
+  // The status symbol fades out and in again, once a second, while the take
+  // runs unpaused.
+  bool isPulsing() const;
 
   void refresh();
 
@@ -46,6 +50,7 @@ class RecordingPanelView : public QWidget {
   QLabel* time_ = nullptr;
   PlainHandButton* pause_ = nullptr;
   PlainHandButton* stop_ = nullptr;
+  QPropertyAnimation* pulse_ = nullptr;
   QPoint dragOffset_;
 };
 

@@ -16,7 +16,8 @@ class CaptureAccess {
   virtual ~CaptureAccess() = default;
   // The display server can be captured.
   virtual bool canCaptureScreen() = 0;
-  // The desktop's input can be listened to (XInput2 on X11).
+  // The desktop's input can be listened to (XInput2 on X11; on Wayland a
+  // keyboard or pointer device of the kernel can be read).
   virtual bool canListenToInput() = 0;
   // The sound server answers.
   virtual bool canRecordSound() = 0;

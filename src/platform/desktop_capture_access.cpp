@@ -3,6 +3,8 @@
 #include "platform/audio/audio_server.h"
 #include "platform/camera/camera_source.h"
 #include "platform/capture_access.h"
+#include "platform/desktop_session.h"
+#include "platform/evdev/evdev_device.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform {
@@ -17,6 +19,7 @@ class DesktopCaptureAccess final : public CaptureAccess {
   bool canCaptureScreen() override { return x11::connectToDisplay().has_value(); }
 
   bool canListenToInput() override {
+    if (isWaylandSession()) return evdev::canReadInputDevices();
     std::optional<x11::Connected> display = x11::connectToDisplay();
     if (!display) return false;
     xcb_connection_t* connection = display->connection.get();

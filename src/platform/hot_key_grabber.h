@@ -40,11 +40,16 @@ class HotKeyGrabber : public QObject {
   // The desktop's keyboard layout changed: the key that types a character
   // may be another one now.
   void layoutChanged();
+  // The desktop refused, after grab() had given 0, the key it was asked
+  // for (desktops that answer later, after asking the user): nothing is
+  // held.
+  void refused();
 };
 
 // The grabber of this session: X11 when the application runs on an X
-// server. None on Wayland, which gives applications no global keys, and
-// without a display.
+// server; on Wayland the desktop portal's global shortcuts, where a refusal
+// or a missing portal arrives as refused(). None without a display (X11) or
+// without a session bus (Wayland).
 std::unique_ptr<HotKeyGrabber> makeHotKeyGrabber();
 
 }  // namespace brimlet::platform

@@ -47,7 +47,9 @@ class InputMonitor {
   virtual void stop() = 0;
 };
 
-// The monitor of the desktop this process runs on (X11: XInput2 raw events).
+// The monitor of the desktop this process runs on: XInput2 raw events on
+// X11; on Wayland the kernel's input devices, with the pointer's place
+// published by the screen stream (published_pointer.h).
 std::unique_ptr<InputMonitor> makeDesktopInputMonitor();
 
 }  // namespace brimlet::platform

@@ -105,7 +105,7 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent), column_(new QVBox
   column_->addStretch(1);
 }
 
-SettingsSection* SettingsForm::addSection(const QString& header) {
+SettingsSection* SettingsForm::addSection(const QString& header, QWidget* accessory) {
   const int at = column_->count() - 1;  // before the closing stretch
   int inserted = 0;
   if (column_->count() > 1) {
@@ -118,7 +118,16 @@ SettingsSection* SettingsForm::addSection(const QString& header) {
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     title->setContentsMargins(4, 0, 0, 2);
-    column_->insertWidget(at + inserted++, title);
+    if (accessory == nullptr) {
+      column_->insertWidget(at + inserted++, title);
+    } else {
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(title, 1, Qt::AlignBottom);
+      accessory->setParent(this);
+      row->addWidget(accessory, 0, Qt::AlignRight | Qt::AlignBottom);
+      column_->insertLayout(at + inserted++, row);
+    }
   }
   auto* section = new SettingsSection(this);
   column_->insertWidget(at + inserted, section);

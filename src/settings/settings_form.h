@@ -49,8 +49,9 @@ class SettingsForm : public QWidget {
  public:
   explicit SettingsForm(QWidget* parent = nullptr);
 
-  // A new section with an optional header above it.
-  SettingsSection* addSection(const QString& header = {});
+  // A new section with an optional header above it; `accessory` (owned by
+  // the form from then on) sits at the right end of the header.
+  SettingsSection* addSection(const QString& header = {}, QWidget* accessory = nullptr);
   // The footer text under the section last added; returns its label.
   QLabel* addFooter(const QString& text);
 

@@ -8,7 +8,9 @@
 
 #include "agent/skill_installer.h"
 #include "app/app_updates.h"
+#include "app/global_hot_key.h"
 #include "app/main_navigation.h"
+#include "app/shortcut_store.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
@@ -18,6 +20,7 @@
 #include "platform/autostart.h"
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
+#include "platform/hot_key_grabber.h"
 #include "settings/settings_view.h"
 
 namespace {
@@ -78,13 +81,23 @@ int main(int argc, char** argv) {
   controller.setHasMicrophone(true);
   controller.setHasCamera(false);
 
-  brimlet::SettingsView view({navigation, settings, looks, updates, [] {},
-                              [&defaults, root] {
-                                return std::make_unique<brimlet::SkillInstaller>(
-                                    defaults, [](const auto&) { return std::nullopt; },
-                                    brimlet::SkillInstaller::skillResource(), root);
-                              },
-                              &controller, &devices});
+  brimlet::ShortcutStore shortcuts(defaults);
+  brimlet::GlobalHotKey hotKey(shortcuts, nullptr);
+  brimlet::SettingsView::Stores stores{navigation,
+                                       settings,
+                                       looks,
+                                       updates,
+                                       [] {},
+                                       [&defaults, root] {
+                                         return std::make_unique<brimlet::SkillInstaller>(
+                                             defaults, [](const auto&) { return std::nullopt; },
+                                             brimlet::SkillInstaller::skillResource(), root);
+                                       },
+                                       &controller,
+                                       &devices};
+  stores.shortcuts = &shortcuts;
+  stores.hotKey = &hotKey;
+  brimlet::SettingsView view(std::move(stores));
   view.resize(1280, 800);
   view.show();
   return QApplication::exec();

@@ -8,14 +8,18 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "app/global_hot_key.h"
 #include "app/main_navigation.h"
 #include "app/palette_colors.h"
+#include "app/shortcut_store.h"
 #include "app/symbols.h"
+#include "model/app_settings.h"
 #include "model/json_coding.h"
 #include "settings/about_page.h"
 #include "settings/agents_page.h"
 #include "settings/export_page.h"
 #include "settings/general_page.h"
+#include "settings/keyboard_page.h"
 #include "settings/permissions_page.h"
 #include "settings/recording_page.h"
 #include "settings/settings_form.h"
@@ -127,6 +131,10 @@ QWidget* SettingsView::makePage(SettingsPage page) {
         return new RecordingPage(stores_.settings, *stores_.controller, *stores_.devices);
       }
       return new SettingsForm;
+    case SettingsPage::keyboard:
+      return new KeyboardPage(stores_.settings.defaults(),
+                              stores_.shortcuts ? *stores_.shortcuts : ShortcutStore::shared(),
+                              stores_.hotKey ? stores_.hotKey : &GlobalHotKey::shared());
     case SettingsPage::permissions:
       if (stores_.controller) return new PermissionsPage(*stores_.controller);
       return new SettingsForm;

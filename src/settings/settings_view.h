@@ -14,10 +14,12 @@ namespace brimlet {
 
 class AppSettings;
 class AppUpdates;
+class GlobalHotKey;
 class LookPresetStore;
 class MainNavigation;
 class RecordingController;
 class RecordingDevices;
+class ShortcutStore;
 class SkillInstaller;
 
 // The settings as the main window shows them in its content area: a
@@ -49,6 +51,10 @@ class SettingsView : public QWidget {
     // The device choices behind the controller's (the Recording page picks
     // through them); none, or no controller: the page is left empty.
     RecordingDevices* devices = nullptr;
+    // The Keyboard page's shortcuts and the hot key it suspends while it
+    // reads a combination; none: the process-wide ones.
+    ShortcutStore* shortcuts = nullptr;
+    GlobalHotKey* hotKey = nullptr;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

@@ -137,6 +137,31 @@ TEST_F(GlobalHotKeyTest, EveryChangeOfTheStoreRegistersOnceInALaterTurn) {
   EXPECT_EQ(grabber_->calls.size(), 5u);
 }
 
+TEST_F(GlobalHotKeyTest, SuspendedItHoldsNoKeyIgnoresPressesAndResumesWithTheStoredCombo) {
+  start();
+  hotKey_->suspend();
+  hotKey_->suspend();
+  EXPECT_EQ(grabber_->calls.back(), "ungrab");
+  EXPECT_EQ(hotKey_->registeredCombo(), std::nullopt);
+  grabber_->press();
+  EXPECT_EQ(presses_, 0) << "a press queued before the key was let go of";
+
+  // A combination stored meanwhile is taken only once the last suspension
+  // ends.
+  ASSERT_EQ(store_.set(character("t", Modifiers::command | Modifiers::option),
+                       EditableShortcut::globalRecord),
+            std::nullopt);
+  runLaterTurns();
+  hotKey_->resume();
+  EXPECT_EQ(grabber_->calls.size(), 2u);
+  hotKey_->resume();
+  EXPECT_EQ(grabber_->calls.back(), "grab 17 ctrl alt");
+  grabber_->press();
+  EXPECT_EQ(presses_, 1);
+  hotKey_->resume();
+  EXPECT_EQ(grabber_->calls.size(), 3u) << "an unmatched resume changes nothing";
+}
+
 TEST_F(GlobalHotKeyTest, NamedKeysNeedNoLayout) {
   ASSERT_EQ(store_.set(KeyCombo{KeyCombo::Key::named(Kind::upArrow),
                                 Modifiers{Modifiers::option | Modifiers::command}},

@@ -46,13 +46,16 @@ TEST_F(RecordingPanelTest, ShownWhileRecordingAtTheTopAndTheMainWindowHidden) {
   }
 
   EXPECT_EQ(view->pauseButton()->toolTip(), "Pause");
+  EXPECT_TRUE(view->isPulsing());
   view->pauseButton()->click();
   EXPECT_TRUE(controller->isPaused());
   EXPECT_EQ(view->pauseButton()->toolTip(), "Resume");
+  EXPECT_FALSE(view->isPulsing()) << "a paused take's symbol stands still";
   const QString frozen = view->timeLabel()->text();
   EXPECT_FALSE(frozen.isEmpty());
   view->pauseButton()->click();
   EXPECT_FALSE(controller->isPaused());
+  EXPECT_TRUE(view->isPulsing());
 
   view->stopButton()->click();
   ASSERT_TRUE(testing::waitUntil([&] { return controller->state().is(Case::idle); }));

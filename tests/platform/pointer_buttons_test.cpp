@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 
 #include "platform/keys/pointer_buttons.h"
 
@@ -16,6 +17,19 @@ TEST(PointerButtons, XButtonsAreStoredLeftRightMiddleAndWheelClicksScroll) {
   EXPECT_EQ(scrollDeltaFromXButton(6), (ScrollDelta{kPointsPerWheelClick, 0}));
   EXPECT_EQ(scrollDeltaFromXButton(7), (ScrollDelta{-kPointsPerWheelClick, 0}));
   EXPECT_EQ(scrollDeltaFromXButton(1), std::nullopt);
+}
+
+TEST(PointerButtons, EvdevButtonsAreStoredAsTheirXButtonsAre) {
+  const std::vector<std::pair<int, std::optional<int>>> buttons = {
+      {BTN_LEFT, 0},  {BTN_RIGHT, 1}, {BTN_MIDDLE, 2},           {BTN_SIDE, 3},
+      {BTN_EXTRA, 4}, {BTN_TASK, 7},  {BTN_TOUCH, std::nullopt}, {KEY_A, std::nullopt}};
+  for (const auto& [code, stored] : buttons) {
+    EXPECT_EQ(macButtonFromEvdevButton(code), stored) << code;
+  }
+  EXPECT_EQ(scrollDeltaFromEvdevWheel(REL_WHEEL, 3), (ScrollDelta{0, 3 * kPointsPerWheelClick}));
+  EXPECT_EQ(scrollDeltaFromEvdevWheel(REL_HWHEEL, 1), (ScrollDelta{-kPointsPerWheelClick, 0}));
+  EXPECT_EQ(scrollDeltaFromEvdevWheel(REL_WHEEL, 0), std::nullopt);
+  EXPECT_EQ(scrollDeltaFromEvdevWheel(REL_X, 1), std::nullopt);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include "agent/skill_installer.h"
 #include "app/app_updates.h"
+#include "app/global_hot_key.h"
 #include "app/main_navigation.h"
+#include "app/shortcut_store.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "model/settings_fakes.h"
+#include "platform/hot_key_grabber.h"
 #include "settings/settings_view.h"
 #include "support/temp_dir.h"
 
@@ -23,12 +26,19 @@ struct SettingsFixture {
 
   // The view over the stores; `refreshes` counts the controller refreshes.
   std::unique_ptr<SettingsView> makeView() {
-    return std::make_unique<SettingsView>(SettingsView::Stores{
-        navigation(), settings, looks, updates, [this] { ++refreshes; },
-        [this] {
-          return std::make_unique<SkillInstaller>(
-              defaults, [](const auto&) { return std::nullopt; }, std::nullopt, dir.path());
-        }});
+    SettingsView::Stores stores{navigation(),
+                                settings,
+                                looks,
+                                updates,
+                                [this] { ++refreshes; },
+                                [this] {
+                                  return std::make_unique<SkillInstaller>(
+                                      defaults, [](const auto&) { return std::nullopt; },
+                                      std::nullopt, dir.path());
+                                }};
+    stores.shortcuts = &shortcuts;
+    stores.hotKey = &hotKey;
+    return std::make_unique<SettingsView>(std::move(stores));
   }
 
   MainNavigation& navigation() {
@@ -43,6 +53,9 @@ struct SettingsFixture {
   AppSettings settings;
   LookPresetStore looks{defaults, dir / "presets"};
   AppUpdates updates{makePlatformUpdater()};
+  ShortcutStore shortcuts{defaults};
+  // Registers nothing: no desktop keys here.
+  GlobalHotKey hotKey{shortcuts, nullptr};
   int refreshes = 0;
   // What the folder chooser gives (read only when it is asked).
   std::optional<std::filesystem::path> picked;

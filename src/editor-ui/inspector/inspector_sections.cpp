@@ -6,6 +6,7 @@
 #include "editor-ui/inspector/inspector_summaries.h"
 #include "editor-ui/inspector/speed_section.h"
 #include "editor-ui/inspector/webcam_section.h"
+#include "editor-ui/inspector/zoom_section.h"
 #include "editor/preview_model.h"
 
 namespace brimlet {
@@ -35,8 +36,12 @@ std::vector<InspectorSectionSpec> inspectorSections(const InspectorServices& ser
                      return new FrameSection(model, parent);
                    },
                    nullptr});
-  specs.push_back({QStringLiteral("Zoom"), "inspector.zoom.open.2", true, nullptr, zoomSummary,
-                   nullptr, nullptr});
+  specs.push_back(
+      {QStringLiteral("Zoom"), "inspector.zoom.open.2", true, nullptr, zoomSummary,
+       [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {
+         return new ZoomSection(model, *given.shortcuts, parent);
+       },
+       nullptr});
   specs.push_back(
       {QStringLiteral("Cuts and Speed"), "inspector.speed.open.2", true, nullptr, speedSummary,
        [](PreviewModel& model, const InspectorServices& given, QWidget* parent) -> QWidget* {

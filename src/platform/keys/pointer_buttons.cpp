@@ -1,5 +1,7 @@
 #include "platform/keys/pointer_buttons.h"
 
+#include <linux/input-event-codes.h>
+
 namespace brimlet::platform {
 
 std::optional<int> macButtonFromXButton(int xButton) {
@@ -27,6 +29,35 @@ std::optional<ScrollDelta> scrollDeltaFromXButton(int xButton) {
       return ScrollDelta{kPointsPerWheelClick, 0};
     case 7:
       return ScrollDelta{-kPointsPerWheelClick, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<int> macButtonFromEvdevButton(int evdevCode) {
+  switch (evdevCode) {
+    case BTN_LEFT:
+      return macButtonFromXButton(1);
+    case BTN_MIDDLE:
+      return macButtonFromXButton(2);
+    case BTN_RIGHT:
+      return macButtonFromXButton(3);
+    default:
+      break;
+  }
+  if (evdevCode >= BTN_SIDE && evdevCode <= BTN_TASK) {
+    return macButtonFromXButton(evdevCode - BTN_SIDE + 8);
+  }
+  return std::nullopt;
+}
+
+std::optional<ScrollDelta> scrollDeltaFromEvdevWheel(int evdevAxis, int clicks) {
+  if (clicks == 0) return std::nullopt;
+  switch (evdevAxis) {
+    case REL_WHEEL:
+      return ScrollDelta{0, clicks * kPointsPerWheelClick};
+    case REL_HWHEEL:
+      return ScrollDelta{-clicks * kPointsPerWheelClick, 0};
     default:
       return std::nullopt;
   }

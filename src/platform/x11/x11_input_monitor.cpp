@@ -12,14 +12,6 @@
 #include "platform/keys/key_codes.h"
 #include "platform/keys/pointer_buttons.h"
 
-namespace brimlet::platform {
-
-std::unique_ptr<InputMonitor> makeDesktopInputMonitor() {
-  return std::make_unique<x11::X11InputMonitor>();
-}
-
-}  // namespace brimlet::platform
-
 namespace brimlet::platform::x11 {
 namespace {
 

@@ -1,6 +1,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/desktop_session.h"
+#include "platform/published_pointer.h"
 #include "platform/window_geometry.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -27,6 +29,9 @@ std::shared_ptr<x11::Connected> sharedConnection() {
 }  // namespace
 
 std::optional<QRect> windowFrame(std::uint32_t windowID) {
+  // A Wayland client cannot learn where a window is; Xwayland knows only
+  // its own windows, whose numbers mean nothing to the screen stream.
+  if (isWaylandSession()) return std::nullopt;
   const std::shared_ptr<x11::Connected> connected = sharedConnection();
   if (!connected) return std::nullopt;
   xcb_connection_t* c = connected->connection.get();
@@ -39,6 +44,11 @@ std::optional<QRect> windowFrame(std::uint32_t windowID) {
 }
 
 std::optional<QPoint> pointerPosition() {
+  if (isWaylandSession()) {
+    const std::optional<QPointF> at = publishedPointerPosition();
+    if (!at) return std::nullopt;
+    return at->toPoint();
+  }
   const std::shared_ptr<x11::Connected> connected = sharedConnection();
   if (!connected) return std::nullopt;
   xcb_connection_t* c = connected->connection.get();

@@ -178,8 +178,9 @@ TEST_F(InspectorTest, OpenFlagsStartClosedForTheTopThreeAndAreSharedByEveryPanel
                                  section->title() == "Background";
     EXPECT_EQ(section->isOpen(), !closedByDefault) << section->title().toStdString();
     // Of the open sections, those built have their content here.
-    const bool built = section->title() == "Frame" || section->title() == "Cuts and Speed" ||
-                       section->title() == "Webcam" || section->title() == "Audio";
+    const bool built = section->title() == "Frame" || section->title() == "Zoom" ||
+                       section->title() == "Cuts and Speed" || section->title() == "Webcam" ||
+                       section->title() == "Audio";
     EXPECT_EQ(section->content() != nullptr, built) << section->title().toStdString();
   }
   EditorInspector& second = makeInspector();

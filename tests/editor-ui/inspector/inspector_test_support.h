@@ -59,14 +59,22 @@ class InspectorTest : public ::testing::Test {
     makeModel();
     model->load();
     waitUntil([&] { return !model->isLoading(); });
-    if (model->player() != nullptr) {
-      auto& player = *factory->player;
-      while (!player.pendingCompletions.empty()) {
-        player.completeSeek();
-        QCoreApplication::processEvents();
-      }
-    }
+    if (model->player() != nullptr) finishSeeks();
     return *model;
+  }
+
+  // Moves the playhead of a loaded model to t.
+  void seekTo(double t) {
+    model->seek(t);
+    finishSeeks();
+  }
+
+  void finishSeeks() {
+    auto& player = *factory->player;
+    while (!player.pendingCompletions.empty()) {
+      player.completeSeek();
+      QCoreApplication::processEvents();
+    }
   }
 
   InspectorServices services() { return {&defaults, &presets, &shortcuts}; }

@@ -1,0 +1,56 @@
+#pragma once
+
+// One call of a desktop-portal method that answers later: the method
+// returns a Request object at once, and the answer comes as that object's
+// Response signal, possibly after the desktop asked the user. The signal
+// is subscribed to before the call, on the object path the portal gives
+// for the handle token sent along, so that no early answer is missed.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace brimlet::platform::portal {
+
+inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+
+// Main thread (the thread of `bus`'s events).
+class PortalRequest : public QObject {
+  Q_OBJECT
+
+ public:
+  // What a Response's code means.
+  enum Response : uint { success = 0, cancelled = 1, failed = 2 };
+
+  // Calls `method` of `interface` on the desktop portal at once.
+  // `arguments` end with the options map; the handle token is added to it.
+  PortalRequest(QDBusConnection bus, const QString& interface, const QString& method,
+                QVariantList arguments, QObject* parent = nullptr);
+  // Closes the request when no answer came yet.
+  ~PortalRequest() override;
+
+ signals:
+  // Exactly once. `response` is the portal's code; a call that failed
+  // itself (no portal, no such interface, no answer) is `failed` with the
+  // bus's error message in `error`.
+  void finished(uint response, const QVariantMap& results, const QString& error);
+
+ private slots:
+  void onResponse(uint response, const QVariantMap& results);
+
+ private:
+  void listenOn(const QString& path);
+  void finish(uint response, const QVariantMap& results, const QString& error);
+
+  QDBusConnection bus_;
+  QString path_;
+  bool done_ = false;
+};
+
+// A fresh token for the handle_token and session_handle_token options.
+QString newHandleToken();
+
+}  // namespace brimlet::platform::portal
