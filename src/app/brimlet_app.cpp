@@ -72,10 +72,8 @@ void BrimletApp::launch(bool openMainWindow) {
                                      platform::DesktopAppPresence::shared());
   commands_ = std::make_unique<AppCommands>(MainNavigation::shared(), AppUpdates::shared(), scenes_,
                                             [this] { requestQuit(); });
-  connect(&scenes_, &WindowScenes::windowMade, this, [this](QWidget* window) {
-    window->addActions(commands_->actions());
-    taskbar_.watch(window);
-  });
+  connect(&scenes_, &WindowScenes::windowMade, this,
+          [this](QWidget* window) { window->addActions(commands_->actions()); });
   AppUpdates::shared().start();
   if (hasDesktop()) {
     QPointer<RecordingController> controller = controller_.get();

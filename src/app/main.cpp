@@ -16,12 +16,14 @@
 #include "app/source_picker_dialog.h"
 #include "app/symbols.h"
 #include "capture/desktop_take_recorders.h"
+#include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
 #include "platform/audio/audio_server.h"
 #include "platform/autostart.h"
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
+#include "platform/desktop_session.h"
 #include "platform/v4l2/v4l2_camera.h"
 
 namespace {
@@ -67,7 +69,12 @@ int main(int argc, char** argv) {
       brimlet::platform::makeDesktopCaptureAccess(sound, cameras), sound, cameras);
   brimlet::RecordingController::Services services;
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>(sound, cameras);
-  services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
+  // Wayland clients cannot see other windows: the desktop's portal picks.
+  if (brimlet::platform::isWaylandSession()) {
+    services.pickerPresenter = std::make_unique<brimlet::PortalSourcePickerPresenter>();
+  } else {
+    services.pickerPresenter = std::make_unique<brimlet::DialogSourcePickerPresenter>();
+  }
   services.chooseRecordingFolder = [](const std::filesystem::path& start) {
     return brimlet::runRecordingFolderDialog(start);
   };

@@ -2,11 +2,10 @@
 
 // Keeps the application's windows out of the taskbar while the application
 // lives in the system tray only (the accessory activation policy), and in it
-// otherwise. Main thread only.
+// otherwise: every top-level window and dialog of the application, as it is
+// shown and whenever the policy changes. Main thread only.
 
 #include <QObject>
-#include <QPointer>
-#include <vector>
 
 class QWidget;
 
@@ -20,12 +19,9 @@ class TaskbarPresence : public QObject {
   Q_OBJECT
 
  public:
-  // `presence` must outlive this object.
+  // Follows the windows of the running QApplication from now on. `presence`
+  // must outlive this object.
   explicit TaskbarPresence(platform::DesktopAppPresence& presence, QObject* parent = nullptr);
-
-  // Follows `window` (a top-level widget) until it is destroyed: each show
-  // and each change of the policy give it the taskbar hint of the policy.
-  void watch(QWidget* window);
 
   bool skipsTaskbar() const;
 
@@ -37,7 +33,6 @@ class TaskbarPresence : public QObject {
   void applyToAll();
 
   platform::DesktopAppPresence& presence_;
-  std::vector<QPointer<QWidget>> windows_;
 };
 
 }  // namespace brimlet

@@ -54,8 +54,8 @@ void SourcePicker::finish(SourcePickerOutcome outcome) {
   presenting_ = false;
   switch (outcome.kind) {
     case SourcePickerOutcome::Kind::picked:
-      if (const std::optional<PickedSource> picked =
-              makePickedSource(outcome.filter, outcome.content)) {
+      if (std::optional<PickedSource> picked = makePickedSource(outcome.filter, outcome.content)) {
+        if (picked->title.empty() && outcome.fallbackTitle) picked->title = *outcome.fallbackTitle;
         if (onPick) onPick(*picked);
       }
       break;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct SourcePickerOutcome {
   platform::ShareableContent content;
   // failed: why the picker could not open, for the user.
   std::string error;
+  // picked: the name shown where the listing names the choice not at all
+  // (a portal's pick); none keeps the picker's own rule.
+  std::optional<std::string> fallbackTitle;
 };
 
 // Main thread only.

@@ -34,10 +34,6 @@ PreviewModel::PreviewModel(std::filesystem::path bundleURL, PreviewModelServices
     : QObject(parent), bundle_{std::move(bundleURL)}, services_(std::move(services)) {
   if (services_.defaults == nullptr) services_.defaults = &platform::standardUserDefaults();
   isLooping_ = services_.defaults->boolean(kLoopsKey);
-  colorCommit_.setSingleShot(true);
-  colorCommit_.setTimerType(Qt::PreciseTimer);
-  colorCommit_.setInterval(colorCommitDelayMs);
-  connect(&colorCommit_, &QTimer::timeout, this, &PreviewModel::endInteraction);
 }
 
 PreviewModel::~PreviewModel() {

@@ -45,6 +45,10 @@ struct PreviewModelServices {
   std::function<std::optional<std::filesystem::path>(
       const QString& message, const std::optional<std::filesystem::path>& folder)>
       chooseImage;
+  // Calls `fire` on the main thread once `ms` milliseconds have passed: the wait of a colour
+  // change for the next one. Default: a precise single-shot timer. A firing that a later colour
+  // change or a commit has made stale does nothing, so an implementation need not cancel.
+  std::function<void(int ms, std::function<void()> fire)> startDelay;
 };
 
 // The name under which a chosen background image is copied into the recording folder:
@@ -386,7 +390,9 @@ class PreviewModel : public QObject {
   // The speed blocks the current item's composition was cut for; the sound mix follows them,
   // not the shown edit's, until the item is rebuilt.
   std::optional<std::vector<SpeedSpan>> itemSpeedSpans_;
-  QTimer colorCommit_;
+  // Counts the colour commits started and stopped; a wait that ends for an older count is
+  // stale.
+  std::uint64_t colorCommitGeneration_ = 0;
 };
 
 }  // namespace brimlet

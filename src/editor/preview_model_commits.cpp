@@ -2,6 +2,7 @@
 // cuts or speed-ups, and taking over an edit.json changed on disk.
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
 #include <exception>
@@ -125,7 +126,7 @@ void PreviewModel::registerUndo(const RecordingEdit& before, const RecordingEdit
 void PreviewModel::applyUndoStep(const RecordingEdit& edit) {
   // Reached only through the stack's own actions while a gesture is open (undo() commits it
   // first): the unsaved live change is dropped rather than committed later on top of the undo.
-  colorCommit_.stop();
+  ++colorCommitGeneration_;
   if (editBeforeInteraction_) {
     edit_ = *editBeforeInteraction_;
     editBeforeInteraction_.reset();
@@ -136,7 +137,7 @@ void PreviewModel::applyUndoStep(const RecordingEdit& edit) {
 }
 
 void PreviewModel::endInteraction() {
-  colorCommit_.stop();
+  ++colorCommitGeneration_;
   if (!editBeforeInteraction_) return;
   RecordingEdit before = std::move(*editBeforeInteraction_);
   editBeforeInteraction_.reset();
@@ -173,7 +174,17 @@ RecordingEdit PreviewModel::beginLiveChange(InteractionKind kind) {
   return *editBeforeInteraction_;
 }
 
-void PreviewModel::startColorCommit() { colorCommit_.start(); }
+void PreviewModel::startColorCommit() {
+  const std::uint64_t generation = ++colorCommitGeneration_;
+  auto fire = [self = QPointer<PreviewModel>(this), generation] {
+    if (self && self->colorCommitGeneration_ == generation) self->endInteraction();
+  };
+  if (services_.startDelay) {
+    services_.startDelay(colorCommitDelayMs, std::move(fire));
+  } else {
+    QTimer::singleShot(colorCommitDelayMs, Qt::PreciseTimer, this, std::move(fire));
+  }
+}
 
 void PreviewModel::reloadEditIfChanged() {
   if (!player_ || isInteracting()) return;

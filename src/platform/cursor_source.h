@@ -29,8 +29,9 @@ class CursorSource {
   virtual std::optional<CursorImage> currentCursor() = 0;
 };
 
-// The source of this desktop (X11: XFixes); none without a display server
-// that tells its cursor.
+// The source of this desktop (X11: XFixes; Wayland: the cursor metadata of
+// the running screen cast); none without a display server that tells its
+// cursor.
 std::unique_ptr<CursorSource> makeDesktopCursorSource();
 
 }  // namespace brimlet::platform

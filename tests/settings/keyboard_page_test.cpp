@@ -25,13 +25,15 @@ class FakeGrabber final : public platform::HotKeyGrabber {
     return platform::KeyboardLayout::fromNames("us");
   }
   int grab(int, platform::ModifierKeys) override {
-    held = true;
-    return 0;
+    held = status == 0;
+    return status;
   }
   void ungrab() override { held = false; }
   void press() { emit pressed(); }
 
   bool held = false;
+  // What the desktop answers a grab: 0, or its refusal.
+  int status = 0;
 };
 
 // The page in a window of its own, which also holds an Export action bound
@@ -244,6 +246,24 @@ TEST_F(KeyboardPageTest, WhileCapturingNoShortcutActsAndTheHotKeyIsLetGo) {
   // No capture: the keys reach the window again.
   press(EditableShortcut::record, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(exports_, 1);
+}
+
+TEST_F(KeyboardPageTest, TheFromAnyAppFooterSaysWhenTheDesktopRefusedTheKey) {
+  const QString works = page_->globalFooter()->text();
+  grabber_->status = 10;
+  page_->toggleShortcutRecording(EditableShortcut::globalRecord);
+  press(EditableShortcut::globalRecord, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page_->globalFooter()->text(),
+            "The system refused this shortcut, probably because another app uses it. Choose "
+            "another one.");
+  EXPECT_NE(page_->globalFooter()->palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::WindowText));
+
+  grabber_->status = 0;
+  page_->resetShortcut(EditableShortcut::globalRecord);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(page_->globalFooter()->text(), works);
 }
 
 TEST_F(KeyboardPageTest, StepPickersReadAndWriteTheirSeconds) {

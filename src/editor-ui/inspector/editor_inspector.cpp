@@ -11,6 +11,7 @@
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
+#include "platform/capture_access.h"
 #include "platform/defaults.h"
 
 namespace brimlet {
@@ -21,6 +22,11 @@ InspectorServices withDefaults(InspectorServices services) {
   if (services.defaults == nullptr) services.defaults = &platform::standardUserDefaults();
   if (services.presets == nullptr) services.presets = &LookPresetStore::shared();
   if (services.shortcuts == nullptr) services.shortcuts = &ShortcutStore::shared();
+  if (services.access == nullptr) {
+    static const std::unique_ptr<platform::CaptureAccess> desktop =
+        platform::makeDesktopCaptureAccess(nullptr, nullptr);
+    services.access = desktop.get();
+  }
   return services;
 }
 

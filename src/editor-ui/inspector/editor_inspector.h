@@ -15,14 +15,17 @@ class LookPresetStore;
 class PreviewModel;
 class ShortcutStore;
 namespace platform {
+class CaptureAccess;
 class UserDefaults;
-}
+}  // namespace platform
 
 // What the inspector reads besides its model; members left null take the process-wide store.
 struct InspectorServices {
   platform::UserDefaults* defaults = nullptr;
   LookPresetStore* presets = nullptr;
   ShortcutStore* shortcuts = nullptr;
+  // Whether this program may listen to the keyboard. Default: this desktop session's.
+  platform::CaptureAccess* access = nullptr;
 };
 
 // One section of the inspector, as the panel lists it.

@@ -1,6 +1,5 @@
 #include "editor-ui/inspector/frame_section.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 #include "editor-ui/inspector/frame_slider.h"
@@ -61,15 +60,7 @@ void FrameSection::refresh() {
   for (std::size_t i = 0; i < rows.size(); ++i) rows_[i]->setValue(style.*rows[i].field);
   const bool off =
       model_.edit().frame && model_.edit().frame->fill.kind() == FrameStyle::Fill::Kind::none;
-  setEnabled(!off);
-  // Dimmed as a whole, so the rows read as off whatever the palette's disabled colours are.
-  if (off && graphicsEffect() == nullptr) {
-    auto* dim = new QGraphicsOpacityEffect(this);
-    dim->setOpacity(0.45);
-    setGraphicsEffect(dim);
-  } else if (!off && graphicsEffect() != nullptr) {
-    setGraphicsEffect(nullptr);
-  }
+  showOff(this, off);
 }
 
 }  // namespace brimlet

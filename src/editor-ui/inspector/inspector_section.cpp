@@ -11,6 +11,7 @@
 #include "app/palette_colors.h"
 #include "app/plain_hand_button.h"
 #include "app/symbols.h"
+#include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "platform/defaults.h"
 
@@ -34,22 +35,6 @@ class SectionHeader : public PlainHandButton {
       painter.fillRect(rect(), tint);
     }
     PlainHandButton::paintEvent(event);
-  }
-};
-
-// A text on one line, cut off at its end with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width()));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "editor-ui/inspector/inspector_style.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -41,6 +42,17 @@ QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent) {
   useSecondaryText(label);
   label->setFixedWidth(inspectorContentWidth);
   return label;
+}
+
+void showOff(QWidget* widget, bool off) {
+  widget->setEnabled(!off);
+  if (off && widget->graphicsEffect() == nullptr) {
+    auto* dim = new QGraphicsOpacityEffect(widget);
+    dim->setOpacity(0.45);
+    widget->setGraphicsEffect(dim);
+  } else if (!off && widget->graphicsEffect() != nullptr) {
+    widget->setGraphicsEffect(nullptr);
+  }
 }
 
 QVBoxLayout* makeColumn(QWidget* widget, int spacing) {

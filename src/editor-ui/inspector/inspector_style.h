@@ -27,6 +27,10 @@ void useSecondaryText(QWidget* widget);
 // A wrapped note in `font` and the secondary text colour, as wide as a section's content.
 QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent);
 
+// Disables `widget` while `off` and dims it as a whole, so that its controls read as off
+// whatever the palette's disabled colours are; they keep showing their values.
+void showOff(QWidget* widget, bool off);
+
 // A column layout for a section's content: no margins, `spacing` between items, left-aligned.
 QVBoxLayout* makeColumn(QWidget* widget, int spacing);
 

@@ -76,24 +76,24 @@ QString speedSummary(const PreviewModel& model) {
   return QString::number(spans->size()) + separator + formatTimecode(model.outputDuration());
 }
 
+QString cursorKindName(CursorStyle::Kind kind) {
+  switch (kind) {
+    case CursorStyle::Kind::recorded:
+      return QStringLiteral("Recorded");
+    case CursorStyle::Kind::arrow:
+      return QStringLiteral("Arrow");
+    case CursorStyle::Kind::windowsArrow:
+      return QStringLiteral("Windows");
+    case CursorStyle::Kind::circle:
+      return QStringLiteral("Circle");
+  }
+  return {};
+}
+
 QString cursorSummary(const PreviewModel& model) {
   const CursorStyle style = model.edit().cursor.value_or(CursorStyle{});
   if (style.hidden) return QStringLiteral("Hidden");
-  QString kind;
-  switch (style.kind) {
-    case CursorStyle::Kind::recorded:
-      kind = QStringLiteral("Recorded");
-      break;
-    case CursorStyle::Kind::arrow:
-      kind = QStringLiteral("Arrow");
-      break;
-    case CursorStyle::Kind::windowsArrow:
-      kind = QStringLiteral("Windows");
-      break;
-    case CursorStyle::Kind::circle:
-      kind = QStringLiteral("Circle");
-      break;
-  }
+  const QString kind = cursorKindName(style.kind);
   // NaN is no size at all: it reads as the smallest.
   const double scale = std::isnan(style.scale) ? 0.8 : std::clamp(style.scale, 0.8, 3.0);
   return kind + separator + timesText(scale);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "model/cursor_style.h"
 #include "model/keystroke_style.h"
 #include "model/output_format.h"
 
@@ -15,6 +16,9 @@ class LookPresetStore;
 
 // The name a keystroke position shows: "Top Left", ..., "Centre", ..., "Bottom Right".
 QString positionName(KeystrokeStyle::Position position);
+
+// The name a pointer kind shows: "Recorded", "Arrow", "Windows", "Circle".
+QString cursorKindName(CursorStyle::Kind kind);
 
 // The first saved look that matches the edit, else "Custom".
 QString presetsSummary(const PreviewModel& model, const LookPresetStore& presets);

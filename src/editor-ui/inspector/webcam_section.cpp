@@ -1,7 +1,6 @@
 #include "editor-ui/inspector/webcam_section.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -149,15 +148,7 @@ void WebcamSection::refresh() {
   reset_->setEnabledState(block &&
                           (block->shape || block->corner || block->size || block->cornerRadius));
 
-  look_->setEnabled(shown);
-  // Dimmed as a whole, so the controls read as off whatever the palette's disabled colours are.
-  if (!shown && look_->graphicsEffect() == nullptr) {
-    auto* dim = new QGraphicsOpacityEffect(look_);
-    dim->setOpacity(0.45);
-    look_->setGraphicsEffect(dim);
-  } else if (shown && look_->graphicsEffect() != nullptr) {
-    look_->setGraphicsEffect(nullptr);
-  }
+  showOff(look_, !shown);
 }
 
 }  // namespace brimlet

@@ -23,9 +23,14 @@ namespace brimlet::platform::evdev {
 
 class EvdevInputMonitor final : public InputMonitor {
  public:
+  // How a device of the folder is opened: EvdevDevice::open, unless a test
+  // reads recorded records from files of its own.
+  using DeviceOpener = std::function<std::optional<EvdevDevice>(const std::string& path)>;
+
   // `position` is called on the listening thread and must not block.
   explicit EvdevInputMonitor(EvdevInputDecoder::PositionSource position,
-                             std::string folder = kInputDeviceFolder);
+                             std::string folder = kInputDeviceFolder,
+                             DeviceOpener open = &EvdevDevice::open);
   ~EvdevInputMonitor() override;
   EvdevInputMonitor(const EvdevInputMonitor&) = delete;
   EvdevInputMonitor& operator=(const EvdevInputMonitor&) = delete;
@@ -40,6 +45,7 @@ class EvdevInputMonitor final : public InputMonitor {
   // Everything the listening thread owns while it runs.
   struct Listener {
     std::string folder;
+    DeviceOpener opener;
     FileDescriptor watch;  // inotify on the folder; none when it cannot be watched
     int wakeFd = -1;
     EvdevInputDecoder decoder;
@@ -51,7 +57,8 @@ class EvdevInputMonitor final : public InputMonitor {
     std::map<std::string, Open> devices;
     int nextNumber = 0;
 
-    Listener(std::string folderPath, EvdevInputDecoder::PositionSource position, Handler handler);
+    Listener(std::string folderPath, DeviceOpener openWith,
+             EvdevInputDecoder::PositionSource position, Handler handler);
     void openAll();
     void openDevice(const std::string& name);
     void closeDevice(const std::string& name);
@@ -61,6 +68,7 @@ class EvdevInputMonitor final : public InputMonitor {
 
   EvdevInputDecoder::PositionSource position_;
   std::string folder_;
+  DeviceOpener open_;
   std::unique_ptr<Listener> listener_;
   std::thread thread_;
   FileDescriptor wake_;  // eventfd: stop() asks the thread to end

@@ -106,7 +106,8 @@ class ScreenCapture {
                                                    DidStop didStop) = 0;
 };
 
-// The service of this session: X11 when the process has a display.
+// The service of this session: the ScreenCast portal and PipeWire in a
+// Wayland session, X11 otherwise.
 std::shared_ptr<ScreenCapture> systemScreenCapture();
 
 }  // namespace brimlet::platform

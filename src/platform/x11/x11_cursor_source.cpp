@@ -4,12 +4,6 @@
 
 #include <cstring>
 
-namespace brimlet::platform {
-
-std::unique_ptr<CursorSource> makeDesktopCursorSource() { return x11::X11CursorSource::open(); }
-
-}  // namespace brimlet::platform
-
 namespace brimlet::platform::x11 {
 
 std::unique_ptr<X11CursorSource> X11CursorSource::open() {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "platform/shareable_content.h"
 #include "platform/x11/edid.h"
+#include "platform/x11/x11_shareable_content.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform {
@@ -208,7 +208,7 @@ QImage imageOf(xcb_connection_t* c, xcb_drawable_t drawable, QRect area, QSize b
 
 }  // namespace
 
-std::optional<ShareableContent> shareableContent(
+std::optional<ShareableContent> x11::shareableContent(
     const std::vector<std::uint32_t>& excludedWindows) {
   std::optional<x11::Connected> connected = x11::connectToDisplay();
   if (!connected) return std::nullopt;
@@ -235,7 +235,7 @@ std::optional<ShareableContent> shareableContent(
   return content;
 }
 
-std::vector<QImage> thumbnails(const ShareableContent& content, QSize bound) {
+std::vector<QImage> x11::thumbnails(const ShareableContent& content, QSize bound) {
   std::vector<QImage> images;
   std::optional<x11::Connected> connected = x11::connectToDisplay();
   if (!connected) {

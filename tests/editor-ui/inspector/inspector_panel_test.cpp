@@ -177,11 +177,8 @@ TEST_F(InspectorTest, OpenFlagsStartClosedForTheTopThreeAndAreSharedByEveryPanel
     const bool closedByDefault = section->title() == "Presets" || section->title() == "Format" ||
                                  section->title() == "Background";
     EXPECT_EQ(section->isOpen(), !closedByDefault) << section->title().toStdString();
-    // Of the open sections, those built have their content here.
-    const bool built = section->title() == "Frame" || section->title() == "Zoom" ||
-                       section->title() == "Cuts and Speed" || section->title() == "Webcam" ||
-                       section->title() == "Audio";
-    EXPECT_EQ(section->content() != nullptr, built) << section->title().toStdString();
+    // Every open section has its content; a closed one builds none.
+    EXPECT_EQ(section->content() != nullptr, section->isOpen()) << section->title().toStdString();
   }
   EditorInspector& second = makeInspector();
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <QUndoStack>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/shortcut_store.h"
@@ -16,12 +18,56 @@
 #include "editor_test_support.h"
 #include "fake_preview_player.h"
 #include "model/look_preset_store.h"
+#include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "render_plan_test_support.h"
 
 namespace brimlet::inspector_testing {
 
 using editor_testing::waitUntil;
+
+// A clock for the model's colour-commit wait that moves only when a test advances it.
+class ManualDelays {
+ public:
+  void start(int ms, std::function<void()> fire) {
+    pending_.push_back({now_ + ms, std::move(fire)});
+  }
+
+  // Moves the clock on by `ms` and fires every wait that has ended by then, in order.
+  void advance(int ms) {
+    now_ += ms;
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Wait& a, const Wait& b) { return a.due < b.due; });
+    while (!pending_.empty() && pending_.front().due <= now_) {
+      std::function<void()> fire = std::move(pending_.front().fire);
+      pending_.erase(pending_.begin());
+      fire();
+    }
+  }
+
+ private:
+  struct Wait {
+    long long due;
+    std::function<void()> fire;
+  };
+  long long now_ = 0;
+  std::vector<Wait> pending_;
+};
+
+// Input listening as a test sets it; counts the checks.
+class FakeCaptureAccess : public platform::CaptureAccess {
+ public:
+  bool canCaptureScreen() override { return true; }
+  bool canListenToInput() override {
+    ++inputChecks;
+    return listens;
+  }
+  bool canRecordSound() override { return true; }
+  bool canUseCameras() override { return true; }
+
+  bool listens = true;
+  int inputChecks = 0;
+};
 
 class InspectorTest : public ::testing::Test {
  protected:
@@ -45,6 +91,11 @@ class InspectorTest : public ::testing::Test {
     services.factory = factory;
     services.defaults = &defaults;
     services.presets = &presets;
+    if (manualDelays) {
+      services.startDelay = [this](int ms, std::function<void()> fire) {
+        delays.start(ms, std::move(fire));
+      };
+    }
     services.chooseImage = [this](const QString&, const std::optional<std::filesystem::path>&) {
       ++imageChoices;
       return chosenImage;
@@ -77,7 +128,7 @@ class InspectorTest : public ::testing::Test {
     }
   }
 
-  InspectorServices services() { return {&defaults, &presets, &shortcuts}; }
+  InspectorServices services() { return {&defaults, &presets, &shortcuts, &access}; }
 
   EditorInspector& makeInspector() {
     if (!model) makeModel();
@@ -108,6 +159,10 @@ class InspectorTest : public ::testing::Test {
   std::unique_ptr<PreviewModel> model;
   std::vector<std::unique_ptr<EditorInspector>> inspectors;
   std::optional<std::filesystem::path> chosenImage;
+  // Set before makeModel: the colour commits wait on `delays` instead of a timer.
+  bool manualDelays = false;
+  ManualDelays delays;
+  FakeCaptureAccess access;
   int imageChoices = 0;
 };
 

@@ -36,7 +36,6 @@ TEST(TaskbarPresence, WindowsSkipTheTaskbarExactlyWhileTheApplicationLivesInTheT
   TaskbarPresence taskbar(presence);
   QWidget window;
   window.resize(200, 100);
-  taskbar.watch(&window);
 
   presence.setActivationPolicy(platform::ActivationPolicy::accessory);
   window.show();
@@ -57,6 +56,17 @@ TEST(TaskbarPresence, WindowsSkipTheTaskbarExactlyWhileTheApplicationLivesInTheT
   window.show();
   ASSERT_TRUE(testing::waitUntil([&] { return handle->isExposed(); }, 5));
   EXPECT_TRUE(holds(window, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+  // Dialogs too; tool windows are no taskbar's business.
+  QWidget dialog(&window, Qt::Dialog);
+  QWidget tool(nullptr, Qt::Tool);
+  for (QWidget* other : {&dialog, &tool}) {
+    other->resize(100, 60);
+    other->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return other->windowHandle()->isExposed(); }, 5));
+  }
+  EXPECT_TRUE(holds(dialog, "_NET_WM_STATE_SKIP_TASKBAR"));
+  EXPECT_FALSE(holds(tool, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 class RecordingPanelDesktop : public testing::ControllerTest {

@@ -1,0 +1,159 @@
+#include "platform/wayland/screen_cast.h"
+
+#include <algorithm>
+
+#include "platform/defaults.h"
+#include "platform/screen/screen_capture.h"
+#include "platform/wayland/pipewire_cast_reader.h"
+
+namespace brimlet::platform::wayland {
+
+const char* const ScreenCasts::restoreTokenKey = "screenCastRestoreToken";
+
+ScreenCast::ScreenCast(CastSession session, CastStream stream)
+    : session_(std::move(session)), stream_(stream) {}
+
+ScreenCast::~ScreenCast() { ScreenCastPortal::close(session_.handle); }
+
+ContentFilter ScreenCast::filter() const {
+  ContentFilter filter;
+  if (stream_.sourceType == windowSource) {
+    filter.style = ContentFilter::Style::window;
+    filter.windowID = stream_.nodeID;
+  } else {
+    filter.style = ContentFilter::Style::display;
+    filter.displayID = stream_.nodeID;
+  }
+  return filter;
+}
+
+QRect ScreenCast::frame() const { return {stream_.position, stream_.size}; }
+
+std::shared_ptr<PipeWireCastReader> ScreenCast::reader() {
+  std::lock_guard guard(lock_);
+  std::shared_ptr<PipeWireCastReader> reader = reader_.lock();
+  if (!reader) {
+    reader = std::make_shared<PipeWireCastReader>(*this);
+    reader_ = reader;
+  }
+  return reader;
+}
+
+void ScreenCast::setCursorImage(CursorImage image) {
+  std::lock_guard guard(lock_);
+  cursor_ = std::move(image);
+}
+
+void ScreenCast::setPointer(QPoint position) {
+  std::lock_guard guard(lock_);
+  pointer_ = position;
+}
+
+std::optional<CursorImage> ScreenCast::cursorImage() const {
+  std::lock_guard guard(lock_);
+  return cursor_;
+}
+
+std::optional<QPoint> ScreenCast::pointer() const {
+  std::lock_guard guard(lock_);
+  return pointer_;
+}
+
+ScreenCasts& ScreenCasts::shared() {
+  static ScreenCasts casts;
+  return casts;
+}
+
+std::shared_ptr<ScreenCast> ScreenCasts::open(std::uint32_t sourceTypes, bool restoring) {
+  CastRequest request;
+  request.sourceTypes = sourceTypes;
+  UserDefaults& defaults = standardUserDefaults();
+  if (restoring) request.restoreToken = defaults.string(restoreTokenKey);
+  std::optional<CastSession> session = ScreenCastPortal::open(request);
+  if (!session) return nullptr;
+  // Each token restores once; the portal gives the next one with the answer.
+  if (session->restoreToken) {
+    defaults.set(restoreTokenKey, *session->restoreToken);
+  } else {
+    defaults.remove(restoreTokenKey);
+  }
+  const CastStream stream = session->streams.front();
+  auto cast = std::make_shared<ScreenCast>(std::move(*session), stream);
+  std::lock_guard guard(lock_);
+  casts_.insert(casts_.begin(), cast);
+  return cast;
+}
+
+void ScreenCasts::prune() {
+  std::erase_if(casts_, [](const std::shared_ptr<ScreenCast>& cast) { return cast->hasEnded(); });
+}
+
+std::shared_ptr<ScreenCast> ScreenCasts::pick(std::uint32_t sourceTypes) {
+  std::vector<std::shared_ptr<ScreenCast>> unused;
+  {
+    std::lock_guard guard(lock_);
+    // Casts of earlier picks that no stream reads end here, outside the
+    // lock (closing one waits for the bus).
+    for (auto it = casts_.begin(); it != casts_.end();) {
+      if ((*it)->hasEnded() || it->use_count() == 1) {
+        unused.push_back(std::move(*it));
+        it = casts_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  unused.clear();
+  return open(sourceTypes, false);
+}
+
+std::shared_ptr<ScreenCast> ScreenCasts::castFor(const ContentFilter& filter) {
+  const bool window = filter.style == ContentFilter::Style::window;
+  const std::uint32_t node = window ? filter.windowID : filter.displayID;
+  {
+    std::lock_guard guard(lock_);
+    prune();
+    for (const std::shared_ptr<ScreenCast>& cast : casts_) {
+      if (cast->filter() == filter || cast->stream().nodeID == node) return cast;
+    }
+    // A restored cast serves the filter it was restored for.
+    for (const auto& [from, cast] : restored_) {
+      if (from == filter && !cast->hasEnded()) return cast;
+    }
+  }
+  std::shared_ptr<ScreenCast> cast = standardUserDefaults().string(restoreTokenKey)
+                                         ? open(window ? windowSource : monitorSource, true)
+                                         : nullptr;
+  if (!cast || (cast->stream().sourceType == windowSource) != window) {
+    throw ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
+                             "The chosen window or display is no longer shared by the desktop. "
+                             "Choose it again.");
+  }
+  std::lock_guard guard(lock_);
+  std::erase_if(restored_, [](const auto& entry) { return entry.second->hasEnded(); });
+  restored_.emplace_back(filter, cast);
+  return cast;
+}
+
+std::vector<std::shared_ptr<ScreenCast>> ScreenCasts::openCasts() {
+  std::lock_guard guard(lock_);
+  prune();
+  return casts_;
+}
+
+std::optional<CursorImage> ScreenCasts::cursorImage() {
+  for (const std::shared_ptr<ScreenCast>& cast : openCasts()) {
+    if (std::optional<CursorImage> image = cast->cursorImage()) return image;
+  }
+  return std::nullopt;
+}
+
+std::optional<QPoint> ScreenCasts::pointer() {
+  for (const std::shared_ptr<ScreenCast>& cast : openCasts()) {
+    if (std::optional<QPoint> position = cast->pointer())
+      return *position + cast->frame().topLeft();
+  }
+  return std::nullopt;
+}
+
+}  // namespace brimlet::platform::wayland
