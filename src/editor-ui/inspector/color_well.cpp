@@ -51,10 +51,17 @@ void ColorWell::openDialog() {
   dialog_ = new QColorDialog(opening, window());
   dialog_->setWindowTitle(accessibleName());
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  pickedSinceOpening_ = false;
   connect(dialog_, &QColorDialog::currentColorChanged, this, [this](const QColor& color) {
-    if (color.isValid()) emit colorPicked(color);
+    if (!color.isValid()) return;
+    pickedSinceOpening_ = true;
+    emit colorPicked(color);
   });
-  connect(dialog_, &QDialog::rejected, this, [this, opening] { emit colorPicked(opening); });
+  // A dialog closed without a pick reports nothing: the well may show a colour that the edit
+  // leaves unset, and must not store it.
+  connect(dialog_, &QDialog::rejected, this, [this, opening] {
+    if (pickedSinceOpening_) emit colorPicked(opening);
+  });
   connect(dialog_, &QColorDialog::colorSelected, this, [this](const QColor& color) {
     if (color.isValid()) emit colorPicked(color);
   });

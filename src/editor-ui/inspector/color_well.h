@@ -18,8 +18,8 @@ QColor qColorFromRGB(const RGBColor& color);
 
 // A small button that shows a colour and opens the colour dialog on it. Every colour the person
 // passes through in the dialog is reported as picked, so the owner can show it live;
-// cancelling the dialog reports the colour it opened with. The shown colour is only ever the
-// one its owner pushes (setColor); the title is the accessible name, never shown.
+// cancelling the dialog after such a change reports the colour it opened with. The shown colour is
+// only ever the one its owner pushes (setColor); the title is the accessible name, never shown.
 class ColorWell : public QAbstractButton {
   Q_OBJECT
 
@@ -45,6 +45,7 @@ class ColorWell : public QAbstractButton {
 
   QColor color_;
   QPointer<QColorDialog> dialog_;
+  bool pickedSinceOpening_ = false;
 };
 
 }  // namespace brimlet

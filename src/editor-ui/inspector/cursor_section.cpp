@@ -24,11 +24,6 @@ using Kind = CursorStyle::Kind;
 
 constexpr Kind kindOrder[] = {Kind::recorded, Kind::arrow, Kind::windowsArrow, Kind::circle};
 
-double held(double value, double low, double high) {
-  if (std::isnan(value)) return low;
-  return std::clamp(value, low, high);
-}
-
 void applyCursorColor(CursorStyle& style, const RGBColor& color) { style.color = color; }
 
 void applyClickColor(CursorStyle& style, const RGBColor& color) { style.clickColor = color; }
@@ -72,14 +67,7 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
   connect(kinds_, &EqualSegments::selected, this, [this](int index) { setKind(kindOrder[index]); });
   controls->addWidget(kinds_);
 
-  FrameSlider::Config size;
-  size.title = QStringLiteral("Size");
-  size.minimum = 0.8;
-  size.maximum = 3.0;
-  size.label = timesText;
-  size.change = [this](double value) { changeScale(value); };
-  size.done = [this] { model_.endInteraction(); };
-  size_ = new FrameSlider(std::move(size), controls_);
+  size_ = makeSlider(QStringLiteral("Size"), 0.8, 3.0, timesText, &CursorSection::changeScale);
   controls->addWidget(size_);
 
   colorRow_ = makeColorRow(QStringLiteral("Colour"), colorWell_, applyCursorColor);
@@ -100,14 +88,8 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
                            &CursorStyle::clickSound);
   controls->addWidget(clickSound_);
 
-  FrameSlider::Config volume;
-  volume.title = QStringLiteral("Volume");
-  volume.minimum = 0;
-  volume.maximum = 1;
-  volume.label = percentText;
-  volume.change = [this](double value) { changeClickVolume(value); };
-  volume.done = [this] { model_.endInteraction(); };
-  volume_ = new FrameSlider(std::move(volume), controls_);
+  volume_ =
+      makeSlider(QStringLiteral("Volume"), 0, 1, percentText, &CursorSection::changeClickVolume);
   controls->addWidget(volume_);
 
   controls->addWidget(makeHeading(QStringLiteral("Idle")));
@@ -117,18 +99,25 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
                  &CursorStyle::hidesWhenIdle);
   controls->addWidget(hidesWhenIdle_);
 
-  FrameSlider::Config after;
-  after.title = QStringLiteral("After");
-  after.minimum = 0.5;
-  after.maximum = 10;
-  after.label = secondsText;
-  after.change = [this](double value) { changeIdleDelay(value); };
-  after.done = [this] { model_.endInteraction(); };
-  after_ = new FrameSlider(std::move(after), controls_);
+  after_ =
+      makeSlider(QStringLiteral("After"), 0.5, 10, secondsText, &CursorSection::changeIdleDelay);
   controls->addWidget(after_);
 
   connect(&model_, &PreviewModel::editChanged, this, &CursorSection::refresh);
   refresh();
+}
+
+FrameSlider* CursorSection::makeSlider(const QString& title, double minimum, double maximum,
+                                       QString (*label)(double),
+                                       void (CursorSection::*change)(double)) {
+  FrameSlider::Config config;
+  config.title = title;
+  config.minimum = minimum;
+  config.maximum = maximum;
+  config.label = label;
+  config.change = [this, change](double value) { (this->*change)(value); };
+  config.done = [this] { model_.endInteraction(); };
+  return new FrameSlider(std::move(config), controls_);
 }
 
 QLabel* CursorSection::makeHeading(const QString& title) {
@@ -218,7 +207,7 @@ void CursorSection::refresh() {
   const auto kind = std::find(std::begin(kindOrder), std::end(kindOrder), style.kind);
   kinds_->setSelection(
       kind == std::end(kindOrder) ? -1 : static_cast<int>(kind - std::begin(kindOrder)));
-  size_->setValue(held(style.scale, 0.8, 3.0));
+  size_->setValue(heldInRange(style.scale, 0.8, 3.0));
 
   colorRow_->setVisible(style.kind != Kind::recorded);
   colorWell_->setColor(qColorFromRGB(style.color.value_or(unsetColor(style.kind))));
@@ -231,11 +220,11 @@ void CursorSection::refresh() {
 
   clickSound_->setChecked(style.clickSound);
   volume_->setVisible(style.clickSound);
-  volume_->setValue(held(style.clickVolume, 0, 1));
+  volume_->setValue(heldInRange(style.clickVolume, 0, 1));
 
   hidesWhenIdle_->setChecked(style.hidesWhenIdle);
   after_->setVisible(style.hidesWhenIdle);
-  after_->setValue(held(style.idleDelay, 0.5, 10));
+  after_->setValue(heldInRange(style.idleDelay, 0.5, 10));
 
   showOff(controls_, style.hidden);
 }

@@ -67,6 +67,8 @@ class CursorSection : public QWidget {
   QWidget* makeColorRow(const QString& title, ColorWell*& well,
                         void (*apply)(CursorStyle&, const RGBColor&));
   QLabel* makeHeading(const QString& title);
+  FrameSlider* makeSlider(const QString& title, double minimum, double maximum,
+                          QString (*label)(double), void (CursorSection::*change)(double));
 
   PreviewModel& model_;
   QCheckBox* show_;

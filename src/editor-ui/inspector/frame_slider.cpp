@@ -27,6 +27,11 @@ class RowSlider : public QSlider {
 
 }  // namespace
 
+double heldInRange(double value, double low, double high) {
+  if (std::isnan(value)) return low;
+  return std::clamp(value, low, high);
+}
+
 FrameSlider::FrameSlider(Config config, QWidget* parent)
     : QWidget(parent), config_(std::move(config)) {
   auto* row = new QHBoxLayout(this);

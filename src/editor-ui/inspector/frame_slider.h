@@ -8,6 +8,10 @@ class QSlider;
 
 namespace brimlet {
 
+// What a row shows of a stored value: the value held within [low, high], NaN at low. The
+// stored value stays as it is until the row is moved.
+double heldInRange(double value, double low, double high);
+
 // A labelled slider row: the title, a continuous slider over [minimum, maximum] and the value's
 // text. The row shows the value it is given (setValue, pushed by its owner from the model) and
 // reports a person's changes only: `change` for every movement of the knob, `done` when the

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int labelWidth = 74;
 
-double held(double value, double low, double high) {
-  if (std::isnan(value)) return low;
-  return std::clamp(value, low, high);
-}
-
 QLabel* rowLabel(const QString& text, QWidget* parent, bool fixedWidth = true) {
   auto* label = new QLabel(text, parent);
   label->setFont(calloutFont());
@@ -252,13 +247,13 @@ void KeysSection::refresh() {
   const bool shown = showsKeys();
   show_->setChecked(shown);
   showFont(fontSelection());
-  size_->setValue(held(style.fontSize, 16, 96));
+  size_->setValue(heldInRange(style.fontSize, 16, 96));
   textWell_->setColor(qColorFromRGB(style.textColor));
   backgroundWell_->setColor(qColorFromRGB(style.background));
-  opacity_->setValue(held(style.backgroundOpacity, 0, 1));
+  opacity_->setValue(heldInRange(style.backgroundOpacity, 0, 1));
   positions_->setSelection(style.position);
-  spacing_->setValue(held(style.spacing, 0, 240));
-  duration_->setValue(held(style.duration, 0.5, 4));
+  spacing_->setValue(heldInRange(style.spacing, 0, 240));
+  duration_->setValue(heldInRange(style.duration, 0.5, 4));
   showOff(controls_, !shown);
 }
 

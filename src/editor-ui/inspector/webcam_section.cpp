@@ -24,11 +24,6 @@ using Shape = WebcamStyle::Shape;
 
 constexpr Shape shapeOrder[] = {Shape::circle, Shape::squircle, Shape::roundedSquare};
 
-double held(double value, double low, double high) {
-  if (std::isnan(value)) return low;
-  return std::clamp(value, low, high);
-}
-
 }  // namespace
 
 QString WebcamSection::radiusText(double value) { return percentText(value * 2); }
@@ -139,9 +134,9 @@ void WebcamSection::refresh() {
   shapes_->setSelection(
       shape == std::end(shapeOrder) ? -1 : static_cast<int>(shape - std::begin(shapeOrder)));
   corners_->setSelection(style.corner);
-  size_->setValue(held(style.size, 0.1, 0.5));
+  size_->setValue(heldInRange(style.size, 0.1, 0.5));
   radius_->setVisible(style.shape == Shape::roundedSquare);
-  radius_->setValue(held(style.cornerRadius, 0, 0.5));
+  radius_->setValue(heldInRange(style.cornerRadius, 0, 0.5));
 
   useForAll_->setVisible(block.has_value());
   reset_->setVisible(block.has_value());

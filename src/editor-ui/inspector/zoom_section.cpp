@@ -23,11 +23,6 @@ constexpr double kMaximumAmount = 3;
 // Below this the blur is off.
 constexpr double kBlurOff = 0.01;
 
-double held(double value, double low, double high) {
-  if (std::isnan(value)) return low;
-  return std::clamp(value, low, high);
-}
-
 }  // namespace
 
 QString ZoomSection::motionBlurText(double value) {
@@ -163,12 +158,13 @@ void ZoomSection::refresh() {
                                 : QStringLiteral("Stays on the box."));
   }
 
-  const double amount = zoom && zoom->amount ? held(*zoom->amount, kMinimumAmount, kMaximumAmount)
-                                             : model_.zoomAmount();
+  const double amount = zoom && zoom->amount
+                            ? heldInRange(*zoom->amount, kMinimumAmount, kMaximumAmount)
+                            : model_.zoomAmount();
   amount_->setValue(amount);
   amountHint_->setText(zoom ? QStringLiteral("How far this zoom goes in")
                             : QStringLiteral("How far every zoom without its own amount goes in"));
-  blur_->setValue(held(model_.edit().motionBlur.value_or(0), 0, 1));
+  blur_->setValue(heldInRange(model_.edit().motionBlur.value_or(0), 0, 1));
 
   useForAll_->setVisible(zoom.has_value());
   reset_->setVisible(zoom.has_value());

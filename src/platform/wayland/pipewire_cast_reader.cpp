@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/host_clock.h"
+#include "platform/published_pointer.h"
 #include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 
@@ -109,11 +110,7 @@ struct PipeWireCastReader::Loop {
 };
 
 PipeWireCastReader::PipeWireCastReader(ScreenCast& cast)
-    : cast_(&cast), nodeID_(cast.stream().nodeID) {}
-
-PipeWireCastReader::PipeWireCastReader(ScreenCast* cast, FileDescriptor remote,
-                                       std::uint32_t nodeID)
-    : cast_(cast), givenRemote_(std::move(remote)), nodeID_(nodeID), fromPortal_(false) {}
+    : cast_(cast), nodeID_(cast.stream().nodeID) {}
 
 PipeWireCastReader::~PipeWireCastReader() { disconnect(); }
 
@@ -124,9 +121,7 @@ PipeWireCastReader::Counters PipeWireCastReader::counters() const {
 
 void PipeWireCastReader::connect() {
   initPipeWire();
-  FileDescriptor remote = fromPortal_
-                              ? ScreenCastPortal::openPipeWireRemote(cast_->session().handle)
-                              : std::move(givenRemote_);
+  FileDescriptor remote = cast_.openRemote();
   auto loop = std::make_unique<Loop>();
   loop->thread = pw_thread_loop_new("Brimlet.cast", nullptr);
   if (loop->thread == nullptr) fail(ScreenCaptureError::Code::failed, "PipeWire could not start.");
@@ -235,7 +230,7 @@ void PipeWireCastReader::disconnect() {
 int PipeWireCastReader::subscribe(Subscriber subscriber) {
   const ScreenStreamConfiguration& configuration = subscriber.configuration;
   std::unique_lock guard(lock_);
-  if (ended_ || (cast_ && cast_->hasEnded())) {
+  if (ended_ || cast_.hasEnded()) {
     fail(ScreenCaptureError::Code::sourceGone,
          "The chosen window or display is no longer available. Choose another one.");
   }
@@ -325,7 +320,8 @@ void PipeWireCastReader::endWith(const ScreenCaptureError& error) {
     }
     readers_.clear();
   }
-  if (cast_) cast_->markEnded();
+  cast_.markEnded();
+  forgetPointerPosition();
   for (const ScreenCapture::DidStop& didStop : told) didStop(error);
 }
 
@@ -355,10 +351,22 @@ void PipeWireCastReader::onFormat(const void* pod) {
   pw_stream_update_params(loop_->stream, params, 3);
 }
 
+void PipeWireCastReader::publishPointer(int x, int y) {
+  // Stream pixels to the desktop's points: the cast's frame is in points,
+  // its pictures may have more pixels (a scaled output).
+  const QRect frame = cast_.frame();
+  double scale = 1;
+  {
+    std::lock_guard guard(lock_);
+    if (frame.width() > 0 && width_ > 0) scale = static_cast<double>(frame.width()) / width_;
+  }
+  publishPointerPosition(QPointF(frame.x() + x * scale, frame.y() + y * scale));
+}
+
 void PipeWireCastReader::readCursor(const void* data) {
   const auto* cursor = static_cast<const spa_meta_cursor*>(data);
-  if (!spa_meta_cursor_is_valid(cursor) || cast_ == nullptr) return;
-  cast_->setPointer(QPoint(cursor->position.x, cursor->position.y));
+  if (!spa_meta_cursor_is_valid(cursor)) return;
+  publishPointer(cursor->position.x, cursor->position.y);
   std::uint32_t serial = 0;
   {
     std::lock_guard guard(lock_);
@@ -394,7 +402,7 @@ void PipeWireCastReader::readCursor(const void* data) {
   cursorImage.hotSpotX = cursor->hotspot.x;
   cursorImage.hotSpotY = cursor->hotspot.y;
   cursorImage.serial = serial;
-  cast_->setCursorImage(std::move(cursorImage));
+  cast_.setCursorImage(std::move(cursorImage));
 }
 
 void PipeWireCastReader::onProcess() {

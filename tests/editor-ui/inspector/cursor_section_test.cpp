@@ -145,6 +145,19 @@ TEST_F(CursorSectionTest, APickedColourStaysWhenTheKindChanges) {
   EXPECT_TRUE(model->edit().cursor->color.has_value());
 }
 
+TEST_F(CursorSectionTest, ADialogClosedWithoutAPickStoresNothing) {
+  makeModel();
+  CursorSection section(*model);
+  pressKind(section, Kind::arrow);
+  section.colorWell()->click();
+  ASSERT_NE(section.colorWell()->dialog(), nullptr);
+  section.colorWell()->dialog()->reject();
+  delays.advance(1000);
+  EXPECT_FALSE(model->isInteracting());
+  EXPECT_FALSE(editOnDisk()->cursor->color.has_value()) << "the black shown for none stays none";
+  EXPECT_EQ(undoStack.count(), 1);
+}
+
 TEST_F(CursorSectionTest, ColourChangesCloserThanTheWaitAreOneStep) {
   makeModel();
   CursorSection section(*model);

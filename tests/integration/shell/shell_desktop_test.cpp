@@ -1,5 +1,6 @@
-// The shell's windows on a real X server: what they tell the window manager,
-// and the recording panel that never takes the focus, also when clicked.
+// The shell on a real X server: what its windows tell the window manager,
+// the recording panel that never takes the focus, also when clicked, and
+// the keyboard settings reading the combination the desktop grab holds.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,12 +10,16 @@
 #include <algorithm>
 
 #include "../../capture/controller_fixture.h"
+#include "app/global_hot_key.h"
 #include "app/plain_hand_button.h"
 #include "app/recording_panel.h"
+#include "app/shortcut_store.h"
 #include "app/taskbar_presence.h"
 #include "app/window_scenes.h"
 #include "platform/app_presence.h"
+#include "platform/hot_key_grabber.h"
 #include "platform/x11/x11_window_state.h"
+#include "settings/keyboard_page.h"
 
 namespace brimlet {
 namespace {
@@ -109,6 +114,44 @@ TEST_F(RecordingPanelDesktop, ThePanelFloatsOnEveryDesktopAndLeavesTheFocusWhere
   ASSERT_TRUE(run(controller->stop()));
   EXPECT_EQ(panel.panel(), nullptr);
   EXPECT_EQ(QApplication::activeWindow(), &focused);
+}
+
+// The desktop's grab of the hot key would take its presses from the page:
+// while the page reads a combination, the key is let go of.
+TEST(KeyboardPageDesktop, TheHotKeysOwnCombinationReachesThePageWhileItCaptures) {
+  testing::SpyDefaults defaults;
+  ShortcutStore store(defaults);
+  std::unique_ptr<platform::HotKeyGrabber> grabber = platform::makeHotKeyGrabber();
+  ASSERT_NE(grabber, nullptr) << "no X11 grabber on this display";
+  GlobalHotKey hotKey(store, std::move(grabber));
+  int takes = 0;
+  hotKey.start([&] { ++takes; });
+  ASSERT_FALSE(hotKey.registrationFailed());
+  ASSERT_TRUE(xdotool({"key", "ctrl+alt+shift+r"}));
+  ASSERT_TRUE(testing::waitUntil([&] { return takes == 1; }, 5)) << "the hot key is not held";
+
+  QWidget window;
+  auto* page = new KeyboardPage(defaults, store, &hotKey, &window);
+  window.resize(700, 900);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(testing::waitUntil([&] { return QApplication::activeWindow() == &window; }, 5));
+  page->keyButton(EditableShortcut::globalRecord)->click();
+  page->keyButton(EditableShortcut::globalRecord)->setFocus();
+
+  // A refused press keeps the capture, so the page is seen to read it.
+  ASSERT_TRUE(xdotool({"key", "ctrl+e"}));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return page->problem() && page->problem()->text == "Ctrl+E: Used by Export"; }, 5));
+  ASSERT_TRUE(xdotool({"key", "ctrl+alt+shift+r"}));
+  ASSERT_TRUE(testing::waitUntil([&] { return !page->recording(); }, 5))
+      << "the page never saw the hot key's combination";
+  EXPECT_EQ(takes, 1) << "the press started a take";
+  EXPECT_FALSE(store.hasChanges()) << "the default itself leaves no override";
+
+  ASSERT_TRUE(xdotool({"key", "ctrl+alt+shift+r"}));
+  EXPECT_TRUE(testing::waitUntil([&] { return takes == 2; }, 5))
+      << "the hot key was not taken again after the capture";
 }
 
 }  // namespace
