@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/host_clock.h"
+#include "platform/published_pointer.h"
 #include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 
@@ -109,11 +110,7 @@ struct PipeWireCastReader::Loop {
 };
 
 PipeWireCastReader::PipeWireCastReader(ScreenCast& cast)
-    : cast_(&cast), nodeID_(cast.stream().nodeID) {}
-
-PipeWireCastReader::PipeWireCastReader(ScreenCast* cast, FileDescriptor remote,
-                                       std::uint32_t nodeID)
-    : cast_(cast), givenRemote_(std::move(remote)), nodeID_(nodeID), fromPortal_(false) {}
+    : cast_(cast), nodeID_(cast.stream().nodeID) {}
 
 PipeWireCastReader::~PipeWireCastReader() { disconnect(); }
 
@@ -124,9 +121,7 @@ PipeWireCastReader::Counters PipeWireCastReader::counters() const {
 
 void PipeWireCastReader::connect() {
   initPipeWire();
-  FileDescriptor remote = fromPortal_
-                              ? ScreenCastPortal::openPipeWireRemote(cast_->session().handle)
-                              : std::move(givenRemote_);
+  FileDescriptor remote = cast_.openRemote();
   auto loop = std::make_unique<Loop>();
   loop->thread = pw_thread_loop_new("Brimlet.cast", nullptr);
   if (loop->thread == nullptr) fail(ScreenCaptureError::Code::failed, "PipeWire could not start.");
@@ -234,8 +229,9 @@ void PipeWireCastReader::disconnect() {
 
 int PipeWireCastReader::subscribe(Subscriber subscriber) {
   const ScreenStreamConfiguration& configuration = subscriber.configuration;
+  const std::lock_guard serial(subscribing_);
   std::unique_lock guard(lock_);
-  if (ended_ || (cast_ && cast_->hasEnded())) {
+  if (ended_ || cast_.hasEnded()) {
     fail(ScreenCaptureError::Code::sourceGone,
          "The chosen window or display is no longer available. Choose another one.");
   }
@@ -251,8 +247,9 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
   if (!streaming_) {
     const std::string reason = failure_ ? *failure_ : std::string();
     const bool gone = ended_;
+    const bool alone = readers_.empty();
     guard.unlock();
-    if (readers_.empty()) disconnect();
+    if (alone) disconnect();
     if (gone) {
       fail(ScreenCaptureError::Code::sourceGone,
            "The chosen window or display is no longer available. Choose another one.");
@@ -274,13 +271,16 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
 }
 
 void PipeWireCastReader::unsubscribe(int key) {
+  const std::lock_guard serial(subscribing_);
   bool last = false;
   {
     std::lock_guard guard(lock_);
     std::erase_if(readers_, [&](const std::unique_ptr<Reader>& r) { return r->key == key; });
     last = readers_.empty();
   }
-  if (last) disconnect();
+  // A loop cannot stop itself: a reader that ends in one of the stream's
+  // callbacks leaves the connection to the destructor.
+  if (last && loop_ && !pw_thread_loop_in_thread(loop_->thread)) disconnect();
 }
 
 void PipeWireCastReader::onStateChanged(int state, const char* error) {
@@ -325,7 +325,8 @@ void PipeWireCastReader::endWith(const ScreenCaptureError& error) {
     }
     readers_.clear();
   }
-  if (cast_) cast_->markEnded();
+  cast_.markEnded();
+  forgetPointerPosition();
   for (const ScreenCapture::DidStop& didStop : told) didStop(error);
 }
 
@@ -355,10 +356,22 @@ void PipeWireCastReader::onFormat(const void* pod) {
   pw_stream_update_params(loop_->stream, params, 3);
 }
 
+void PipeWireCastReader::publishPointer(int x, int y) {
+  // Stream pixels to the desktop's points: the cast's frame is in points,
+  // its pictures may have more pixels (a scaled output).
+  const QRect frame = cast_.frame();
+  double scale = 1;
+  {
+    std::lock_guard guard(lock_);
+    if (frame.width() > 0 && width_ > 0) scale = static_cast<double>(frame.width()) / width_;
+  }
+  publishPointerPosition(QPointF(frame.x() + x * scale, frame.y() + y * scale));
+}
+
 void PipeWireCastReader::readCursor(const void* data) {
   const auto* cursor = static_cast<const spa_meta_cursor*>(data);
-  if (!spa_meta_cursor_is_valid(cursor) || cast_ == nullptr) return;
-  cast_->setPointer(QPoint(cursor->position.x, cursor->position.y));
+  if (!spa_meta_cursor_is_valid(cursor)) return;
+  publishPointer(cursor->position.x, cursor->position.y);
   std::uint32_t serial = 0;
   {
     std::lock_guard guard(lock_);
@@ -394,7 +407,7 @@ void PipeWireCastReader::readCursor(const void* data) {
   cursorImage.hotSpotX = cursor->hotspot.x;
   cursorImage.hotSpotY = cursor->hotspot.y;
   cursorImage.serial = serial;
-  cast_->setCursorImage(std::move(cursorImage));
+  cast_.setCursorImage(std::move(cursorImage));
 }
 
 void PipeWireCastReader::onProcess() {

@@ -4,8 +4,8 @@
 // screen stream of the cast (the recorder, the live preview), each at its
 // own size and rate. PipeWire sends a buffer only when the picture changed;
 // each buffer's header gives the time the compositor showed it, on the
-// monotonic clock. Cursor metadata, where the cast carries it, goes to the
-// cast's pointer and cursor picture. Runs on a PipeWire thread loop of its
+// monotonic clock. Cursor metadata, where the cast carries it, gives the
+// cast's cursor picture and the published pointer position. Runs on a PipeWire thread loop of its
 // own, connected while a screen stream reads it.
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_descriptor.h"
 #include "platform/screen/screen_capture.h"
 
 struct pw_thread_loop;
@@ -33,9 +32,6 @@ class PipeWireCastReader {
  public:
   // Reads `cast`, which must outlive the reader.
   explicit PipeWireCastReader(ScreenCast& cast);
-  // For tests: reads the node `nodeID` of the PipeWire daemon reached
-  // through `remote` (the default daemon when it holds nothing).
-  PipeWireCastReader(ScreenCast* cast, FileDescriptor remote, std::uint32_t nodeID);
   ~PipeWireCastReader();
   PipeWireCastReader(const PipeWireCastReader&) = delete;
   PipeWireCastReader& operator=(const PipeWireCastReader&) = delete;
@@ -74,14 +70,17 @@ class PipeWireCastReader {
   void onProcess();
   void onNodeRemoved(std::uint32_t id);
   void readCursor(const void* meta);
+  void publishPointer(int x, int y);
   void deliver(const std::uint8_t* pixels, int width, int height, int stride, double hostTime);
   void endWith(const ScreenCaptureError& error);
 
-  ScreenCast* cast_ = nullptr;
-  FileDescriptor givenRemote_;
+  ScreenCast& cast_;
   std::uint32_t nodeID_ = 0;
-  bool fromPortal_ = true;
 
+  // Held by subscribe and unsubscribe throughout, so that two first readers
+  // do not both connect and a last one's disconnect ends before the next
+  // connect; taken before lock_, never on the loop thread.
+  std::mutex subscribing_;
   std::unique_ptr<Loop> loop_;
   // Guards what the loop thread and the subscribers share: everything below.
   mutable std::mutex lock_;

@@ -10,8 +10,14 @@ namespace brimlet::platform::wayland {
 
 const char* const ScreenCasts::restoreTokenKey = "screenCastRestoreToken";
 
-ScreenCast::ScreenCast(CastSession session, CastStream stream)
-    : session_(std::move(session)), stream_(stream) {}
+ScreenCast::ScreenCast(CastSession session, CastStream stream, RemoteOpener openRemote)
+    : session_(std::move(session)), stream_(stream), openRemote_(std::move(openRemote)) {
+  if (!openRemote_) {
+    openRemote_ = [handle = session_.handle] {
+      return ScreenCastPortal::openPipeWireRemote(handle);
+    };
+  }
+}
 
 ScreenCast::~ScreenCast() { ScreenCastPortal::close(session_.handle); }
 
@@ -44,19 +50,9 @@ void ScreenCast::setCursorImage(CursorImage image) {
   cursor_ = std::move(image);
 }
 
-void ScreenCast::setPointer(QPoint position) {
-  std::lock_guard guard(lock_);
-  pointer_ = position;
-}
-
 std::optional<CursorImage> ScreenCast::cursorImage() const {
   std::lock_guard guard(lock_);
   return cursor_;
-}
-
-std::optional<QPoint> ScreenCast::pointer() const {
-  std::lock_guard guard(lock_);
-  return pointer_;
 }
 
 ScreenCasts& ScreenCasts::shared() {
@@ -135,6 +131,11 @@ std::shared_ptr<ScreenCast> ScreenCasts::castFor(const ContentFilter& filter) {
   return cast;
 }
 
+void ScreenCasts::add(std::shared_ptr<ScreenCast> cast) {
+  std::lock_guard guard(lock_);
+  casts_.insert(casts_.begin(), std::move(cast));
+}
+
 std::vector<std::shared_ptr<ScreenCast>> ScreenCasts::openCasts() {
   std::lock_guard guard(lock_);
   prune();
@@ -144,14 +145,6 @@ std::vector<std::shared_ptr<ScreenCast>> ScreenCasts::openCasts() {
 std::optional<CursorImage> ScreenCasts::cursorImage() {
   for (const std::shared_ptr<ScreenCast>& cast : openCasts()) {
     if (std::optional<CursorImage> image = cast->cursorImage()) return image;
-  }
-  return std::nullopt;
-}
-
-std::optional<QPoint> ScreenCasts::pointer() {
-  for (const std::shared_ptr<ScreenCast>& cast : openCasts()) {
-    if (std::optional<QPoint> position = cast->pointer())
-      return *position + cast->frame().topLeft();
   }
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The sources this process shares through the ScreenCast portal, and what
-// their PipeWire streams tell of the pointer. A cast is one portal session
+// The sources this process shares through the ScreenCast portal, and the
+// pointer's picture their PipeWire streams carry (its position goes to
+// published_pointer.h). A cast is one portal session
 // of one monitor or window; its node id names it in the content filter
 // (displayID or windowID), the way X11 names a source by its XID. Any
 // thread; the calls that reach the portal block (see screen_cast_portal.h).
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,7 +27,12 @@ class PipeWireCastReader;
 
 class ScreenCast {
  public:
-  ScreenCast(CastSession session, CastStream stream);
+  // Opens a connection to the PipeWire daemon that holds the stream (none
+  // held: the user's default daemon). Throws ScreenCaptureError.
+  using RemoteOpener = std::function<FileDescriptor()>;
+
+  // The portal's session gives the connection unless `openRemote` does.
+  ScreenCast(CastSession session, CastStream stream, RemoteOpener openRemote = {});
   // Closes the portal session.
   ~ScreenCast();
   ScreenCast(const ScreenCast&) = delete;
@@ -40,26 +47,25 @@ class ScreenCast {
   // The reader of the cast's PipeWire stream, shared by every screen
   // stream of the cast, made on first use.
   std::shared_ptr<PipeWireCastReader> reader();
+  FileDescriptor openRemote() const { return openRemote_(); }
 
   // The desktop or the portal ended the cast; it cannot be read again.
   bool hasEnded() const { return ended_; }
   void markEnded() { ended_ = true; }
 
-  // What the stream's cursor metadata said last (readers only).
+  // The pointer's picture as the stream's cursor metadata gave it last
+  // (readers only).
   void setCursorImage(CursorImage image);
-  // In pixels of the stream's picture.
-  void setPointer(QPoint position);
   std::optional<CursorImage> cursorImage() const;
-  std::optional<QPoint> pointer() const;
 
  private:
   CastSession session_;
   CastStream stream_;
+  RemoteOpener openRemote_;
   std::atomic<bool> ended_{false};
   mutable std::mutex lock_;  // guards everything below
   std::weak_ptr<PipeWireCastReader> reader_;
   std::optional<CursorImage> cursor_;
-  std::optional<QPoint> pointer_;
 };
 
 // Every cast of the process. One source is picked at a time: a new pick
@@ -78,13 +84,13 @@ class ScreenCasts {
   // source cannot be had again).
   std::shared_ptr<ScreenCast> castFor(const ContentFilter& filter);
 
+  // Takes a cast opened elsewhere (a test's own PipeWire stream).
+  void add(std::shared_ptr<ScreenCast> cast);
   // The casts open now, the latest first.
   std::vector<std::shared_ptr<ScreenCast>> openCasts();
-  // The pointer as the cast's metadata gave it last: its picture, and its
-  // place in global points. None without a cast that carries cursor
-  // metadata.
+  // The pointer's picture as the cursor metadata of a cast gave it last;
+  // none without a cast that carries cursor metadata.
   std::optional<CursorImage> cursorImage();
-  std::optional<QPoint> pointer();
 
   // The user-defaults key of the restore token.
   static const char* const restoreTokenKey;

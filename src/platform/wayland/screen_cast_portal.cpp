@@ -116,12 +116,11 @@ std::pair<std::uint32_t, QVariantMap> request(const QString& method, QVariantLis
   return {*response.code, response.results};
 }
 
-std::uint32_t property(const QString& name) {
+std::uint32_t property(const QString& name, int timeoutMs = kAnswerMilliseconds) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   call.setArguments({kScreenCast, name});
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerMilliseconds);
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
   return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
 }
@@ -167,12 +166,14 @@ bool ScreenCastPortal::isAvailable() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   // A portal that is not running yet is started by the bus on first use.
+  // Asked where a window may wait for the answer: a short time only.
+  constexpr int kQuick = 3000;
   const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kService);
-  if (owned.isValid() && owned.value()) return property(QStringLiteral("version")) > 0;
+  if (owned.isValid() && owned.value()) return property(QStringLiteral("version"), kQuick) > 0;
   const QDBusReply<QStringList> activatable =
       bus.interface()->call(QStringLiteral("ListActivatableNames"));
   return activatable.isValid() && activatable.value().contains(kService) &&
-         property(QStringLiteral("version")) > 0;
+         property(QStringLiteral("version"), kQuick) > 0;
 }
 
 std::optional<CastSession> ScreenCastPortal::open(const CastRequest& wanted) {
