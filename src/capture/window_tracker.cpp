@@ -3,13 +3,20 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/desktop_session.h"
 #include "platform/window_geometry.h"
 
 namespace brimlet {
 
 WindowTracker::WindowTracker(Lookup lookup, QObject* parent)
     : QObject(parent), lookup_(std::move(lookup)) {
-  if (!lookup_) lookup_ = &WindowTracker::windowBounds;
+  // On Wayland the frame known is the one the portal gave at the pick, not
+  // where the window is now: a take there follows no window.
+  if (!lookup_) {
+    lookup_ = platform::isWaylandSession()
+                  ? Lookup([](std::uint32_t) { return std::optional<Rect>(); })
+                  : Lookup(&WindowTracker::windowBounds);
+  }
   connect(&timer_, &QTimer::timeout, this, &WindowTracker::poll);
 }
 

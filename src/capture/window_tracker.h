@@ -18,7 +18,8 @@ class WindowTracker : public QObject {
   Q_OBJECT
 
  public:
-  // How a window's frame is found: the desktop's lookup when empty.
+  // How a window's frame is found: the desktop's lookup when empty (none on
+  // Wayland, whose windows cannot be followed).
   using Lookup = std::function<std::optional<Rect>(std::uint32_t)>;
 
   explicit WindowTracker(Lookup lookup = {}, QObject* parent = nullptr);

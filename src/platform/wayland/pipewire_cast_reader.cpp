@@ -229,6 +229,7 @@ void PipeWireCastReader::disconnect() {
 
 int PipeWireCastReader::subscribe(Subscriber subscriber) {
   const ScreenStreamConfiguration& configuration = subscriber.configuration;
+  const std::lock_guard serial(subscribing_);
   std::unique_lock guard(lock_);
   if (ended_ || cast_.hasEnded()) {
     fail(ScreenCaptureError::Code::sourceGone,
@@ -246,8 +247,9 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
   if (!streaming_) {
     const std::string reason = failure_ ? *failure_ : std::string();
     const bool gone = ended_;
+    const bool alone = readers_.empty();
     guard.unlock();
-    if (readers_.empty()) disconnect();
+    if (alone) disconnect();
     if (gone) {
       fail(ScreenCaptureError::Code::sourceGone,
            "The chosen window or display is no longer available. Choose another one.");
@@ -269,13 +271,16 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
 }
 
 void PipeWireCastReader::unsubscribe(int key) {
+  const std::lock_guard serial(subscribing_);
   bool last = false;
   {
     std::lock_guard guard(lock_);
     std::erase_if(readers_, [&](const std::unique_ptr<Reader>& r) { return r->key == key; });
     last = readers_.empty();
   }
-  if (last) disconnect();
+  // A loop cannot stop itself: a reader that ends in one of the stream's
+  // callbacks leaves the connection to the destructor.
+  if (last && loop_ && !pw_thread_loop_in_thread(loop_->thread)) disconnect();
 }
 
 void PipeWireCastReader::onStateChanged(int state, const char* error) {

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "capture/cursor_tracker.h"
+#include "capture/desktop_take_recorders.h"
 #include "platform/published_pointer.h"
 #include "platform/screen/screen_capture.h"
 #include "platform/serial_queue.h"
@@ -29,11 +30,13 @@ using platform::wayland::ScreenCasts;
 class CastReaderTest : public testing::WaylandDesktopTest {
  protected:
   // A cast of a test source, the way the portal would have given it.
-  std::shared_ptr<ScreenCast> castOf(std::uint32_t node) {
+  std::shared_ptr<ScreenCast> castOf(std::uint32_t node,
+                                     std::uint32_t type = platform::wayland::monitorSource) {
     platform::wayland::CastStream stream;
     stream.nodeID = node;
+    stream.sourceType = type;
     stream.size = QSize(320, 240);
-    stream.position = QPoint(100, 50);
+    stream.position = type == platform::wayland::monitorSource ? QPoint(100, 50) : QPoint();
     auto cast = std::make_shared<ScreenCast>(platform::wayland::CastSession{}, stream,
                                              [] { return platform::FileDescriptor(); });
     ScreenCasts::shared().add(cast);
@@ -153,6 +156,18 @@ TEST_F(CastReaderTest, CursorMetadataGivesCursorEventsAPngAndPointerPositions) {
   EXPECT_EQ(pointer->y(), 50 + PipeWireTestSource::kCursorRow);
   EXPECT_GE(pointer->x(), 100);
   EXPECT_LT(pointer->x(), 100 + 320);
+}
+
+// A take's size comes from the display's or window's frame; a Wayland
+// window has none but its cast's size.
+TEST_F(CastReaderTest, ATakeOfASharedWindowOrDisplayIsSizedByItsCast) {
+  const std::shared_ptr<ScreenCast> display = castOf(7001);
+  const std::shared_ptr<ScreenCast> window = castOf(7002, platform::wayland::windowSource);
+  DesktopTakeRecorders recorders;
+  EXPECT_EQ(recorders.displayBounds(7001), (Rect{100, 50, 320, 240}));
+  EXPECT_EQ(recorders.windowBounds(7002), (Rect{0, 0, 320, 240}));
+  EXPECT_EQ(recorders.windowBounds(7001), std::nullopt);
+  EXPECT_EQ(recorders.displayBounds(7002), std::nullopt);
 }
 
 }  // namespace
