@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -154,7 +155,7 @@ TEST_F(PresetsSectionTest, TheDefaultMovesIsUnsetAndGoesWithItsLook) {
   EXPECT_EQ(row(0).name->text(), "One");
 }
 
-TEST_F(PresetsSectionTest, TheDefaultBadgeHasItsOwnHintInsideTheApplyButton) {
+TEST_F(PresetsSectionTest, TheBadgeHasItsOwnHintAndTheMenuTakesThePlaceOfItsHint) {
   save("One");
   row(0).setDefault->trigger();
   section().resize(inspectorContentWidth, 200);
@@ -190,6 +191,13 @@ TEST_F(PresetsSectionTest, TheDefaultBadgeHasItsOwnHintInsideTheApplyButton) {
   row(0).setDefault->trigger();
   hover(QEvent::HoverEnter, onBadge);
   EXPECT_EQ(hint->text(), "Give this take this look");
+
+  auto* moreHint = row(0).more->findChild<HoverHint*>();
+  ASSERT_NE(moreHint, nullptr);
+  moreHint->hoverChanged(true);
+  ASSERT_TRUE(moreHint->isPending());
+  emit row(0).more->menu()->aboutToShow();
+  EXPECT_FALSE(moreHint->isPending()) << "no hint comes up over the open menu";
 }
 
 TEST_F(PresetsSectionTest, RenameStartsFromTheNameAndCancelChangesNothing) {
