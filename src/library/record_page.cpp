@@ -52,12 +52,13 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   // The column between the title and the folder line scrolls when a
   // preview, a banner, an error and the last recording together do not
   // fit into the window's fixed height.
-  auto* scroll = new QScrollArea;
+  scroll_ = new QScrollArea;
+  QScrollArea* scroll = scroll_;
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* middle = new QWidget;
+  middle_ = new QWidget;
+  QWidget* middle = middle_;
   middle->setAutoFillBackground(false);
   auto* middleLayout = new QVBoxLayout(middle);
   middleLayout->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +109,10 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   middleLayout->addStretch(1);
   middleLayout->addSpacing(16);
   scroll->setWidget(middle);
+  // Sized here rather than by the scroll area, which would squeeze the
+  // column below its natural height before it scrolls.
+  scroll->viewport()->installEventFilter(this);
+  middle->installEventFilter(this);
   page->addWidget(scroll, 1);
   folderLine_ = new FolderLine(controller_);
   page->addWidget(folderLine_);
@@ -150,6 +155,15 @@ std::optional<RecentRecording> RecordPage::lastRecording(const RecordingControll
     if (standardised(recording.url) == wanted) return recording;
   }
   return std::nullopt;
+}
+
+bool RecordPage::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == scroll_->viewport() && event->type() == QEvent::Resize) ||
+      (watched == middle_ && event->type() == QEvent::LayoutRequest)) {
+    const QSize room = scroll_->viewport()->size();
+    middle_->resize(room.width(), std::max(room.height(), middle_->sizeHint().height()));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void RecordPage::showEvent(QShowEvent* event) {

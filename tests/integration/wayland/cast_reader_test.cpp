@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -50,6 +51,8 @@ struct Seen {
   int frames = 0;
   QSize size;
   QRgb centre = 0;
+  double closest = 1e9;  // the shortest time between two pictures
+  double last = -1;
 
   platform::ScreenCapture::Output output() {
     return [this](platform::ScreenSample sample) {
@@ -59,6 +62,8 @@ struct Seen {
                            QImage::Format_RGB32);
       std::lock_guard guard(lock);
       ++frames;
+      if (last >= 0) closest = std::min(closest, sample.hostTime - last);
+      last = sample.hostTime;
       size = picture.size();
       centre = picture.pixel(picture.width() / 2, picture.height() / 2);
     };
@@ -104,9 +109,10 @@ TEST_F(CastReaderTest, TheRecorderAndThePreviewReadOneCastEachAtItsOwnSizeAndRat
   EXPECT_GE(all, 30);
   EXPECT_EQ(recorded.size, QSize(320, 240));
   EXPECT_EQ(recorded.centre & 0xffffff, 0x306090u);
-  // The source sends 30 pictures a second: the preview takes every other.
-  EXPECT_GT(previewed.count(), 0);
-  EXPECT_LE(previewed.count(), all * 0.6 + 2);
+  // The source sends 30 pictures a second; the preview's come no closer
+  // than its rate allows (a little early counts), however the source runs.
+  EXPECT_GT(previewed.count(), 1);
+  EXPECT_GE(previewed.closest, 0.8 / 15 - 1e-6);
   EXPECT_EQ(previewed.size, QSize(160, 90));
   EXPECT_EQ(previewed.centre & 0xffffff, 0x306090u);
 }
