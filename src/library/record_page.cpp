@@ -90,11 +90,9 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   lastRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setFixedHeight(48);
-  // The row reaches 8 pixels past the column on both sides, so that its
-  // picture lines up with the fields above.
   auto* pulled = new QWidget;
   auto* pulledLayout = new QHBoxLayout(pulled);
-  pulledLayout->setContentsMargins(-8, 0, -8, 0);
+  pulledLayout->setContentsMargins(0, 0, 0, 0);
   pulledLayout->addWidget(lastRow_);
   lastField_ = new QWidget;
   auto* lastLayout = new QVBoxLayout(lastField_);
