@@ -24,12 +24,6 @@ namespace {
 
 constexpr int columnWidth = 420;
 
-std::filesystem::path standardised(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
-  return normal;
-}
-
 }  // namespace
 
 RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings, EditAction edit,
@@ -148,9 +142,9 @@ RecordPage::~RecordPage() = default;
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
   const auto& last = controller.lastRecordedURL();
   if (!last) return std::nullopt;
-  const std::filesystem::path wanted = standardised(*last);
+  const std::filesystem::path wanted = standardizedPath(*last);
   for (const RecentRecording& recording : controller.recents()) {
-    if (standardised(recording.url) == wanted) return recording;
+    if (standardizedPath(recording.url) == wanted) return recording;
   }
   return std::nullopt;
 }
