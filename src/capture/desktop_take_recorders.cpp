@@ -30,7 +30,9 @@ bool DesktopTakeRecorders::screenCaptureAllowed() {
 }
 
 std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
-  return WindowTracker::windowBounds(windowID);
+  if (std::optional<Rect> bounds = WindowTracker::windowBounds(windowID)) return bounds;
+  // A Wayland desktop tells no window's place, only the size of its cast.
+  return listedWindowBounds(windowID);
 }
 
 std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {

@@ -11,4 +11,9 @@ namespace brimlet {
 // desktop no longer lists it. Any thread; asks the display server.
 std::optional<Rect> activeDisplayBounds(std::uint32_t displayID);
 
+// The frame of a window as the desktop lists it for sharing; none when it is
+// not listed. On Wayland, where no client learns where a window is, the
+// listing holds the shared window with the size its cast gives.
+std::optional<Rect> listedWindowBounds(std::uint32_t windowID);
+
 }  // namespace brimlet
