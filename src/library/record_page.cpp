@@ -24,12 +24,6 @@ namespace {
 
 constexpr int columnWidth = 420;
 
-std::filesystem::path standardised(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
-  return normal;
-}
-
 }  // namespace
 
 RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings, EditAction edit,
@@ -90,11 +84,9 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   lastRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setFixedHeight(48);
-  // The row reaches 8 pixels past the column on both sides, so that its
-  // picture lines up with the fields above.
   auto* pulled = new QWidget;
   auto* pulledLayout = new QHBoxLayout(pulled);
-  pulledLayout->setContentsMargins(-8, 0, -8, 0);
+  pulledLayout->setContentsMargins(0, 0, 0, 0);
   pulledLayout->addWidget(lastRow_);
   lastField_ = new QWidget;
   auto* lastLayout = new QVBoxLayout(lastField_);
@@ -150,9 +142,9 @@ RecordPage::~RecordPage() = default;
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
   const auto& last = controller.lastRecordedURL();
   if (!last) return std::nullopt;
-  const std::filesystem::path wanted = standardised(*last);
+  const std::filesystem::path wanted = standardizedPath(*last);
   for (const RecentRecording& recording : controller.recents()) {
-    if (standardised(recording.url) == wanted) return recording;
+    if (standardizedPath(recording.url) == wanted) return recording;
   }
   return std::nullopt;
 }
