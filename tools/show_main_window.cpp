@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string_view>
 
@@ -164,5 +166,16 @@ int main(int argc, char** argv) {
                                [&controller](const auto& id) { controller.setCameraID(id); }},
                               [] { QApplication::quit(); }});
   window.show();
+  if (std::getenv("SHOW_GEOMETRY")) {
+    QTimer::singleShot(1500, [&window] {
+      for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const QRect r(widget->mapTo(&window, QPoint()), widget->size());
+        std::printf("%s %d,%d %dx%d hint %d min %d\n", widget->metaObject()->className(), r.x(),
+                    r.y(), r.width(), r.height(), widget->sizeHint().height(),
+                    widget->minimumSizeHint().height());
+      }
+      std::fflush(stdout);
+    });
+  }
   return QApplication::exec();
 }

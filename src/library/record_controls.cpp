@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cmath>
@@ -259,7 +260,25 @@ PermissionBanner::PermissionBanner(std::function<void()> fix, QWidget* parent)
   row->addWidget(fixButton_, 0, Qt::AlignVCenter);
 }
 
-void PermissionBanner::setText(const QString& text) { text_->setText(text); }
+void PermissionBanner::setText(const QString& text) {
+  text_->setText(text);
+  updateGeometry();
+}
+
+QSize PermissionBanner::sizeHint() const {
+  const int width = this->width() > 100 ? this->width() : 420;
+  // Padding, the symbol, three gaps and the space before the button.
+  const int textWidth =
+      std::max(width - 2 * 12 - 16 - 3 * 8 - 6 - fixButton_->sizeHint().width(), 40);
+  const int content =
+      std::max({text_->heightForWidth(textWidth), fixButton_->sizeHint().height(), 16});
+  return {width, content + 2 * 12};
+}
+
+void PermissionBanner::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->oldSize().width() != event->size().width()) updateGeometry();
+}
 
 QString PermissionBanner::text() const { return text_->text(); }
 

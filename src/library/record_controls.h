@@ -134,8 +134,15 @@ class PermissionBanner : public QWidget {
   QString text() const;
   QPushButton* fixButton() const { return fixButton_; }
 
+  // As tall as the wrapped text needs at the banner's width (the record
+  // page's column when not yet laid out).
+  bool hasHeightForWidth() const override { return false; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QLabel* symbol_;

@@ -24,12 +24,6 @@ namespace {
 
 constexpr int columnWidth = 420;
 
-std::filesystem::path standardised(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
-  return normal;
-}
-
 }  // namespace
 
 RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings, EditAction edit,
@@ -52,12 +46,13 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   // The column between the title and the folder line scrolls when a
   // preview, a banner, an error and the last recording together do not
   // fit into the window's fixed height.
-  auto* scroll = new QScrollArea;
+  scroll_ = new QScrollArea;
+  QScrollArea* scroll = scroll_;
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* middle = new QWidget;
+  middle_ = new QWidget;
+  QWidget* middle = middle_;
   middle->setAutoFillBackground(false);
   auto* middleLayout = new QVBoxLayout(middle);
   middleLayout->setContentsMargins(0, 0, 0, 0);
@@ -89,11 +84,9 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   lastRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setFixedHeight(48);
-  // The row reaches 8 pixels past the column on both sides, so that its
-  // picture lines up with the fields above.
   auto* pulled = new QWidget;
   auto* pulledLayout = new QHBoxLayout(pulled);
-  pulledLayout->setContentsMargins(-8, 0, -8, 0);
+  pulledLayout->setContentsMargins(0, 0, 0, 0);
   pulledLayout->addWidget(lastRow_);
   lastField_ = new QWidget;
   auto* lastLayout = new QVBoxLayout(lastField_);
@@ -108,6 +101,10 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   middleLayout->addStretch(1);
   middleLayout->addSpacing(16);
   scroll->setWidget(middle);
+  // Sized here rather than by the scroll area, which would squeeze the
+  // column below its natural height before it scrolls.
+  scroll->viewport()->installEventFilter(this);
+  middle->installEventFilter(this);
   page->addWidget(scroll, 1);
   folderLine_ = new FolderLine(controller_);
   page->addWidget(folderLine_);
@@ -145,11 +142,20 @@ RecordPage::~RecordPage() = default;
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
   const auto& last = controller.lastRecordedURL();
   if (!last) return std::nullopt;
-  const std::filesystem::path wanted = standardised(*last);
+  const std::filesystem::path wanted = standardizedPath(*last);
   for (const RecentRecording& recording : controller.recents()) {
-    if (standardised(recording.url) == wanted) return recording;
+    if (standardizedPath(recording.url) == wanted) return recording;
   }
   return std::nullopt;
+}
+
+bool RecordPage::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == scroll_->viewport() && event->type() == QEvent::Resize) ||
+      (watched == middle_ && event->type() == QEvent::LayoutRequest)) {
+    const QSize room = scroll_->viewport()->size();
+    middle_->resize(room.width(), std::max(room.height(), middle_->sizeHint().height()));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void RecordPage::showEvent(QShowEvent* event) {

@@ -10,6 +10,7 @@
 #include "model/recent_recording.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brimlet {
@@ -73,6 +74,7 @@ class RecordPage : public QWidget {
   RecordingItemActions& itemActions() const { return *actions_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -87,6 +89,8 @@ class RecordPage : public QWidget {
   EditAction edit_;
   Stores stores_;
   RecordingItemActions* actions_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* middle_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   QWidget* setup_ = nullptr;
   RecordingStatus* status_ = nullptr;

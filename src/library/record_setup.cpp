@@ -72,6 +72,14 @@ class ElidedLabel : public QLabel {
   QString full_;
 };
 
+// The preview card's row, of a fixed height: the wrapping summary beside
+// the picture must not make the column ask for less.
+class FixedHeightRow : public QWidget {
+ public:
+  explicit FixedHeightRow(int height) { setFixedHeight(height); }
+  bool hasHeightForWidth() const override { return false; }
+};
+
 }  // namespace
 
 QString folderLineText(const AppSettings& settings) {
@@ -269,8 +277,7 @@ LivePreviewCard::LivePreviewCard(RecordingController& controller, LookPresetStor
       box_(new PreviewBox(controller.livePreview(), nullptr)),
       title_(new ElidedLabel(Qt::ElideMiddle)),
       summary_(new QLabel) {
-  auto* card = new QWidget;
-  card->setFixedHeight(previewHeight);
+  auto* card = new FixedHeightRow(previewHeight);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
@@ -294,8 +301,7 @@ LivePreviewCard::LivePreviewCard(RecordingController& controller, LookPresetStor
   column->setContentsMargins(0, 0, 0, 0);
   auto* field = new CaptionedField(QStringLiteral("Source"), card);
   column->addWidget(field);
-  // The wrapping summary must not talk the layout into squeezing the box.
-  setFixedHeight(field->label()->sizeHint().height() + 6 + previewHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   for (auto signal :
        {&RecordingController::pickedSourceChanged, &RecordingController::cameraIDChanged,
