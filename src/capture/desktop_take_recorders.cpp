@@ -30,9 +30,7 @@ bool DesktopTakeRecorders::screenCaptureAllowed() {
 }
 
 std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
-  if (std::optional<Rect> bounds = WindowTracker::windowBounds(windowID)) return bounds;
-  // A Wayland desktop tells no window's place, only the size of its cast.
-  return listedWindowBounds(windowID);
+  return recordedWindowBounds(windowID);
 }
 
 std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {

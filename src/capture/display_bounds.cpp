@@ -1,5 +1,6 @@
 #include "capture/display_bounds.h"
 
+#include "capture/window_tracker.h"
 #include "platform/shareable_content.h"
 
 namespace brimlet {
@@ -22,7 +23,8 @@ std::optional<Rect> activeDisplayBounds(std::uint32_t displayID) {
   return std::nullopt;
 }
 
-std::optional<Rect> listedWindowBounds(std::uint32_t windowID) {
+std::optional<Rect> recordedWindowBounds(std::uint32_t windowID) {
+  if (std::optional<Rect> bounds = WindowTracker::windowBounds(windowID)) return bounds;
   const auto content = platform::shareableContent();
   if (!content) return std::nullopt;
   for (const auto& window : content->windows) {
