@@ -175,7 +175,7 @@ TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
   global.start([&release] { release.acquire(); });
 
   TimelineMedia media;
-  media.load(bundle.url, 2);
+  media.load(bundle.folder, 2);
   const bool loaded = waitFor([&] { return !media.isLoading(); });
   release.release();
   global.waitForDone();
