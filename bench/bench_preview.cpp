@@ -4,9 +4,13 @@
 // the monotonic clock. The take has a keyframe every second, as the screen recorder writes it.
 // Prints the frames per second presented, the frames dropped, the p50 and
 // p95 time from a frame's due time to its presentation, the processor share of playback, and for
-// 50 random seeks the p50 and p95 time from the seek to its frame on screen; then the plain
-// decode rate of the same recording.mov (ffmpeg decoding it alone) as the floor. Aims (8 cores):
-// 60 fps with no frame dropped, seek p95 at most 150 ms, playback on at most half the machine.
+// 50 random seeks the p50 and p95 time from the seek to its frame on screen. Each seek is
+// measured against a reference taken just before it in this process: FFmpeg's decoder with its
+// own threading seeking the same recording.mov to the same keyframe and decoding on to the same
+// picture, nothing converted or drawn; the ratio of the two compares like with like on a busy
+// machine. Then the plain decode rate of the same recording.mov (ffmpeg decoding it alone) as
+// the floor. Aims (8 cores): 60 fps with no frame dropped, seek p95 at most 150 ms, playback on
+// at most half the machine.
 //
 // Usage: bench_preview [--seconds N] [--folder DIR] [--view WxH]
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -25,6 +30,7 @@
 #include "bench_export_take.h"
 #include "editor/media_preview_factory.h"
 #include "editor/media_preview_player.h"
+#include "media/video_decoder.h"
 #include "platform/cpu_count.h"
 
 namespace {
@@ -70,6 +76,18 @@ double processorSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The reference for a seek to `t`: the keyframe at or before it, then decoding on to the picture
+// shown at t (pictures are stamped i / fps).
+double plainSeekMilliseconds(media::VideoDecoder& decoder, double t, int fps) {
+  const double picture = std::floor(t * fps + 1e-9) / fps;
+  const auto start = Clock::now();
+  decoder.seek(t);
+  while (const auto decoded = decoder.next()) {
+    if (decoded->time >= picture - 1e-9) break;
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void spin(const std::function<bool()>& done, double seconds) {
@@ -138,12 +156,17 @@ int main(int argc, char** argv) {
   const double cpu = processorSeconds() - cpuStart;
   const PreviewEngine::Statistics playing = real.statistics();
 
-  // Random seeks while paused, each waited for until its frame is on screen.
+  // Random seeks while paused, each waited for until its frame is on screen, each after its
+  // reference.
+  std::unique_ptr<media::VideoDecoder> plain = media::VideoDecoder::open(take.screenVideoFile());
+  plain->start();
   std::mt19937 random(11);
   std::uniform_real_distribution<double> times(0, seconds - 0.05);
   std::vector<double> seekLatency;
+  std::vector<double> referenceLatency;
   for (int i = 0; i < 50; ++i) {
     const double t = playerTime(times(random)).seconds();
+    referenceLatency.push_back(plainSeekMilliseconds(*plain, t, 60));
     bool shown = false;
     Clock::time_point shownAt;
     widget->onFrame = [&](const PreviewFrame& frame, Clock::time_point at) {
@@ -174,8 +197,19 @@ int main(int argc, char** argv) {
               percentile(lateness, 0.95));
   std::printf("processor: %.2f of %d cores (%.0f%% of the machine)\n", cpu / wall, cores,
               100.0 * cpu / wall / cores);
-  std::printf("seeks: %zu of 50 shown, p50 %.1f ms, p95 %.1f ms\n", seekLatency.size(),
-              percentile(seekLatency, 0.5), percentile(seekLatency, 0.95));
+  const double seek50 = percentile(seekLatency, 0.5);
+  const double seek95 = percentile(seekLatency, 0.95);
+  const double reference50 = percentile(referenceLatency, 0.5);
+  const double reference95 = percentile(referenceLatency, 0.95);
+  std::printf("seeks: %zu of 50 shown, p50 %.1f ms, p95 %.1f ms\n", seekLatency.size(), seek50,
+              seek95);
+  std::printf(
+      "reference (FFmpeg's own threading, seek and decode only): p50 %.1f ms, p95 %.1f ms\n",
+      reference50, reference95);
+  if (reference50 > 0 && reference95 > 0) {
+    std::printf("seek ratio against the reference: p50 %.2f, p95 %.2f\n", seek50 / reference50,
+                seek95 / reference95);
+  }
   if (decode > 0) {
     std::printf("floor: ffmpeg decodes recording.mov at %.1f fps\n", seconds * 60 / decode);
   }

@@ -38,16 +38,16 @@ bool hasDesktop() {
 BrimletApp::BrimletApp(platform::UserDefaults& defaults,
                        std::unique_ptr<platform::LoginItem> loginItem,
                        RecordingController::Services services,
-                       std::unique_ptr<RecordingDevices> devices, QObject* parent)
+                       std::unique_ptr<RecordingDevices> devices,
+                       AppSettings::FolderPicker pickFolder, QObject* parent)
     : QObject(parent),
       loginItem_(std::move(loginItem)),
       devices_(std::move(devices)),
       taskbar_(platform::DesktopAppPresence::shared()) {
   settings_ = std::make_unique<AppSettings>(
-      defaults,
-      AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_, {}, [] {
-                                 return platform::defaultRecordingsFolder();
-                               }});
+      defaults, AppSettings::Environment{platform::DesktopAppPresence::shared(), *loginItem_,
+                                         std::move(pickFolder),
+                                         [] { return platform::defaultRecordingsFolder(); }});
   if (devices_) useRecordingDevices(*devices_, services);
   controller_ = std::make_unique<RecordingController>(*settings_, std::move(services));
   if (devices_) mirrorRecordingDevices(*devices_, *controller_);

@@ -35,10 +35,12 @@ class BrimletApp : public QObject {
  public:
   // `defaults` must outlive the application. Sets current(). With
   // `devices`, the controller's permission flags and device lists are theirs
-  // and its refreshes go through them.
+  // and its refreshes go through them. `pickFolder` is the settings' folder
+  // chooser (none: choosing a folder gives nothing).
   BrimletApp(platform::UserDefaults& defaults, std::unique_ptr<platform::LoginItem> loginItem,
              RecordingController::Services services,
-             std::unique_ptr<RecordingDevices> devices = nullptr, QObject* parent = nullptr);
+             std::unique_ptr<RecordingDevices> devices = nullptr,
+             AppSettings::FolderPicker pickFolder = {}, QObject* parent = nullptr);
   ~BrimletApp() override;
 
   // The application of this process, set once by the constructor; none

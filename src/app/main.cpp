@@ -9,22 +9,29 @@
 #include <cstdio>
 
 #include "agent/agent_exporter.h"
+#include "app/app_updates.h"
 #include "app/brimlet_app.h"
 #include "app/link_entry.h"
+#include "app/main_navigation.h"
 #include "app/privacy_help.h"
 #include "app/recording_folder_dialog.h"
+#include "app/shortcut_store.h"
 #include "app/source_picker_dialog.h"
 #include "app/symbols.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
+#include "library/folder_picker_dialog.h"
+#include "library/main_window.h"
+#include "model/look_preset_store.h"
 #include "platform/audio/audio_server.h"
 #include "platform/autostart.h"
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
 #include "platform/v4l2/v4l2_camera.h"
+#include "settings/settings_view.h"
 
 namespace {
 
@@ -81,9 +88,36 @@ int main(int argc, char** argv) {
   brimlet::BrimletApp application(brimlet::platform::standardUserDefaults(),
                                   std::make_unique<brimlet::platform::AutostartLoginItem>(
                                       brimlet::platform::AutostartLoginItem::forThisApplication()),
-                                  std::move(services), std::move(devices));
+                                  std::move(services), std::move(devices),
+                                  [](const QString& message, const std::filesystem::path& start) {
+                                    return brimlet::runFolderPickerDialog(message, start);
+                                  });
   application.scenes().setPreviewFactory(
       [](const std::filesystem::path& folder) { return new brimlet::PreviewWindow(folder); });
+  application.scenes().setMainFactory([&application] {
+    brimlet::RecordingController& controller = application.controller();
+    brimlet::MainNavigation& navigation = brimlet::MainNavigation::shared();
+    brimlet::MainWindow::Services windowServices{
+        navigation,
+        brimlet::LookPresetStore::shared(),
+        brimlet::ShortcutStore::shared(),
+        brimlet::AppUpdates::shared(),
+        [&application](const std::filesystem::path& folder) {
+          application.scenes().openPreview(folder);
+        },
+        [&application, &controller, &navigation]() -> QWidget* {
+          brimlet::SettingsView::Stores stores{
+              navigation, application.settings(), brimlet::LookPresetStore::shared(),
+              brimlet::AppUpdates::shared(), [&controller] { controller.refresh(); }};
+          stores.controller = &controller;
+          stores.devices = application.devices();
+          stores.showsSidebar = false;
+          return new brimlet::SettingsView(std::move(stores));
+        },
+        brimlet::DeviceChoices::of(*application.devices()),
+        [&application] { application.requestQuit(); }};
+    return new brimlet::MainWindow(controller, std::move(windowServices));
+  });
   // A later launch without links asks for the main window.
   QObject::connect(&entry, &brimlet::LinkEntry::argumentsForwarded, &application,
                    [&application](const QStringList& forwarded) {

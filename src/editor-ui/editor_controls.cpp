@@ -68,7 +68,9 @@ EditorControls::EditorControls(PreviewModel& model, RecordingExport& exportRun,
   // The interface font's digits are of one width, so the text keeps still as the time runs.
   setSecondary(time_);
   row->addWidget(time_);
-  row->addStretch(1);
+  // The free room goes to this spacer while the help line shows, and to the error message
+  // (which has a stretch of its own) while it shows in the help line's place.
+  row->addStretch(0);
 
   help_ = new QLabel(this);
   QFont caption = font();
@@ -79,6 +81,8 @@ EditorControls::EditorControls(PreviewModel& model, RecordingExport& exportRun,
 
   error_ = new QLabel(this);
   error_->setWordWrap(true);
+  error_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  error_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   error_->setMaximumHeight(error_->fontMetrics().lineSpacing() * 2 + 2);
   {
@@ -86,7 +90,7 @@ EditorControls::EditorControls(PreviewModel& model, RecordingExport& exportRun,
     colors.setColor(QPalette::WindowText, systemRedColor(colors));
     error_->setPalette(colors);
   }
-  row->addWidget(error_, 0);
+  row->addWidget(error_, 1);
 
   inspector_ = new RoundSymbolButton(this);
   inspector_->setSymbol("sidebar.right");
@@ -188,7 +192,11 @@ void EditorControls::updateHelp() {
   const auto& error = export_.errorMessage();
   error_->setVisible(error.has_value());
   help_->setVisible(!error.has_value());
-  if (error) error_->setText(*error);
+  if (error) {
+    error_->setText(*error);
+    // A message longer than its two lines can still be read whole.
+    hoverHint(error_, *error);
+  }
   help_->setText(helpText(store_));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,6 +193,16 @@ PreviewWindow::~PreviewWindow() {
   stopAll();
   // The sheet refers to the model; it goes first.
   delete sheet_;
+  // An export under way outlives its window and finishes on its own, with the after-export
+  // action: destroying it here would wait on the main thread until the file is written, with
+  // every window frozen meanwhile. The application lets it finish when it quits.
+  if (export_->progress()) {
+    RecordingExport* run = export_.release();
+    run->setParent(QCoreApplication::instance());
+    connect(run, &RecordingExport::progressChanged, run, [run] {
+      if (!run->progress()) run->deleteLater();
+    });
+  }
 }
 
 void PreviewWindow::buildMenus() {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "model/time_span.h"
-#include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace brimlet {
 
@@ -23,10 +23,11 @@ void sortByStart(std::optional<std::vector<S>>& spans) {
 EditFileRead readEditFile(const RecordingBundle& bundle) {
   EditFileRead read;
   try {
-    read.bytes = platform::readFile(bundle.editFile());
-  } catch (const std::system_error& error) {
+    read.bytes =
+        platform::readRegularFile(bundle.editFile(), platform::RecordingFileLimits::editJson);
+  } catch (const platform::FileReadError& error) {
     if (error.code() != std::errc::no_such_file_or_directory) {
-      read.error = RecordingEditError::unreadable(error.code().message()).what();
+      read.error = RecordingEditError::unreadable(error.reason()).what();
     }
   }
   return read;

@@ -14,12 +14,13 @@ namespace brimlet {
 struct EditFileRead {
   // The file's bytes; none when there is no file or it cannot be read.
   std::optional<std::string> bytes;
-  // Set when a file is there but cannot be read (permissions, I/O): the edit.json text of
-  // RecordingEditError::unreadable. A missing file is no error.
+  // Set when a file is there but cannot be read (permissions, I/O, not a regular file, over
+  // RecordingFileLimits::editJson): the edit.json text of RecordingEditError::unreadable. A
+  // missing file is no error.
   std::optional<std::string> error;
 };
 
-// Reads the folder's edit.json. Blocks on the file system; any thread.
+// Reads the folder's edit.json; never waits on a pipe or device in its place. Any thread.
 EditFileRead readEditFile(const RecordingBundle& bundle);
 
 // `edit` as the editor's lanes need it: zooms, webcam blocks and each audio track's blocks

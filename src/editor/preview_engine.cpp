@@ -60,6 +60,12 @@ PreviewEngine::PreviewEngine(Callbacks callbacks, std::unique_ptr<media::AudioOu
 
 PreviewEngine::~PreviewEngine() {
   output_->stop();
+  {
+    // Decoding in progress gives up rather than holding up the joins below.
+    std::lock_guard lock(mutex_);
+    stillStop_.request_stop();
+    if (sources_) sources_->stop.request_stop();
+  }
   scheduler_.request_stop();
   decoder_.request_stop();
   for (std::jthread& worker : workers_) worker.request_stop();
@@ -81,6 +87,7 @@ void PreviewEngine::setItem(std::shared_ptr<MediaPreviewItem> item, std::uint64_
   sources_.reset();
   sourcesFailed_ = false;
   jobs_.clear();
+  webcamStill_.reset();
   results_.clear();
   still_.reset();
   stillInFlight_ = false;
@@ -304,6 +311,10 @@ void PreviewEngine::schedule(std::stop_token stop) {
       seekTarget_.reset();
       redraw_ = false;
       stillInFlight_ = true;
+      if (sources_->webcam) {
+        webcamStill_ = job;
+        decoderWake_.notify_all();
+      }
       jobs_.push_front(std::move(job));
       workerWake_.notify_all();
     }
@@ -458,13 +469,34 @@ void PreviewEngine::compose(std::stop_token stop) {
   }
 }
 
+void PreviewEngine::warmWebcam(const Job& job) {
+  Sources& sources = *job.sources;
+  const auto* track = sources.item->composition().webcamTrack();
+  if (!sources.webcam || !track) return;
+  const auto webcamTime = videoSourceTime(*track, job.time);
+  if (!webcamTime) return;
+  try {
+    std::lock_guard lock(sources.webcamMutex);
+    sources.webcam->pictureAt(*webcamTime, job.stop);
+  } catch (const std::exception&) {
+    // The still's own read of the picture reports the failure.
+  }
+}
+
 void PreviewEngine::decodeAhead(std::stop_token stop) {
   while (!stop.stop_requested()) {
     std::shared_ptr<Sources> sources;
     {
       std::unique_lock lock(mutex_);
       if (!decoderWake_.wait_for(lock, stop, kDecodeIdle,
-                                 [this] { return playing_ && sources_; })) {
+                                 [this] { return webcamStill_ || (playing_ && sources_); })) {
+        continue;
+      }
+      if (webcamStill_) {
+        const Job still = std::move(*webcamStill_);
+        webcamStill_.reset();
+        lock.unlock();
+        warmWebcam(still);
         continue;
       }
       sources = sources_;

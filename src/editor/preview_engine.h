@@ -96,6 +96,8 @@ class PreviewEngine {
   void schedule(std::stop_token stop);
   void compose(std::stop_token stop);
   void decodeAhead(std::stop_token stop);
+  // Decodes the webcam picture of the still `job` into its reader's cache.
+  static void warmWebcam(const Job& job);
   std::optional<Result> render(const Job& job, Sources& sources);
 
   // With mutex_ held.
@@ -119,6 +121,8 @@ class PreviewEngine {
   bool woken_ = false;
   std::condition_variable_any workerWake_;
   std::condition_variable_any decoderWake_;
+  // The still whose webcam picture the decode-ahead thread is to decode next.
+  std::optional<Job> webcamStill_;
   std::shared_ptr<MediaPreviewItem> item_;
   std::uint64_t generation_ = 0;
   // Bumped whenever composed frames of the playing pipeline lose their use (a seek, play, pause).

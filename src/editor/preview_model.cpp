@@ -1,12 +1,12 @@
 #include "editor/preview_model.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QUndoStack>
 #include <algorithm>
 #include <exception>
 
 #include "editor/edit_file.h"
+#include "editor/preview_work_pool.h"
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
 #include "render/keystroke_timeline.h"
@@ -83,7 +83,7 @@ void PreviewModel::load() {
 void PreviewModel::buildPreview(const RecordingEdit& edit, BuildDone done) {
   QPointer<PreviewModel> self(this);
   std::shared_ptr<PreviewFactory> factory = services_.factory;
-  QThreadPool::globalInstance()->start([self, factory, bundle = bundle_, edit, done] {
+  previewWorkPool().start([self, factory, bundle = bundle_, edit, done] {
     std::optional<PreviewBuild> build;
     std::string failure;
     try {

@@ -2,7 +2,6 @@
 // cuts or speed-ups, and taking over an edit.json changed on disk.
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "editor/edit_file.h"
 #include "editor/edit_undo_command.h"
 #include "editor/preview_model.h"
+#include "editor/preview_work_pool.h"
 #include "platform/atomic_file.h"
 
 namespace brimlet {
@@ -226,7 +226,7 @@ void PreviewModel::runRenderLoop() {
   const RecordingEdit edit = edit_;
   const std::shared_ptr<RenderPlanBox> box = box_;
   QPointer<PreviewModel> self(this);
-  QThreadPool::globalInstance()->start([self, box, edit] {
+  previewWorkPool().start([self, box, edit] {
     std::shared_ptr<const RenderPlan> plan;
     std::string failure;
     try {

@@ -7,11 +7,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,11 +21,9 @@
 #include "app/plain_hand_button.h"
 #include "app/symbols.h"
 #include "capture/recording_controller.h"
-#include "library/recent_item_delegate.h"
-#include "library/recording_list_model.h"
+#include "library/recent_list_view.h"
 #include "model/app_settings.h"
 #include "platform/defaults.h"
-#include "platform/desktop.h"
 
 namespace brimlet {
 
@@ -38,27 +35,13 @@ void setSecondary(QWidget* widget) {
   widget->setPalette(palette);
 }
 
-bool confirmTrashWithDialog(QWidget* parent, const RecentRecording& recording) {
-  QMessageBox box(parent);
-  box.setIcon(QMessageBox::Warning);
-  box.setWindowTitle(LibraryPage::trashTitle(recording));
-  box.setText(LibraryPage::trashTitle(recording));
-  box.setInformativeText(LibraryPage::trashMessage());
-  QPushButton* move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  box.setDefaultButton(cancel);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == move;
-}
-
 }  // namespace
 
 LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      edit_(std::move(edit)),
-      confirmTrash_(confirmTrashWithDialog),
+      edit_(edit),
+      actions_(new RecordingItemActions(controller, std::move(edit), this)),
       layout_(storedLibraryLayout(controller.settings().defaults())),
       sort_(storedLibrarySort(controller.settings().defaults())),
       reversed_(storedLibrarySortReversed(controller.settings().defaults())) {
@@ -80,56 +63,10 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
   column->addLayout(header);
   column->addWidget(makeControls());
 
-  model_ = new RecordingListModel(this);
-  view_ = new QListView;
+  view_ = new RecentListView(*actions_);
   view_->setObjectName(QStringLiteral("libraryList"));
-  view_->setModel(model_);
-  delegate_ = new RecentItemDelegate(view_, model_);
-  delegate_->setExportRunning(
-      [this] { return controller_.recordingExport().progress().has_value(); });
-  view_->setItemDelegate(delegate_);
-  view_->setFrameShape(QFrame::NoFrame);
-  view_->setSelectionMode(QAbstractItemView::NoSelection);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setMouseTracking(true);
-  view_->viewport()->setAttribute(Qt::WA_Hover);
-  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view_->setUniformItemSizes(true);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  view_->viewport()->setAutoFillBackground(false);
-  view_->viewport()->installEventFilter(this);
-  QPalette viewPalette = view_->palette();
-  viewPalette.setColor(QPalette::Base, Qt::transparent);
-  view_->setPalette(viewPalette);
-  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-    const QModelIndex index = view_->indexAt(point);
-    if (!index.isValid()) return;
-    const RecentRecording recording = model_->recording(index);
-    QMenu menu(this);
-    fillItemMenu(menu, recording);
-    menu.exec(view_->viewport()->mapToGlobal(point));
-  });
-  connect(delegate_, &RecentItemDelegate::actionTriggered, this,
-          [this](RecentItemDelegate::Action action, const QModelIndex& index) {
-            if (!index.isValid()) return;
-            const RecentRecording recording = model_->recording(index);
-            switch (action) {
-              case RecentItemDelegate::Action::edit:
-                editRecording(recording);
-                break;
-              case RecentItemDelegate::Action::exportRecording:
-                exportRecording(recording);
-                break;
-              case RecentItemDelegate::Action::reveal:
-                revealRecording(recording);
-                break;
-              case RecentItemDelegate::Action::trash:
-                // After the click has been handled by the view.
-                QTimer::singleShot(0, this, [this, recording] { askToTrash(recording); });
-                break;
-            }
-          });
+  connect(actions_, &RecordingItemActions::rescanned, this, &LibraryPage::refreshShown);
 
   empty_ = new QLabel;
   empty_->setAlignment(Qt::AlignCenter);
@@ -281,13 +218,7 @@ QWidget* LibraryPage::makeFooter() {
   return footer;
 }
 
-void LibraryPage::rescanLibrary() {
-  const AppSettings& settings = controller_.settings();
-  controller_.setRecents(
-      RecentRecording::scan(settings.libraryFolders(), settings.openedRecordings()));
-  delegate_->forgetFailures();
-  view_->viewport()->update();
-}
+void LibraryPage::rescanLibrary() { actions_->rescanLibrary(); }
 
 void LibraryPage::setSearch(const QString& text) {
   if (searchField_->text() != text) searchField_->setText(text);
@@ -304,21 +235,7 @@ void LibraryPage::setLibraryLayout(LibraryLayout layout) {
   if (QAbstractButton* button = layoutGroup_->button(static_cast<int>(layout))) {
     button->setChecked(true);
   }
-  delegate_->setLayout(layout);
-  if (layout == LibraryLayout::grid) {
-    view_->setViewMode(QListView::IconMode);
-    view_->setMovement(QListView::Static);
-    view_->setResizeMode(QListView::Adjust);
-    view_->setWrapping(true);
-    view_->setSpacing(0);
-    updateGridSize();
-  } else {
-    view_->setViewMode(QListView::ListMode);
-    view_->setWrapping(false);
-    view_->setGridSize({});
-  }
-  view_->doItemsLayout();
-  view_->viewport()->update();
+  view_->setLibraryLayout(layout);
 }
 
 void LibraryPage::setSort(LibrarySort sort) {
@@ -337,7 +254,7 @@ void LibraryPage::setReversed(bool reversed) {
   refreshShown();
 }
 
-const std::vector<RecentRecording>& LibraryPage::shown() const { return model_->recordings(); }
+const std::vector<RecentRecording>& LibraryPage::shown() const { return view_->recordings(); }
 
 QString LibraryPage::emptyText() const {
   if (!shown().empty()) return {};
@@ -345,7 +262,7 @@ QString LibraryPage::emptyText() const {
 }
 
 void LibraryPage::refreshShown() {
-  model_->setRecordings(shownRecordings(controller_.recents(), search_, sort_, reversed_));
+  view_->setRecordings(shownRecordings(controller_.recents(), search_, sort_, reversed_));
   count_->setText(QString::number(controller_.recents().size()));
   empty_->setText(emptyText());
   content_->setCurrentWidget(shown().empty() ? static_cast<QWidget*>(empty_) : view_);
@@ -373,82 +290,17 @@ void LibraryPage::refreshFooter() {
   view_->viewport()->update();
 }
 
-void LibraryPage::updateGridSize() {
-  if (layout_ != LibraryLayout::grid) return;
-  const int available = view_->viewport()->width();
-  const int column = std::max(available / 3, 10 + 12);
-  delegate_->setCardWidth(column - 12);
-  view_->setGridSize({column, delegate_->cardHeight() + 16});
-}
-
 void LibraryPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  rescanLibrary();
-}
-
-bool LibraryPage::eventFilter(QObject* watched, QEvent* event) {
-  // The cards share the viewport's width in three columns.
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) updateGridSize();
-  return QWidget::eventFilter(watched, event);
+  // The page shows the recordings known so far at once; reading hundreds
+  // of folders would hold up its first paint.
+  if (!event->spontaneous()) actions_->rescanLibraryInBackground();
 }
 
 void LibraryPage::openRecording() {
   if (const std::optional<std::filesystem::path> folder = controller_.openRecording()) {
     if (edit_) edit_(*folder);
   }
-}
-
-void LibraryPage::fillItemMenu(QMenu& menu, const RecentRecording& recording) {
-  connect(menu.addAction(QStringLiteral("Edit")), &QAction::triggered, this,
-          [this, recording] { editRecording(recording); });
-  QAction* exportAction = menu.addAction(QStringLiteral("Export\u2026"));
-  exportAction->setEnabled(!controller_.recordingExport().progress().has_value());
-  connect(exportAction, &QAction::triggered, this,
-          [this, recording] { exportRecording(recording); });
-  connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
-          [this, recording] { revealRecording(recording); });
-  menu.addSeparator();
-  if (controller_.isOpenedRecording(recording.url)) {
-    connect(menu.addAction(QStringLiteral("Remove from List")), &QAction::triggered, this,
-            [this, recording] { removeFromList(recording); });
-  }
-  connect(menu.addAction(QStringLiteral("Move to Trash\u2026")), &QAction::triggered, this,
-          [this, recording] {
-            QTimer::singleShot(0, this, [this, recording] { askToTrash(recording); });
-          });
-}
-
-void LibraryPage::editRecording(const RecentRecording& recording) {
-  if (edit_) edit_(recording.url);
-}
-
-void LibraryPage::exportRecording(const RecentRecording& recording) {
-  // The save dialog is modal: open it after the click has returned.
-  QTimer::singleShot(
-      0, this, [this, url = recording.url] { controller_.recordingExport().exportRecording(url); });
-}
-
-void LibraryPage::revealRecording(const RecentRecording& recording) {
-  platform::revealInFileManager(recording.url);
-}
-
-void LibraryPage::removeFromList(const RecentRecording& recording) {
-  controller_.settings().forgetOpenedRecording(recording.url);
-  rescanLibrary();
-}
-
-void LibraryPage::askToTrash(const RecentRecording& recording) {
-  if (confirmTrash_ && confirmTrash_(this, recording)) controller_.moveToTrash(recording.url);
-}
-
-QString LibraryPage::trashTitle(const RecentRecording& recording) {
-  return QStringLiteral("Move \u201C") + QString::fromStdString(recording.name) +
-         QStringLiteral("\u201D to the Trash?");
-}
-
-QString LibraryPage::trashMessage() {
-  return QStringLiteral(
-      "The recording and its edits go to the Trash. You can put it back from there.");
 }
 
 }  // namespace brimlet

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/library_sort.h"
+#include "library/recording_item_actions.h"
 #include "model/recent_recording.h"
 
 class QButtonGroup;
@@ -21,9 +22,8 @@ class QToolButton;
 namespace brimlet {
 
 class PlainHandButton;
-class RecentItemDelegate;
+class RecentListView;
 class RecordingController;
-class RecordingListModel;
 
 // The library page of the main window: the header with the number of
 // recordings, the search field, the list-or-grid choice and the sort menu
@@ -35,19 +35,21 @@ class LibraryPage : public QWidget {
   Q_OBJECT
 
  public:
-  using EditAction = std::function<void(const std::filesystem::path& recordingFolder)>;
-  // Asks whether a recording goes to the Trash: true to move it. Default: a
-  // modal confirmation dialog.
-  using TrashConfirmation = std::function<bool(QWidget* parent, const RecentRecording&)>;
+  using EditAction = RecordingItemActions::EditAction;
+  using TrashConfirmation = RecordingItemActions::TrashConfirmation;
 
   // `controller` must outlive the page.
   LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent = nullptr);
   ~LibraryPage() override;
 
-  void setTrashConfirmation(TrashConfirmation confirm) { confirmTrash_ = std::move(confirm); }
+  // Default: a modal confirmation dialog.
+  void setTrashConfirmation(TrashConfirmation confirm) {
+    actions_->setTrashConfirmation(std::move(confirm));
+  }
 
   // Reads the library folders and the opened recordings anew into the
-  // controller's recents.
+  // controller's recents. Showing the page does the same on a worker
+  // thread.
   void rescanLibrary();
 
   const QString& search() const { return search_; }
@@ -65,25 +67,17 @@ class LibraryPage : public QWidget {
   // The text in place of the list while it is empty ("" while it is not).
   QString emptyText() const;
 
-  // Fills `menu` with the item menu of `recording`.
-  void fillItemMenu(QMenu& menu, const RecentRecording& recording);
-  // The actions behind the menus and the hover buttons.
-  void editRecording(const RecentRecording& recording);
-  void exportRecording(const RecentRecording& recording);
-  void revealRecording(const RecentRecording& recording);
-  void removeFromList(const RecentRecording& recording);
-  // Asks first; moves the folder only when confirmed.
-  void askToTrash(const RecentRecording& recording);
+  // The actions behind the item menus and the hover buttons.
+  RecordingItemActions& actions() const { return *actions_; }
+  void fillItemMenu(QMenu& menu, const RecentRecording& recording) {
+    actions_->fillItemMenu(menu, recording);
+  }
+  void askToTrash(const RecentRecording& recording) { actions_->askToTrash(recording); }
 
-  QListView* listView() const { return view_; }
-
-  // The confirmation dialog's texts.
-  static QString trashTitle(const RecentRecording& recording);
-  static QString trashMessage();
+  RecentListView* listView() const { return view_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* makeControls();
@@ -91,12 +85,11 @@ class LibraryPage : public QWidget {
   void refreshShown();
   void refreshSortButton();
   void refreshFooter();
-  void updateGridSize();
   void openRecording();
 
   RecordingController& controller_;
   EditAction edit_;
-  TrashConfirmation confirmTrash_;
+  RecordingItemActions* actions_;
   QString search_;
   LibraryLayout layout_;
   LibrarySort sort_;
@@ -108,9 +101,7 @@ class LibraryPage : public QWidget {
   QButtonGroup* layoutGroup_ = nullptr;
   QToolButton* sortButton_ = nullptr;
   QStackedWidget* content_ = nullptr;
-  QListView* view_ = nullptr;
-  RecordingListModel* model_ = nullptr;
-  RecentItemDelegate* delegate_ = nullptr;
+  RecentListView* view_ = nullptr;
   QLabel* empty_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* percent_ = nullptr;

@@ -23,7 +23,9 @@ std::optional<QImage> makeThumbnailImage(const std::filesystem::path& movie, QSi
     const double duration = decoder->end();
     if (!(duration > 0)) return std::nullopt;
     const double time = thumbnailTime(duration);
-    decoder->start();
+    // One picture near a keyframe: more decoding threads only delay it, and
+    // several stills are made at once.
+    decoder->start(1);
     // From the keyframe at or before the time, the last picture at or before
     // it; the first one decoded when that lies later.
     decoder->seek(time);

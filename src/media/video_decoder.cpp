@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include "media/h264_slices.h"
 #include "media/media_error.h"
 #include "media/media_input.h"
 #include "media/media_log.h"
@@ -77,7 +78,30 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::filesystem::path& pa
   return decoder;
 }
 
-void VideoDecoder::start(int threads) {
+std::optional<int> VideoDecoder::slicesPerPicture() {
+  const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
+  if (parameters->codec_id != AV_CODEC_ID_H264 || parameters->extradata == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<int> slices;
+  while (true) {
+    const int result = av_read_frame(format_.get(), packet_.get());
+    if (result == AVERROR_EOF) break;
+    checkAv(result, fileName_, "read");
+    const bool ours = packet_->stream_index == streamIndex_;
+    if (ours) {
+      slices = h264SliceCount(
+          {parameters->extradata, static_cast<std::size_t>(parameters->extradata_size)},
+          {packet_->data, static_cast<std::size_t>(packet_->size)});
+    }
+    av_packet_unref(packet_.get());
+    if (ours) break;
+  }
+  seekToStart();
+  return slices;
+}
+
+void VideoDecoder::start(int threads, Threading threading) {
   const AVCodecParameters* parameters = format_->streams[streamIndex_]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) {
@@ -89,7 +113,8 @@ void VideoDecoder::start(int threads) {
   checkAv(avcodec_parameters_to_context(codec_.get(), parameters), fileName_, "start decoding");
   codec_->pkt_timebase = timeBase_;
   codec_->thread_count = threads;
-  codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  codec_->thread_type =
+      threading == Threading::slices ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
   checkAv(avcodec_open2(codec_.get(), codec, nullptr), fileName_, "start decoding");
 }
 

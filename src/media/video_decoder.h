@@ -32,10 +32,26 @@ class VideoDecoder {
   // none. Throws MediaError when the file cannot be opened or probed.
   static std::unique_ptr<VideoDecoder> open(const std::filesystem::path& path);
 
+  // How decoding threads share the work; the pictures are the same either way.
+  enum class Threading {
+    // FFmpeg's choice: frame threads where the codec has them, each thread on
+    // a picture of its own. A picture comes out only after as many more have
+    // been started as there are threads.
+    pipelined,
+    // Slice threads: all threads on one picture, out as soon as it is done.
+    // They speed up only pictures cut into slices (slicesPerPicture).
+    slices,
+  };
+
+  // How many slices each picture is cut into, read from the first picture
+  // before start(); none when the codec or the stream's form does not tell.
+  // Throws MediaError.
+  std::optional<int> slicesPerPicture();
+
   // Opens the decoder with `threads` decoding threads (0: as many as FFmpeg
   // chooses for the machine). Throws MediaError; its code is 0 when FFmpeg has
   // no decoder for the stream's codec.
-  void start(int threads = 0);
+  void start(int threads = 0, Threading threading = Threading::pipelined);
 
   // The end of the stream's time range (start + duration) in seconds;
   // infinity when the file does not say.

@@ -68,6 +68,8 @@ SettingsView::SettingsView(Stores stores, QWidget* parent)
   dividerColors.setColor(QPalette::WindowText, separatorColor(dividerColors));
   divider->setPalette(dividerColors);
   layout->addWidget(divider);
+  sidebar_->setVisible(stores_.showsSidebar);
+  divider->setVisible(stores_.showsSidebar);
 
   auto* column = new QVBoxLayout;
   column->setContentsMargins(0, 0, 0, 0);

@@ -55,6 +55,9 @@ class SettingsView : public QWidget {
     // reads a combination; none: the process-wide ones.
     ShortcutStore* shortcuts = nullptr;
     GlobalHotKey* hotKey = nullptr;
+    // Off where the window around the view lists the pages itself (the
+    // main window's sidebar).
+    bool showsSidebar = true;
   };
 
   explicit SettingsView(Stores stores, QWidget* parent = nullptr);

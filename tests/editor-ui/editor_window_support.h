@@ -118,7 +118,7 @@ class EditorWindowTest : public ::testing::Test {
       if (onSaveDialog_) onSaveDialog_();
       return choice_;
     };
-    services.exportServices.afterExport = [] { return AppSettings::AfterExport::nothing; };
+    services.exportServices.afterExport = [this] { return afterExport_; };
     services.exportServices.reveal = [this](const std::filesystem::path& file) {
       revealed_.push_back(file);
     };
@@ -148,6 +148,7 @@ class EditorWindowTest : public ::testing::Test {
   std::shared_ptr<SwitchableFactory> factory_;
   std::shared_ptr<HeldExporter> exporter_ = std::make_shared<HeldExporter>();
   std::optional<std::filesystem::path> choice_ = dir_ / "out.mp4";
+  AppSettings::AfterExport afterExport_ = AppSettings::AfterExport::nothing;
   std::function<void()> onSaveDialog_;
   std::vector<SaveDialogRequest> requests_;
   std::vector<std::filesystem::path> revealed_;

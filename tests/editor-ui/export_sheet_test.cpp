@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -104,17 +105,43 @@ TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
   window->exportSheet()->exportButton()->click();
   ASSERT_TRUE(waitUntil([&] { return requests_.size() == 2; }));
   EXPECT_FALSE(footer->showExportButton()->isVisible());
-  exporter_->finished(std::string("The disk is full."));
+  const std::string failure =
+      "Export could not start: the file cannot be written in /media/usb/Exports (permission "
+      "denied). Choose another folder.";
+  exporter_->finished(failure);
   EditorControls* controls = window->controls();
-  ASSERT_TRUE(waitUntil([&] { return controls->errorLabel()->isVisible(); }));
-  EXPECT_EQ(controls->errorLabel()->text(), "The disk is full.");
+  QLabel* error = controls->errorLabel();
+  ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->text().toStdString(), failure);
   EXPECT_FALSE(controls->helpLabel()->isVisible());
+  // The message takes the help line's room, so the whole of it fits its two lines.
+  QApplication::processEvents();
+  EXPECT_GT(error->width(), window->width() / 2);
+  EXPECT_LE(error->heightForWidth(error->width()), error->maximumHeight());
   choice_.reset();
   window->openExport();
   window->exportSheet()->exportButton()->click();
   ASSERT_TRUE(waitUntil([&] { return requests_.size() == 3; }));
   EXPECT_TRUE(controls->helpLabel()->isVisible());
   EXPECT_FALSE(footer->showExportButton()->isVisible());
+}
+
+TEST_F(EditorWindowTest, AnExportUnderWayFinishesAfterItsWindowIsClosed) {
+  afterExport_ = AppSettings::AfterExport::showInFinder;
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  window->openExport();
+  window->exportSheet()->exportButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return exporter_->finished != nullptr; }));
+  QPointer<RecordingExport> run(&window->exportRun());
+  window->close();
+  window.reset();
+  ASSERT_FALSE(run.isNull());
+
+  exporter_->progress(0.5);
+  exporter_->finished(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return run.isNull(); }));
+  EXPECT_EQ(revealed_, std::vector{*choice_});
 }
 
 TEST_F(EditorWindowTest, ExportRendersTheEditAsShownWhenItCouldNotBeSaved) {

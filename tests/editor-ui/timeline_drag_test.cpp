@@ -124,6 +124,19 @@ TEST_F(TimelineDragTest, AClickSelectsAndSeeksAndADragBackMakesNoStep) {
   EXPECT_FALSE(model->isInteracting());
 }
 
+TEST_F(TimelineDragTest, ADragWhoseReleaseNeverCameEndsWhereThePointerLastWas) {
+  EditorTimeline& view = timeline();
+  // The release went to a dialog that opened meanwhile; the pointer comes back without the
+  // button.
+  send(view, QEvent::MouseButtonPress, {xAt(6), speedY()}, Qt::LeftButton);
+  send(view, QEvent::MouseMove, {xAt(7), speedY()}, Qt::LeftButton);
+  send(view, QEvent::MouseMove, {xAt(9), speedY()}, Qt::NoButton);
+  send(view, QEvent::MouseMove, {xAt(9.5), speedY()}, Qt::NoButton);
+  EXPECT_EQ(speedRanges(), (std::vector<std::pair<double, double>>{{0, 2}, {6, 9}, {10, 12}}));
+  EXPECT_FALSE(model->isInteracting());
+  EXPECT_EQ(undoStack.count(), 1);
+}
+
 TEST_F(TimelineDragTest, ScrubbingSeeksWithinTheTakeAndDeselectsBlocks) {
   EditorTimeline& view = timeline();
   model->setSelectedSpeedSpanID((*model->edit().speedSpans)[0].id);

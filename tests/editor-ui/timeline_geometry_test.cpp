@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetricsF>
+
 #include "editor-ui/timeline/timeline_blocks.h"
 #include "editor-ui/timeline/timeline_hit.h"
 #include "editor-ui/timeline/timeline_layout.h"
+#include "editor-ui/timeline/timeline_painter.h"
 #include "editor-ui/timeline/timeline_trim.h"
 #include "editor-ui/timeline/waveform.h"
 
@@ -40,6 +44,21 @@ TEST(TimelineLayout, HeightFollowsTheLanesTheTakeHas) {
   }
   EXPECT_EQ(full.stripRow().y, 22);
   EXPECT_EQ(bare.laneRow(PreviewLane::webcam()), nullptr);
+}
+
+TEST(TimelineLayout, HeaderNamesShowWholeAlsoInBoldWhenSelected) {
+  const QFontMetricsF bold(TimelinePainter::headerFont(QApplication::font(), true));
+  const PreviewLane lanes[] = {PreviewLane::zooms(),
+                               PreviewLane::speed(),
+                               PreviewLane::webcam(),
+                               PreviewLane::keys(),
+                               PreviewLane::audio(AudioTrack::Kind::system),
+                               PreviewLane::audio(AudioTrack::Kind::microphone)};
+  for (const PreviewLane& lane : lanes) {
+    const QString name = laneHeader(lane).text;
+    EXPECT_LE(bold.horizontalAdvance(name), TimelinePainter::headerTextRoom) << name.toStdString();
+  }
+  EXPECT_LT(TimelinePainter::headerTextX + TimelinePainter::headerTextRoom, TimelineLayout::lanesX);
 }
 
 TEST(TimelineScale, ScrubTimesStayWithinTheTake) {

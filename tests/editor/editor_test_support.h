@@ -7,10 +7,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QUndoStack>
 #include <functional>
 #include <memory>
+#include "editor/preview_work_pool.h"
 
 #include "editor/preview_model.h"
 #include "fake_preview_player.h"
@@ -30,7 +30,7 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
       return false;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThreadPool::globalInstance()->waitForDone(1);
+    previewWorkPool().waitForDone(1);
   }
   return true;
 }
@@ -73,7 +73,7 @@ class EditorModelTest : public ::testing::Test {
 
   ~EditorModelTest() override {
     model.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    previewWorkPool().waitForDone();
     QCoreApplication::processEvents();
   }
 
@@ -109,7 +109,7 @@ class EditorModelTest : public ::testing::Test {
   // Lets queued work (plan builds, rebuilds) finish.
   void settle() {
     for (int i = 0; i < 5; ++i) {
-      QThreadPool::globalInstance()->waitForDone();
+      previewWorkPool().waitForDone();
       QCoreApplication::processEvents();
     }
   }

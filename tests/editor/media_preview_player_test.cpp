@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "editor/media_preview_factory.h"
@@ -117,6 +118,36 @@ TEST_F(MediaPreviewPlayerTest, AFrameIsThePlansRenderOfItsSourceTime) {
       plan->render(engine::Image::fromQImage(*frames->frame(source)), engine::Image(), source);
   EXPECT_EQ(shown.size(), QSize(1920, 1080));
   EXPECT_TRUE(shown == expected.qimage());
+}
+
+// The webcam picture of a seek is decoded beside the screen picture: each shown frame must
+// still hold both pictures of its own time, also after seeks in every direction.
+TEST_F(MediaPreviewPlayerTest, AFrameWithAWebcamIsThePlansRenderOfBothPicturesAtItsTime) {
+  PreviewTake take;
+  take.screen = fixtures::FixtureVideo{320, 180, 30, 120};
+  take.webcam = fixtures::FixtureVideo{160, 96, 30, 120};  // one keyframe for the whole file
+  take.webcamOffset = 0.5;
+  const RecordingBundle bundle = writePreviewTake(dir_ / "take.brimlet", take);
+  build(bundle, RecordingEdit());
+
+  // Expected frames first, in order, as the exporter reads the files.
+  const std::vector<double> times{0.62, 1.0, 1.9, 2.45, 3.3, 3.9};
+  auto plan = build_.box->plan();
+  auto screen = VideoFrames::open(bundle.screenVideoFile(), true, 0);
+  auto webcam = VideoFrames::open(bundle.webcamVideoFile(), false, 0.5);
+  std::map<double, QImage> expected;
+  for (double t : times) {
+    const double at = playerTime(t).seconds();
+    const std::optional<QImage> webcamPicture = webcam->frame(at);
+    ASSERT_TRUE(webcamPicture) << "t = " << t;
+    expected[t] = plan->render(engine::Image::fromQImage(*screen->frame(at)),
+                               engine::Image::fromQImage(*webcamPicture), at)
+                      .qimage();
+  }
+  for (double t : {3.3, 1.0, 3.9, 0.62, 2.45, 1.9, 1.0, 3.3}) {
+    ASSERT_NE(seekAndRead(t), -1) << "t = " << t;
+    EXPECT_TRUE(presented_.frames.back().image == expected[t]) << "t = " << t;
+  }
 }
 
 TEST_F(MediaPreviewPlayerTest, PlayingReportsTimeAndStopsAtTheForwardEnd) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "editor_test_support.h"
+#include "platform/regular_file.h"
 
 namespace brimlet::editor_testing {
 namespace {
@@ -211,6 +215,51 @@ TEST_F(CommitTest, AFileThatCannotBeReadKeepsTheShownEdit) {
   model.reset();
   EXPECT_EQ(loaded().player(), nullptr);
   EXPECT_TRUE(model->errorMessage());
+}
+
+// Whatever takes edit.json's place, the editor neither waits on it nor reads past its limit, and
+// says what is wrong with it.
+TEST_F(CommitTest, AnEditFileThatIsNoRegularFileOrTooLargeIsRefusedWithItsReason) {
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> put;
+    const char* message;
+  } cases[] = {
+      {"named pipe",
+       [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "edit.json cannot be read: not a regular file"},
+      {"link to /dev/zero",
+       [](const std::filesystem::path& file) {
+         std::filesystem::create_symlink("/dev/zero", file);
+       },
+       "edit.json cannot be read: not a regular file"},
+      {"over the limit",
+       [](const std::filesystem::path& file) {
+         // Spaces are valid JSON around a value: only the size is wrong.
+         testing::writeFile(file,
+                            "{}" + std::string(platform::RecordingFileLimits::editJson + 1, ' '));
+       },
+       "edit.json cannot be read: larger than 8 MB"},
+  };
+  RecordingEdit shown;
+  shown.trimStart = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording.writeEdit(shown);
+    PreviewModel& editor = loaded();
+    std::filesystem::remove(recording.bundle.editFile());
+    c.put(recording.bundle.editFile());
+    editor.reloadEditIfChanged();
+    EXPECT_EQ(editor.edit(), shown);
+    EXPECT_EQ(editor.editError(), c.message);
+
+    // A load shows the message instead of an edit.
+    model.reset();
+    EXPECT_EQ(loaded().player(), nullptr);
+    EXPECT_EQ(model->errorMessage(), c.message);
+    model.reset();
+    std::filesystem::remove(recording.bundle.editFile());
+  }
 }
 
 TEST_F(CommitTest, ACommitKeepsAnOutsideChangeItDoesNotTouch) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
 #include <QUndoStack>
+#include "editor/preview_work_pool.h"
 
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
@@ -24,7 +24,7 @@ class PreviewModelMediaTest : public ::testing::Test {
 
   ~PreviewModelMediaTest() override {
     model_.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    previewWorkPool().waitForDone();
     QCoreApplication::processEvents();
   }
 

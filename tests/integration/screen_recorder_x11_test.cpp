@@ -164,15 +164,16 @@ TEST_F(ScreenRecorderX11, AStillWindowLastsUntilTheStop) {
   const nlohmann::json report = probe(file);
   EXPECT_EQ(report["streams"][0]["width"], 320);
   EXPECT_NEAR(number(report["streams"][0]["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
-  // The last change is taken once (a loaded machine may take it late, when a
-  // picture comes back from the encoder), and the frame is then held for
-  // the rest of the take: no steady stream of frames after it, only the
-  // held picture again every half second.
+  // The frame is held for the rest of the take: no steady stream of frames
+  // after the last change (2 s of them would be about 120), only the held
+  // picture again every half second. A loaded machine may still take the
+  // last few changes late, when the capture thread gets to their damage or
+  // a picture comes back from the encoder.
   const Decoded decoded = decode(file);
   const double changedAt = lastChange - *stopped.firstFrameTime;
   const auto later = std::count_if(decoded.times.begin(), decoded.times.end(),
                                    [&](double t) { return t > changedAt + 0.02; });
-  EXPECT_LE(later, 2 + 4) << "frames after the last change, the last at " << decoded.lastTime;
+  EXPECT_LT(later, 10 + 4) << "frames after the last change, the last at " << decoded.lastTime;
   EXPECT_GT(decoded.lastTime, changedAt + 1.0);
   EXPECT_GT(recorder.counters().idle, 20);
   EXPECT_GE(recorder.counters().repeated, 1);

@@ -1,14 +1,18 @@
 #include "library/library_page.h"
+#include "library/recent_list_view.h"
 #include "library/section_label.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QListView>
 #include <QMenu>
+#include <QTest>
 #include <fstream>
 
+#include "../capture/controller_fixture.h"
 #include "capture/recording_controller.h"
 #include "capture/take_recorders_fake.h"
+#include "library/recent_item_delegate.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "model/recording_bundle.h"
@@ -182,7 +186,7 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   auto page = makePage();
   page->rescanLibrary();
   const RecentRecording recording = page->shown().front();
-  EXPECT_EQ(LibraryPage::trashTitle(recording),
+  EXPECT_EQ(RecordingItemActions::trashTitle(recording),
             "Move \u201C"
             "demo"
             "\u201D to the Trash?");
@@ -198,6 +202,46 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   // The controller rescans off the main thread; the page rescans when shown.
   page->rescanLibrary();
   EXPECT_TRUE(page->shown().empty());
+}
+
+TEST_F(LibraryPageTest, HoverButtonsShowUnderThePointerAndAnswerClicks) {
+  const fs::path url = makeRecording(recordings, "demo", 5);
+  for (LibraryLayout layout : {LibraryLayout::list, LibraryLayout::grid}) {
+    SCOPED_TRACE(int(layout));
+    edited.clear();
+    askedToTrash.clear();
+    auto page = makePage();
+    page->setLibraryLayout(layout);
+    page->resize(620, 500);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    RecentListView* view = page->listView();
+    QWidget* viewport = view->viewport();
+    // Showing the page reads the library on a worker.
+    ASSERT_TRUE(testing::waitUntil([&] { return view->model()->rowCount() == 1; }, 10));
+    const QRect item = view->visualRect(view->model()->index(0, 0));
+    const std::vector<QRect> buttons = view->delegate()->actionRects(item);
+    ASSERT_EQ(buttons.size(), 4u);
+    const QPoint away(item.center().x(), item.bottom() + 40);
+    ASSERT_LT(away.y(), viewport->height());
+
+    QTest::mouseMove(viewport, away);
+    const QImage plain = viewport->grab().toImage();
+    QTest::mouseMove(viewport, item.center());
+    QTest::mouseMove(viewport, buttons[0].center());
+    const QImage hovered = viewport->grab().toImage();
+    const qreal scale = hovered.devicePixelRatio();
+    const QRect trashPixels(buttons[3].topLeft() * scale, buttons[3].size() * scale);
+    EXPECT_NE(plain.copy(trashPixels), hovered.copy(trashPixels));
+    QTest::mouseMove(viewport, away);
+    EXPECT_EQ(viewport->grab().toImage().copy(trashPixels), plain.copy(trashPixels));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[0].center());
+    EXPECT_EQ(edited, std::vector<fs::path>{url});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[3].center());
+    EXPECT_TRUE(testing::waitUntil([&] { return !askedToTrash.empty(); }, 5));
+    EXPECT_TRUE(fs::exists(url));
+  }
 }
 
 TEST(SectionLabel, ShowsItsTextInUpperCaseAboveTheContent) {

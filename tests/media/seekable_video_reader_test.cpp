@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "media/frame_converter.h"
 #include "media_tools.h"
@@ -111,6 +114,52 @@ TEST_F(SeekableVideoReaderTest, AStoppedAskDecodesNoFurtherAndLeavesTheReaderUsa
   EXPECT_LE(early.time, 490.0 / kFps);
   EXPECT_LE(reader->decodedCount() - before, 2);
   EXPECT_EQ(numberAt(*reader, 490.0 / kFps), 490);
+}
+
+// Pictures cut into slices decode on slice threads: what a seek shows and what decoding on one
+// thread front to back gives must be the same pictures, sliced or not.
+TEST(SeekableVideoReaderSlicesTest, SeeksShowThePicturesOfPlainDecodingSlicedOrNot) {
+  TempDir dir;
+  for (const int slices : {4, 1}) {
+    SCOPED_TRACE(::testing::Message() << slices << " slices");
+    const auto file = dir / ("slices-" + std::to_string(slices) + ".mov");
+    ASSERT_TRUE(brimlet::testing::runFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30", "-t", "2", "-pix_fmt", "yuv420p",
+         "-c:v", "libx264", "-preset", "superfast", "-x264-params",
+         "slices=" + std::to_string(slices) + ":keyint=30:bframes=0", file.string()}));
+
+    std::unique_ptr<VideoDecoder> plain = VideoDecoder::open(file);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->slicesPerPicture(), slices);
+    plain->start(1);
+    std::unique_ptr<VideoDecoder> sliced = VideoDecoder::open(file);
+    sliced->start(4, VideoDecoder::Threading::slices);
+    std::vector<std::pair<double, QImage>> pictures;
+    while (auto decoded = plain->next()) {
+      pictures.emplace_back(decoded->time, plain->toImage(*decoded->frame));
+      auto other = sliced->next();
+      ASSERT_TRUE(other);
+      EXPECT_EQ(other->time, decoded->time);
+      EXPECT_TRUE(sliced->toImage(*other->frame) == pictures.back().second)
+          << "picture at " << decoded->time;
+    }
+    EXPECT_FALSE(sliced->next());
+    ASSERT_EQ(pictures.size(), 60u);
+
+    auto reader = SeekableVideoReader::open(file);
+    ASSERT_TRUE(reader);
+    FrameConverter converter;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> indices(0, 59);
+    std::vector<int> targets{59, 58, 29, 30, 0, 31, 31};
+    for (int i = 0; i < 12; ++i) targets.push_back(indices(random));
+    for (int index : targets) {
+      const VideoPicture picture = reader->pictureAt(pictures[index].first);
+      EXPECT_EQ(picture.time, pictures[index].first);
+      EXPECT_TRUE(converter.toImage(*picture.frame) == pictures[index].second)
+          << "picture " << index;
+    }
+  }
 }
 
 TEST(SeekableVideoReaderOpenTest, AFileWithoutVideoGivesNoReader) {

@@ -145,6 +145,7 @@ void EditorTimeline::mousePressEvent(QMouseEvent* event) {
 }
 
 void EditorTimeline::mouseMoveEvent(QMouseEvent* event) {
+  if (interaction_.isDragging() && !(event->buttons() & Qt::LeftButton)) interaction_.abandon();
   if (interaction_.isDragging()) {
     interaction_.move(event->position());
   } else {
@@ -167,6 +168,9 @@ void EditorTimeline::leaveEvent(QEvent* event) {
 
 void EditorTimeline::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) update();
+  // A window that gives up the keyboard (to a dialog or another window) gives up the pointer
+  // too: its drag gets no release.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) interaction_.abandon();
   QWidget::changeEvent(event);
 }
 

@@ -84,6 +84,7 @@ void TimelineInteraction::press(const TimelineLayout& layout,
 }
 
 void TimelineInteraction::move(QPointF point) {
+  lastPoint_ = point;
   switch (mode_) {
     case Mode::none:
       return;
@@ -115,6 +116,10 @@ void TimelineInteraction::release(QPointF point) {
       finishBlockDrag(model_, point.x() - pressPoint_.x(), timelineX(point), scale_);
       return;
   }
+}
+
+void TimelineInteraction::abandon() {
+  if (isDragging()) release(lastPoint_);
 }
 
 void TimelineInteraction::selectBlock() { selectBlock(model_, blockLane_, blockID_); }

@@ -29,6 +29,9 @@ class TimelineInteraction {
   void press(const TimelineLayout& layout, const std::vector<TimelineBlock>& blocks, QPointF point);
   void move(QPointF point);
   void release(QPointF point);
+  // Ends a drag whose release never came (a dialog took the pointer meanwhile) as if released
+  // where the pointer last was, so that the block does not follow a pointer without a button.
+  void abandon();
   // A press whose release has not come yet.
   bool isDragging() const { return mode_ != Mode::none; }
   // What the press hit; none while no press is on.
@@ -64,6 +67,7 @@ class TimelineInteraction {
   TimelineHit::Kind pressed_ = TimelineHit::Kind::none;
   TimelineScale scale_;
   QPointF pressPoint_;
+  QPointF lastPoint_;
   // Scrubbing: the lane a free lane part selects; none keeps the selected lane.
   std::optional<PreviewLane> scrubLane_;
   TrimHandle trimHandle_ = TrimHandle::start;

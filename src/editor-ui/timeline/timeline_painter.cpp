@@ -144,15 +144,16 @@ void TimelinePainter::paintHeader(const TimelineLayout::Row& row, const LaneHead
   const QRect symbolBox(3 + 5 + 1, int(std::lround(midY - kSymbolPixels / 2.0)), kSymbolPixels,
                         kSymbolPixels);
   symbolIcon(header.symbol, color).paint(&painter_, symbolBox);
-  const QFont font =
-      captionFont(painter_.font(), kCaptionPixels, selected ? QFont::Bold : QFont::Normal);
+  const QFont font = headerFont(painter_.font(), selected);
   const QFontMetricsF metrics(font);
-  const double textX = 3 + 5 + 14 + 5;
   painter_.setFont(font);
   painter_.setPen(color);
-  const QString text =
-      metrics.elidedText(header.text, Qt::ElideRight, TimelineLayout::headerWidth - textX);
-  painter_.drawText(QPointF(textX, midY + (metrics.ascent() - metrics.descent()) / 2), text);
+  const QString text = metrics.elidedText(header.text, Qt::ElideRight, headerTextRoom);
+  painter_.drawText(QPointF(headerTextX, midY + (metrics.ascent() - metrics.descent()) / 2), text);
+}
+
+QFont TimelinePainter::headerFont(const QFont& base, bool selected) {
+  return captionFont(base, kCaptionPixels, selected ? QFont::Bold : QFont::Normal);
 }
 
 void TimelinePainter::paintRuler() {

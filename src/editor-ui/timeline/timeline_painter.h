@@ -22,6 +22,12 @@ class TimelinePainter {
 
   void paint(const std::vector<TimelineBlock>& blocks);
 
+  // A header's text: where it starts, its font, and the room it has, which runs on into the
+  // gap before the lanes, so that a bold (selected) "Microphone" is not cut short.
+  static constexpr double headerTextX = 3 + 5 + 14 + 5;
+  static constexpr double headerTextRoom = TimelineLayout::lanesX - headerTextX - 2;
+  static QFont headerFont(const QFont& base, bool selected);
+
  private:
   void paintHeaders();
   void paintHeader(const TimelineLayout::Row& row, const LaneHeader& header, bool selected);

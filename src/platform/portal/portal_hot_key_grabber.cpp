@@ -175,26 +175,35 @@ void PortalHotKeyGrabber::ungrab() {
       Qt::QueuedConnection);
 }
 
+void PortalHotKeyGrabber::ask(const QString& method, QVariantList arguments,
+                              std::function<void(const QVariantMap& results)> answered) {
+  request_ = new PortalRequest(bus_, kShortcutsInterface, method, std::move(arguments), this);
+  connect(request_, &PortalRequest::finished, this,
+          [this, method, request = request_.data(), answered = std::move(answered)](
+              uint response, const QVariantMap& results, const QString& error) {
+            request->deleteLater();
+            if (request != request_) return;
+            request_.clear();
+            if (response != PortalRequest::success) {
+              fail(error.isEmpty() ? QStringLiteral("%1 answered %2").arg(method).arg(response)
+                                   : error);
+              return;
+            }
+            answered(results);
+          });
+}
+
 void PortalHotKeyGrabber::createSession() {
   QVariantMap options;
   options.insert(QStringLiteral("session_handle_token"), portal::newHandleToken());
-  request_ = new PortalRequest(bus_, kShortcutsInterface, QStringLiteral("CreateSession"),
-                               {options}, this);
-  connect(
-      request_, &PortalRequest::finished, this,
-      [this, request = request_.data()](uint response, const QVariantMap& results,
-                                        const QString& error) {
-        request->deleteLater();
-        if (request != request_) return;
-        request_.clear();
-        const QString session = objectPathText(results.value(QStringLiteral("session_handle")));
-        if (response != PortalRequest::success || session.isEmpty()) {
-          fail(error.isEmpty() ? QStringLiteral("no session (response %1)").arg(response) : error);
-          return;
-        }
-        session_ = session;
-        bindShortcut();
-      });
+  ask(QStringLiteral("CreateSession"), {options}, [this](const QVariantMap& results) {
+    session_ = objectPathText(results.value(QStringLiteral("session_handle")));
+    if (session_.isEmpty()) {
+      fail(QStringLiteral("the portal named no session"));
+      return;
+    }
+    bindShortcut();
+  });
 }
 
 void PortalHotKeyGrabber::bindShortcut() {
@@ -202,21 +211,10 @@ void PortalHotKeyGrabber::bindShortcut() {
   shortcutOptions.insert(QStringLiteral("description"), QStringLiteral("Start or stop recording"));
   shortcutOptions.insert(QStringLiteral("preferred_trigger"), *wanted_);
   const QList<Shortcut> shortcuts{{QString::fromLatin1(kShortcutId), shortcutOptions}};
-  request_ = new PortalRequest(bus_, kShortcutsInterface, QStringLiteral("BindShortcuts"),
-                               {QVariant::fromValue(QDBusObjectPath(session_)),
-                                QVariant::fromValue(shortcuts), QString(), QVariantMap()},
-                               this);
-  connect(
-      request_, &PortalRequest::finished, this,
-      [this, request = request_.data()](uint response, const QVariantMap& results,
-                                        const QString& error) {
-        request->deleteLater();
-        if (request != request_) return;
-        request_.clear();
-        if (response != PortalRequest::success) {
-          fail(error.isEmpty() ? QStringLiteral("not bound (response %1)").arg(response) : error);
-          return;
-        }
+  ask(QStringLiteral("BindShortcuts"),
+      {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString(),
+       QVariantMap()},
+      [this](const QVariantMap& results) {
         // The answer lists the shortcuts the desktop bound; the user may
         // have left ours out.
         const QVariant listed = results.value(QStringLiteral("shortcuts"));

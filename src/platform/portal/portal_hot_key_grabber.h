@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,10 @@ class PortalHotKeyGrabber final : public HotKeyGrabber {
                    const QVariantMap& options);
 
  private:
+  // Asks the portal; `answered` gets the results of a success, while this
+  // is still the request under way. Anything else fails the key.
+  void ask(const QString& method, QVariantList arguments,
+           std::function<void(const QVariantMap& results)> answered);
   void createSession();
   void bindShortcut();
   void closeSession();

@@ -6,7 +6,6 @@
 #include <spa/param/video/raw.h>
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,7 @@
 
 #include "platform/host_clock.h"
 #include "platform/published_pointer.h"
+#include "platform/screen/scaled_picture.h"
 #include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 
@@ -229,6 +229,7 @@ void PipeWireCastReader::disconnect() {
 
 int PipeWireCastReader::subscribe(Subscriber subscriber) {
   const ScreenStreamConfiguration& configuration = subscriber.configuration;
+  const std::lock_guard serial(subscribing_);
   std::unique_lock guard(lock_);
   if (ended_ || cast_.hasEnded()) {
     fail(ScreenCaptureError::Code::sourceGone,
@@ -246,8 +247,9 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
   if (!streaming_) {
     const std::string reason = failure_ ? *failure_ : std::string();
     const bool gone = ended_;
+    const bool alone = readers_.empty();
     guard.unlock();
-    if (readers_.empty()) disconnect();
+    if (alone) disconnect();
     if (gone) {
       fail(ScreenCaptureError::Code::sourceGone,
            "The chosen window or display is no longer available. Choose another one.");
@@ -269,13 +271,16 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
 }
 
 void PipeWireCastReader::unsubscribe(int key) {
+  const std::lock_guard serial(subscribing_);
   bool last = false;
   {
     std::lock_guard guard(lock_);
     std::erase_if(readers_, [&](const std::unique_ptr<Reader>& r) { return r->key == key; });
     last = readers_.empty();
   }
-  if (last) disconnect();
+  // A loop cannot stop itself: a reader that ends in one of the stream's
+  // callbacks leaves the connection to the destructor.
+  if (last && loop_ && !pw_thread_loop_in_thread(loop_->thread)) disconnect();
 }
 
 void PipeWireCastReader::onStateChanged(int state, const char* error) {
@@ -484,21 +489,7 @@ void PipeWireCastReader::deliver(const std::uint8_t* pixels, int width, int heig
       }
     } else {
       QImage picture(target, targetWidth, targetHeight, targetWidth * 4, QImage::Format_RGB32);
-      picture.fill(Qt::black);
-      QRectF area(0, 0, width, height);
-      if (configuration.scalesToFit) {
-        area = QRectF(0, 0, targetWidth, targetHeight);
-        if (configuration.preservesAspectRatio) {
-          const double scale = std::min(static_cast<double>(targetWidth) / width,
-                                        static_cast<double>(targetHeight) / height);
-          const QSizeF size(width * scale, height * scale);
-          area = QRectF(
-              QPointF((targetWidth - size.width()) / 2, (targetHeight - size.height()) / 2), size);
-        }
-      }
-      QPainter painter(&picture);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(area, source);
+      drawScaledPicture(source, picture, configuration);
     }
     ScreenSample sample;
     sample.status = FrameStatus::complete;

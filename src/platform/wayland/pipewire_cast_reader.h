@@ -77,6 +77,10 @@ class PipeWireCastReader {
   ScreenCast& cast_;
   std::uint32_t nodeID_ = 0;
 
+  // Held by subscribe and unsubscribe throughout, so that two first readers
+  // do not both connect and a last one's disconnect ends before the next
+  // connect; taken before lock_, never on the loop thread.
+  std::mutex subscribing_;
   std::unique_ptr<Loop> loop_;
   // Guards what the loop thread and the subscribers share: everything below.
   mutable std::mutex lock_;

@@ -81,6 +81,7 @@ class InspectorTest : public ::testing::Test {
   ~InspectorTest() override {
     inspectors.clear();
     model.reset();
+    previewWorkPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
   }

@@ -8,10 +8,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
 #include "capture/cursor_tracker.h"
+#include "capture/desktop_preview_engine.h"
+#include "capture/desktop_take_recorders.h"
 #include "platform/published_pointer.h"
 #include "platform/screen/screen_capture.h"
 #include "platform/serial_queue.h"
@@ -29,11 +32,13 @@ using platform::wayland::ScreenCasts;
 class CastReaderTest : public testing::WaylandDesktopTest {
  protected:
   // A cast of a test source, the way the portal would have given it.
-  std::shared_ptr<ScreenCast> castOf(std::uint32_t node) {
+  std::shared_ptr<ScreenCast> castOf(std::uint32_t node,
+                                     std::uint32_t type = platform::wayland::monitorSource) {
     platform::wayland::CastStream stream;
     stream.nodeID = node;
+    stream.sourceType = type;
     stream.size = QSize(320, 240);
-    stream.position = QPoint(100, 50);
+    stream.position = type == platform::wayland::monitorSource ? QPoint(100, 50) : QPoint();
     auto cast = std::make_shared<ScreenCast>(platform::wayland::CastSession{}, stream,
                                              [] { return platform::FileDescriptor(); });
     ScreenCasts::shared().add(cast);
@@ -47,6 +52,8 @@ struct Seen {
   int frames = 0;
   QSize size;
   QRgb centre = 0;
+  double closest = 1e9;  // the shortest time between two pictures
+  double last = -1;
 
   platform::ScreenCapture::Output output() {
     return [this](platform::ScreenSample sample) {
@@ -56,6 +63,8 @@ struct Seen {
                            QImage::Format_RGB32);
       std::lock_guard guard(lock);
       ++frames;
+      if (last >= 0) closest = std::min(closest, sample.hostTime - last);
+      last = sample.hostTime;
       size = picture.size();
       centre = picture.pixel(picture.width() / 2, picture.height() / 2);
     };
@@ -101,9 +110,10 @@ TEST_F(CastReaderTest, TheRecorderAndThePreviewReadOneCastEachAtItsOwnSizeAndRat
   EXPECT_GE(all, 30);
   EXPECT_EQ(recorded.size, QSize(320, 240));
   EXPECT_EQ(recorded.centre & 0xffffff, 0x306090u);
-  // The source sends 30 pictures a second: the preview takes every other.
-  EXPECT_GT(previewed.count(), 0);
-  EXPECT_LE(previewed.count(), all * 0.6 + 2);
+  // The source sends 30 pictures a second; the preview's come no closer
+  // than its rate allows (a little early counts), however the source runs.
+  EXPECT_GT(previewed.count(), 1);
+  EXPECT_GE(previewed.closest, 0.8 / 15 - 1e-6);
   EXPECT_EQ(previewed.size, QSize(160, 90));
   EXPECT_EQ(previewed.centre & 0xffffff, 0x306090u);
 }
@@ -153,6 +163,22 @@ TEST_F(CastReaderTest, CursorMetadataGivesCursorEventsAPngAndPointerPositions) {
   EXPECT_EQ(pointer->y(), 50 + PipeWireTestSource::kCursorRow);
   EXPECT_GE(pointer->x(), 100);
   EXPECT_LT(pointer->x(), 100 + 320);
+}
+
+// A take's and a preview's size come from the display's or window's frame;
+// a Wayland window has none but its cast's size.
+TEST_F(CastReaderTest, ATakeOfASharedWindowOrDisplayIsSizedByItsCast) {
+  const std::shared_ptr<ScreenCast> display = castOf(7001);
+  const std::shared_ptr<ScreenCast> window = castOf(7002, platform::wayland::windowSource);
+  DesktopTakeRecorders recorders;
+  EXPECT_EQ(recorders.displayBounds(7001), (Rect{100, 50, 320, 240}));
+  EXPECT_EQ(recorders.windowBounds(7002), (Rect{0, 0, 320, 240}));
+  EXPECT_EQ(recorders.windowBounds(7001), std::nullopt);
+  EXPECT_EQ(recorders.displayBounds(7002), std::nullopt);
+  // The live preview frames its picture the same way.
+  const PreviewDesktop preview = PreviewDesktop::system();
+  EXPECT_EQ(preview.windowBounds(7002), (Rect{0, 0, 320, 240}));
+  EXPECT_EQ(preview.displayBounds(7001), (Rect{100, 50, 320, 240}));
 }
 
 }  // namespace

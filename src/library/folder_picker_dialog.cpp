@@ -1,0 +1,34 @@
+#include "library/folder_picker_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace brimlet {
+
+std::unique_ptr<QFileDialog> makeFolderPickerDialog(const QString& message,
+                                                    const std::filesystem::path& start,
+                                                    QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setWindowTitle(message);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly, true);
+  dialog->setOption(QFileDialog::ReadOnly, false);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+  dialog->setDirectory(QString::fromStdString(start.string()));
+  dialog->setWindowModality(Qt::ApplicationModal);
+  return dialog;
+}
+
+std::optional<std::filesystem::path> runFolderPickerDialog(const QString& message,
+                                                           const std::filesystem::path& start,
+                                                           QWidget* parent) {
+  if (parent == nullptr) parent = QApplication::activeWindow();
+  const std::unique_ptr<QFileDialog> dialog = makeFolderPickerDialog(message, start, parent);
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+  return std::filesystem::path(chosen.front().toStdString());
+}
+
+}  // namespace brimlet

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QListView>
+#include <vector>
+
+#include "library/library_sort.h"
+#include "model/recent_recording.h"
+
+namespace brimlet {
+
+class RecentItemDelegate;
+class RecordingItemActions;
+class RecordingListModel;
+
+// Recordings as list rows or grid cards (RecentItemDelegate) over a
+// RecordingListModel, with the item menu on a right click and the hovered
+// item's buttons, both carried out by `actions`. Main thread only.
+class RecentListView : public QListView {
+  Q_OBJECT
+
+ public:
+  // `actions` must outlive the view.
+  explicit RecentListView(RecordingItemActions& actions, QWidget* parent = nullptr);
+
+  void setRecordings(std::vector<RecentRecording> recordings);
+  const std::vector<RecentRecording>& recordings() const;
+
+  void setLibraryLayout(LibraryLayout layout);
+  LibraryLayout libraryLayout() const { return layout_; }
+
+  RecentItemDelegate* delegate() const { return delegate_; }
+  RecordingListModel* listModel() const { return model_; }
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void updateGridSize();
+
+  RecordingItemActions& actions_;
+  RecordingListModel* model_;
+  RecentItemDelegate* delegate_;
+  LibraryLayout layout_ = LibraryLayout::list;
+};
+
+}  // namespace brimlet

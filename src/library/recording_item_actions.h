@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "model/recent_recording.h"
+#include "platform/async_task.h"
+
+class QMenu;
+class QWidget;
+
+namespace brimlet {
+
+class RecordingController;
+
+// What the user can do with one listed recording, from its item menu or its
+// hover buttons: open it in the editor, export it, show it in the file
+// manager, forget an opened one, or move it to the Trash after asking. The
+// library page and the record page's last recording share one set. Main
+// thread only.
+class RecordingItemActions : public QObject {
+  Q_OBJECT
+
+ public:
+  using EditAction = std::function<void(const std::filesystem::path& recordingFolder)>;
+  // Asks whether a recording goes to the Trash: true to move it.
+  using TrashConfirmation = std::function<bool(QWidget* parent, const RecentRecording&)>;
+
+  // `controller` must outlive the actions. `dialogParent` carries the
+  // trash confirmation.
+  RecordingItemActions(RecordingController& controller, EditAction edit, QWidget* dialogParent);
+
+  // Default: a modal confirmation dialog.
+  void setTrashConfirmation(TrashConfirmation confirm) { confirmTrash_ = std::move(confirm); }
+
+  // Reads the library folders and the opened recordings anew into the
+  // controller's recents, then emits rescanned().
+  void rescanLibrary();
+  // The same, reading the folders on a worker thread; the newest of
+  // overlapping scans is the one kept.
+  Task<void> rescanLibraryInBackground();
+
+  // Fills `menu` with the item menu of `recording`: "Edit", "Export…"
+  // (disabled while any export runs), "Show in File Manager", a separator,
+  // "Remove from List" (only for a recording opened from elsewhere) and
+  // "Move to Trash…".
+  void fillItemMenu(QMenu& menu, const RecentRecording& recording);
+  void edit(const RecentRecording& recording);
+  // Opens the export's save dialog after the click has returned.
+  void exportRecording(const RecentRecording& recording);
+  void reveal(const RecentRecording& recording);
+  // Forgets the opened recording and rescans; the folder stays on disk.
+  void removeFromList(const RecentRecording& recording);
+  // Asks first; moves the folder only when confirmed.
+  void askToTrash(const RecentRecording& recording);
+
+  bool exportRunning() const;
+
+  // The confirmation dialog's texts.
+  static QString trashTitle(const RecentRecording& recording);
+  static QString trashMessage();
+
+ signals:
+  void rescanned();
+
+ private:
+  RecordingController& controller_;
+  EditAction edit_;
+  QWidget* dialogParent_;
+  TrashConfirmation confirmTrash_;
+  std::uint64_t scanGeneration_ = 0;
+};
+
+}  // namespace brimlet
