@@ -19,6 +19,7 @@
 #include "app/plain_hand_button.h"
 #include "app/symbols.h"
 #include "editor-ui/inspector/elided_label.h"
+#include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
@@ -46,7 +47,7 @@ class PresetsSection::ApplyHint : public QObject {
 
   void setButtonText(const QString& text) {
     buttonText_ = text;
-    hint_->setText(overBadge_ ? badgeHint : buttonText_);
+    setHintText(*hint_, overBadge_ ? badgeHint : buttonText_);
   }
 
  protected:
