@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "capture/display_bounds.h"
-#include "capture/window_tracker.h"
 #include "platform/window_geometry.h"
 #include "render/engine/composite.h"
 
@@ -14,7 +13,7 @@ namespace brimlet {
 PreviewDesktop PreviewDesktop::system() {
   PreviewDesktop desktop;
   desktop.capture = platform::systemScreenCapture();
-  desktop.windowBounds = [](std::uint32_t id) { return WindowTracker::windowBounds(id); };
+  desktop.windowBounds = [](std::uint32_t id) { return recordedWindowBounds(id); };
   desktop.displayBounds = [](std::uint32_t id) { return activeDisplayBounds(id); };
   desktop.pointer = [] { return platform::pointerPosition(); };
   desktop.makeCursorSource = [] { return platform::makeDesktopCursorSource(); };

@@ -30,7 +30,7 @@ bool DesktopTakeRecorders::screenCaptureAllowed() {
 }
 
 std::optional<Rect> DesktopTakeRecorders::windowBounds(std::uint32_t windowID) {
-  return WindowTracker::windowBounds(windowID);
+  return recordedWindowBounds(windowID);
 }
 
 std::optional<Rect> DesktopTakeRecorders::displayBounds(std::uint32_t displayID) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "capture/live_preview.h"
 #include "capture/pause_clock.h"
@@ -25,6 +27,17 @@ Date now() { return std::chrono::system_clock::now(); }
 int evenPixels(double points, double scale) {
   const long pixels = std::lround(points * scale);
   return static_cast<int>(pixels & ~1L);
+}
+
+// The folder step's failure as a person reads it: where, why, and what to do.
+std::string folderFailure(const fs::path& destination, const std::error_code& code) {
+  std::string text = "The recording folder could not be created in " + destination.string() + ": " +
+                     code.message() + ". ";
+  if (code == std::errc::no_space_on_device)
+    text += "Free some space on the disk, or choose ";
+  else
+    text += "Choose ";
+  return text + "another folder for recordings in Settings.";
 }
 
 }  // namespace
@@ -110,8 +123,12 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
 
   const std::string name = recordingName_;
   auto create = inBackground(this, [destination, name] {
-    fs::create_directories(destination);
-    return RecordingBundle::create(destination, name);
+    try {
+      fs::create_directories(destination);
+      return RecordingBundle::create(destination, name);
+    } catch (const fs::filesystem_error& error) {
+      throw std::runtime_error(folderFailure(destination, error.code()));
+    }
   });
   const RecordingBundle bundle = co_await create;
   settings_.rememberUsedFolder(destination);

@@ -85,14 +85,14 @@ class ScreenMovieWriter final : public ScreenVideoWriter {
       error_ = error.what();
       return false;
     }
-    pending_.fetch_add(1);
-    encoder_.async([this, frame, tick] {
-      if (writer_->status() == media::AssetWriter::Status::writing) {
-        input_->append(**frame, {tick, kTimeScale});
-        publish();
-      }
-      pending_.fetch_sub(1);
-    });
+    last_ = frame;
+    handOver(std::move(frame), tick);
+    return true;
+  }
+
+  bool appendLastPictureAgain(std::int64_t tick) override {
+    if (status() != Status::writing || finished_ || !last_) return false;
+    handOver(last_, tick);
     return true;
   }
 
@@ -123,6 +123,17 @@ class ScreenMovieWriter final : public ScreenVideoWriter {
   }
 
  private:
+  void handOver(std::shared_ptr<media::Frame> frame, std::int64_t tick) {
+    pending_.fetch_add(1);
+    encoder_.async([this, frame = std::move(frame), tick] {
+      if (writer_->status() == media::AssetWriter::Status::writing) {
+        input_->append(**frame, {tick, kTimeScale});
+        publish();
+      }
+      pending_.fetch_sub(1);
+    });
+  }
+
   // On the encoder's queue: the asset writer's status, for any thread.
   void publish() {
     std::lock_guard lock(mutex_);
@@ -136,8 +147,9 @@ class ScreenMovieWriter final : public ScreenVideoWriter {
   media::AssetWriterVideoInput* input_ = nullptr;
   std::atomic<int> pending_{0};  // frames handed over and not yet encoded
   std::atomic<bool> finished_{false};
-  bool sessionStarted_ = false;  // the caller's thread only
-  mutable std::mutex mutex_;     // guards status_ and error_
+  bool sessionStarted_ = false;         // the caller's thread only
+  std::shared_ptr<media::Frame> last_;  // the caller's thread only
+  mutable std::mutex mutex_;            // guards status_ and error_
   Status status_ = Status::unknown;
   std::optional<std::string> error_;
   platform::SerialQueue encoder_{"Brimlet.ScreenRecorder.encoder"};

@@ -16,6 +16,8 @@ namespace {
 Q_LOGGING_CATEGORY(screenLog, "brimlet.screen")
 
 constexpr double kTicksPerSecond = 600;
+// The movie's fragment interval: a still stretch reaches the file this late.
+constexpr double kStillRepeatInterval = 0.5;
 
 std::int64_t ticks(double seconds) { return std::llround(seconds * kTicksPerSecond); }
 
@@ -136,6 +138,7 @@ void ScreenRecorder::appendFrame(platform::ScreenSample sample) {
   ++counters_.delivered;
   if (sample.status != platform::FrameStatus::complete || !sample.image) {
     ++counters_.idle;
+    repeatWhileStill(sample.hostTime);
     return;
   }
   const std::optional<double> time = pauseClock()->recordingTime(sample.hostTime);
@@ -166,6 +169,27 @@ void ScreenRecorder::appendFrame(platform::ScreenSample sample) {
     lastFrameTime_ = *time;
     lastFrameTick_ = tick;
     ++counters_.appended;
+  } else {
+    writeError_ = writerError(*writer_);
+  }
+}
+
+void ScreenRecorder::repeatWhileStill(double hostTime) {
+  if (writeError_ || !writer_ || !lastFrameTime_ || !lastFrameTick_) return;
+  const std::optional<double> time = pauseClock()->recordingTime(hostTime);
+  if (!time || *time - *lastFrameTime_ < kStillRepeatInterval) return;
+  double first = 0;
+  {
+    std::lock_guard lock(lock_);
+    if (!firstFrameHostTime_) return;
+    first = *firstFrameHostTime_;
+  }
+  const std::int64_t tick = ticks(*time - first);
+  if (tick <= *lastFrameTick_ || !writer_->isReadyForMoreMediaData()) return;
+  if (writer_->appendLastPictureAgain(tick)) {
+    lastFrameTime_ = *time;
+    lastFrameTick_ = tick;
+    ++counters_.repeated;
   } else {
     writeError_ = writerError(*writer_);
   }
@@ -208,10 +232,11 @@ ScreenRecorder::Stopped ScreenRecorder::stop() {
   const Counters& c = taken.counters;
   qCInfo(screenLog,
          "Screen recording stopped: %lld frames delivered, %lld idle, %lld paused, %lld dropped "
-         "with the encoder busy, %lld out of order, %lld appended",
+         "with the encoder busy, %lld out of order, %lld appended, %lld repeated while still",
          static_cast<long long>(c.delivered), static_cast<long long>(c.idle),
          static_cast<long long>(c.paused), static_cast<long long>(c.busy),
-         static_cast<long long>(c.outOfOrder), static_cast<long long>(c.appended));
+         static_cast<long long>(c.outOfOrder), static_cast<long long>(c.appended),
+         static_cast<long long>(c.repeated));
 
   if (taken.writer && first) {
     ScreenVideoWriter& writer = *taken.writer;

@@ -23,7 +23,10 @@ class PauseClock;
 // frames that find the encoder busy) is dropped there and counted, and the
 // rest goes to the writer. The first accepted frame is time zero of the file;
 // times are recording times of the shared pause clock, so a pause leaves no
-// gap. The cursor is not in the picture.
+// gap. While the picture stays still, the last picture is appended again
+// every half second, so that a crash keeps the take up to its last moments
+// (the muxer writes a movie fragment only when a later frame comes). The
+// cursor is not in the picture.
 class ScreenRecorder {
  public:
   // What a take delivered; logged at every stop.
@@ -34,6 +37,7 @@ class ScreenRecorder {
     std::int64_t busy = 0;        // the encoder's hand-off was full
     std::int64_t outOfOrder = 0;  // not later (in ticks) than the frame before
     std::int64_t appended = 0;
+    std::int64_t repeated = 0;  // the last picture again, during a still stretch
     bool operator==(const Counters&) const = default;
   };
 
@@ -95,6 +99,7 @@ class ScreenRecorder {
   void installWriter(std::unique_ptr<ScreenVideoWriter> writer);
   Taken takeWriter();
   void appendFrame(platform::ScreenSample sample);
+  void repeatWhileStill(double hostTime);
   void streamDidStop(const platform::ScreenCaptureError& error);
   std::shared_ptr<PauseClock> pauseClock() const;
 

@@ -40,6 +40,10 @@ class ScreenVideoWriter {
   // `tick`; ticks must rise. False when the writer has failed, then or
   // earlier.
   virtual bool append(const platform::ScreenImage& image, std::int64_t tick) = 0;
+  // Appends the picture appended last once more, at the later `tick`: during
+  // a still stretch this carries what came before into the file. False when
+  // no picture was appended yet or the writer has failed.
+  virtual bool appendLastPictureAgain(std::int64_t tick) = 0;
   // No more frames; waits until the frames handed over are encoded.
   virtual void markAsFinished() = 0;
   // The video ends at `tick`, holding its last frame until then.

@@ -3,20 +3,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/desktop_session.h"
 #include "platform/window_geometry.h"
 
 namespace brimlet {
 
 WindowTracker::WindowTracker(Lookup lookup, QObject* parent)
     : QObject(parent), lookup_(std::move(lookup)) {
-  // On Wayland the frame known is the one the portal gave at the pick, not
-  // where the window is now: a take there follows no window.
-  if (!lookup_) {
-    lookup_ = platform::isWaylandSession()
-                  ? Lookup([](std::uint32_t) { return std::optional<Rect>(); })
-                  : Lookup(&WindowTracker::windowBounds);
-  }
+  if (!lookup_) lookup_ = &WindowTracker::windowBounds;
   connect(&timer_, &QTimer::timeout, this, &WindowTracker::poll);
 }
 

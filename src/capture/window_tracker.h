@@ -18,8 +18,7 @@ class WindowTracker : public QObject {
   Q_OBJECT
 
  public:
-  // How a window's frame is found: the desktop's lookup when empty (none on
-  // Wayland, whose windows cannot be followed).
+  // How a window's frame is found: the desktop's lookup when empty.
   using Lookup = std::function<std::optional<Rect>(std::uint32_t)>;
 
   explicit WindowTracker(Lookup lookup = {}, QObject* parent = nullptr);

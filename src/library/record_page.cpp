@@ -24,12 +24,6 @@ namespace {
 
 constexpr int columnWidth = 420;
 
-std::filesystem::path standardised(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();
-  return normal;
-}
-
 }  // namespace
 
 RecordPage::RecordPage(RecordingController& controller, OpenSettings openSettings, EditAction edit,
@@ -90,11 +84,9 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   lastRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lastRow_->setFixedHeight(48);
-  // The row reaches 8 pixels past the column on both sides, so that its
-  // picture lines up with the fields above.
   auto* pulled = new QWidget;
   auto* pulledLayout = new QHBoxLayout(pulled);
-  pulledLayout->setContentsMargins(-8, 0, -8, 0);
+  pulledLayout->setContentsMargins(0, 0, 0, 0);
   pulledLayout->addWidget(lastRow_);
   lastField_ = new QWidget;
   auto* lastLayout = new QVBoxLayout(lastField_);
@@ -150,9 +142,9 @@ RecordPage::~RecordPage() = default;
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
   const auto& last = controller.lastRecordedURL();
   if (!last) return std::nullopt;
-  const std::filesystem::path wanted = standardised(*last);
+  const std::filesystem::path wanted = standardizedPath(*last);
   for (const RecentRecording& recording : controller.recents()) {
-    if (standardised(recording.url) == wanted) return recording;
+    if (standardizedPath(recording.url) == wanted) return recording;
   }
   return std::nullopt;
 }
@@ -161,6 +153,13 @@ bool RecordPage::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == scroll_->viewport() && event->type() == QEvent::Resize) ||
       (watched == middle_ && event->type() == QEvent::LayoutRequest)) {
     const QSize room = scroll_->viewport()->size();
+    // Wrapped texts (the banner, an error) make the column as tall as its
+    // fixed width needs, which the layout around it would otherwise squeeze
+    // out of the preview above them.
+    QWidget* content = column_->parentWidget();
+    content->setMinimumHeight(column_->hasHeightForWidth()
+                                  ? column_->totalHeightForWidth(content->width())
+                                  : column_->totalSizeHint().height());
     middle_->resize(room.width(), std::max(room.height(), middle_->sizeHint().height()));
   }
   return QWidget::eventFilter(watched, event);

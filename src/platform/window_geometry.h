@@ -9,10 +9,8 @@ namespace brimlet::platform {
 // The client area of a top-level window in global screen points from the
 // desktop's top left (the area a window capture records, without the
 // frame a window manager draws around it); none when the window is gone or
-// no display server answers. On Wayland, where no client may learn where a
-// window is, the frame the portal gave when a window this process shares
-// was picked, and none for other windows. Any thread; blocks for one round
-// trip.
+// no display server answers, and always on Wayland, where clients cannot
+// learn it. Any thread; blocks for one round trip.
 std::optional<QRect> windowFrame(std::uint32_t windowID);
 
 // Where the pointer is, in global screen points from the desktop's top left;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include <fstream>
+
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
 #include "controller_fixture.h"
@@ -86,6 +88,24 @@ TEST_F(RecordingControllerTest, AFailingStartStepCleansUp) {
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "startScreen") != calls.end(),
               row.failing == "startScreen");
   }
+}
+
+TEST_F(RecordingControllerTest, AFolderThatCannotBeMadeSaysWhereAndWhatToDo) {
+  // A file where the recordings folder should be: the folder cannot be made
+  // (permissions would not stop a test that runs as root).
+  std::filesystem::create_directories(temp.path());
+  { std::ofstream(temp / "a file") << "x"; }
+  const fs::path folder = temp / "a file" / "Recordings";
+  settings.setRecordingsFolder(folder);
+  controller->sourcePicked(displaySource());
+  recorders->takeCalls();
+  ASSERT_TRUE(run(controller->start()));
+  EXPECT_TRUE(controller->state().is(Case::idle));
+  EXPECT_EQ(controller->errorMessage(),
+            "The recording folder could not be created in " + folder.string() +
+                ": Not a directory. Choose another folder for recordings in Settings.");
+  EXPECT_TRUE(controller->pickedSource());
+  EXPECT_FALSE(recorders->called("startWebcam"));
 }
 
 TEST_F(RecordingControllerTest, AStopDuringTheCountdownCreatesNothing) {

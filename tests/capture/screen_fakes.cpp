@@ -112,6 +112,13 @@ bool FakeScreenWriter::append(const platform::ScreenImage&, std::int64_t tick) {
   return true;
 }
 
+bool FakeScreenWriter::appendLastPictureAgain(std::int64_t tick) {
+  std::lock_guard lock(log_->mutex);
+  if (status_ != Status::writing || log_->ticks.empty()) return false;
+  log_->repeatedTicks.push_back(tick);
+  return true;
+}
+
 void FakeScreenWriter::endSession(std::int64_t tick) {
   std::lock_guard lock(log_->mutex);
   log_->endTick = tick;

@@ -61,6 +61,7 @@ class FakeScreenCapture final : public platform::ScreenCapture {
 struct WriterLog {
   std::mutex mutex;  // guards everything below
   std::vector<std::int64_t> ticks;
+  std::vector<std::int64_t> repeatedTicks;  // the last picture again
   std::optional<std::int64_t> endTick;
   bool started = false;
   bool sessionStarted = false;
@@ -84,6 +85,7 @@ class FakeScreenWriter final : public ScreenVideoWriter {
   bool sessionStarted() const override;
   bool isReadyForMoreMediaData() const override;
   bool append(const platform::ScreenImage& image, std::int64_t tick) override;
+  bool appendLastPictureAgain(std::int64_t tick) override;
   void markAsFinished() override {}
   void endSession(std::int64_t tick) override;
   bool finishWriting() override;

@@ -174,6 +174,33 @@ TEST(ScreenRecorder, AStillScreenLastsUntilTheStopAndAPausedStopEndsAtThePause) 
   }
 }
 
+// The movie reaches the disk a fragment at a time, and a fragment is written
+// only when a later frame comes: a still picture is appended again every
+// half second, so that a crash in a still stretch keeps what came before.
+TEST(ScreenRecorder, AStillPictureIsAppendedAgainEveryHalfSecondOutsidePauses) {
+  Take take;
+  const double base = platform::hostTimeSeconds() - 10;
+  take.clock->pause(base + 2.2);
+  take.clock->resume(base + 4.2);
+  take.start();
+  // Idle frames before the first picture repeat nothing.
+  take.capture->send(FrameStatus::idle, base - 1);
+  take.capture->sendComplete(base);
+  for (int i = 1; i < 50; ++i) take.capture->send(FrameStatus::idle, base + 0.1 * i);
+  // A blank frame (a window not shown) holds the picture too.
+  take.capture->send(FrameStatus::blank, base + 5.1);
+  take.capture->sendComplete(base + 5.2);
+  take.capture->send(FrameStatus::idle, base + 5.3);
+  take.recorder.stop();
+  EXPECT_EQ(take.ticks(), (std::vector<std::int64_t>{0, 1920}));
+  // Half a second of recording time after the picture before; the pause
+  // from 2.2 s to 4.2 s takes out its 2 s (the idle frame at 4.5 s lies at
+  // 2.5 s, the blank one at 3.1 s).
+  EXPECT_EQ(take.log->repeatedTicks, (std::vector<std::int64_t>{300, 600, 900, 1200, 1500, 1860}));
+  EXPECT_EQ(take.recorder.counters().repeated, 6);
+  EXPECT_EQ(take.recorder.counters().appended, 2);
+}
+
 TEST(ScreenRecorder, ATakeWithoutACompleteFrameFailsWithNoFramesAndCancelsTheWriter) {
   Take take;
   take.start();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <cstdint>
 #include <vector>
@@ -57,7 +58,7 @@ bool waitFor(const std::function<bool()>& done) {
 class TimelineMediaTest : public ::testing::Test {
  protected:
   ~TimelineMediaTest() override {
-    QThreadPool::globalInstance()->waitForDone();
+    TimelineMedia::workPool().waitForDone();
     QCoreApplication::processEvents();
   }
   testing::TempDir dir;
@@ -155,10 +156,32 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   media.load(bundle.url, 2);
   media.load(dir.path() / "none", 0);
   EXPECT_FALSE(media.isLoading());
-  QThreadPool::globalInstance()->waitForDone();
+  TimelineMedia::workPool().waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(media.thumbnails().size(), 20U);
   EXPECT_EQ(media.peaks().size(), 2U);
+}
+
+TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
+  fixtures::FixtureRecording recording;
+  recording.screen = {160, 90, 10, 20};
+  const RecordingBundle bundle =
+      fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
+  // Every thread of the global pool busy, as on one CPU while the raster engine waits there.
+  QThreadPool& global = *QThreadPool::globalInstance();
+  const int threads = global.maxThreadCount();
+  global.setMaxThreadCount(1);
+  QSemaphore release;
+  global.start([&release] { release.acquire(); });
+
+  TimelineMedia media;
+  media.load(bundle.url, 2);
+  const bool loaded = waitFor([&] { return !media.isLoading(); });
+  release.release();
+  global.waitForDone();
+  global.setMaxThreadCount(threads);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(media.thumbnails().size(), 20U);
 }
 
 }  // namespace

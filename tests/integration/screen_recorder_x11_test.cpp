@@ -164,16 +164,19 @@ TEST_F(ScreenRecorderX11, AStillWindowLastsUntilTheStop) {
   const nlohmann::json report = probe(file);
   EXPECT_EQ(report["streams"][0]["width"], 320);
   EXPECT_NEAR(number(report["streams"][0]["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
-  // The last change is taken once (a loaded machine may take it late, when a
-  // picture comes back from the encoder), and the frame is then held for
-  // the rest of the take: no steady stream of frames after it.
+  // The frame is held for the rest of the take: no steady stream of frames
+  // after the last change (2 s of them would be about 120), only the held
+  // picture again every half second. A loaded machine may still take the
+  // last few changes late, when the capture thread gets to their damage or
+  // a picture comes back from the encoder.
   const Decoded decoded = decode(file);
   const double changedAt = lastChange - *stopped.firstFrameTime;
   const auto later = std::count_if(decoded.times.begin(), decoded.times.end(),
                                    [&](double t) { return t > changedAt + 0.02; });
-  EXPECT_LE(later, 2) << "frames after the last change, the last at " << decoded.lastTime;
-  EXPECT_GT(decoded.lastTime, 0.5);
+  EXPECT_LT(later, 10 + 4) << "frames after the last change, the last at " << decoded.lastTime;
+  EXPECT_GT(decoded.lastTime, changedAt + 1.0);
   EXPECT_GT(recorder.counters().idle, 20);
+  EXPECT_GE(recorder.counters().repeated, 1);
 }
 
 TEST_F(ScreenRecorderX11, APauseOfOneSecondInAThreeSecondTakeLeavesTwo) {
@@ -264,6 +267,35 @@ TEST_F(ScreenRecorderX11, ATakeKilledAfterFourSecondsLeavesAMovieThatDecodes) {
   const Decoded decoded = decode(file);
   EXPECT_GE(decoded.lastTime, 3.0);
   EXPECT_GT(decoded.frames, 20);
+}
+
+// A still picture reaches the disk too: killed 3 s after the last change,
+// the file still holds the take up to about a second before the end.
+TEST_F(ScreenRecorderX11, ATakeKilledInAStillStretchKeepsItsPicture) {
+  TestWindow window(320, 240);
+  window.startAnimating();
+  const auto file = dir / "recording.mov";
+  const std::string id = std::to_string(window.id());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(BRIMLET_RECORD_SCREEN, BRIMLET_RECORD_SCREEN, file.c_str(), "--window", id.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const double give_up = platform::hostTimeSeconds() + 20;
+  while (!std::filesystem::exists(file) && platform::hostTimeSeconds() < give_up) sleepFor(0.01);
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the recording process did not start";
+  sleepFor(1);
+  window.stopAnimating();
+  sleepFor(3);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  const Decoded decoded = decode(file);
+  EXPECT_GE(decoded.lastTime, 2.5);
+  EXPECT_GT(decoded.frames, 5);
 }
 
 }  // namespace

@@ -319,6 +319,46 @@ TEST_F(RecordPageTest, LastRecordingShowsTheSavedTakeWhileTheLibraryListsIt) {
   EXPECT_TRUE(page->lastRecordingField()->isHidden());
 }
 
+TEST_F(RecordPageTest, AColumnTallerThanThePageScrollsInsteadOfSqueezing) {
+  controller->setHasInputMonitoring(false);
+  controller->setErrorMessage(
+      "The screen could not be captured: the display went away while the take was starting.");
+  auto page = makePage();
+  page->resize(620, 560);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  controller->sourcePicked(displaySource());
+  QCoreApplication::processEvents();
+  ASSERT_NE(page->previewCard(), nullptr);
+  for (QWidget* part : std::initializer_list<QWidget*>{page->previewCard(), page->nameField(),
+                                                       page->deviceControls(), page->banner()}) {
+    EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+  }
+  const QRect card(page->previewCard()->mapTo(page.get(), QPoint()), page->previewCard()->size());
+  const QRect name(page->nameField()->mapTo(page.get(), QPoint()), page->nameField()->size());
+  EXPECT_GE(name.top() - card.bottom(), 16);
+}
+
+TEST_F(RecordPageTest, AnErrorThatArrivesAfterThePickKeepsThePreviewWhole) {
+  auto page = makePage();
+  page->resize(620, 480);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  controller->sourcePicked(displaySource());
+  QCoreApplication::processEvents();
+  ASSERT_NE(page->previewCard(), nullptr);
+  // A wrapped message of two lines, set while the page shows, as a failed
+  // start sets it.
+  controller->setErrorMessage(
+      "The sound server does not answer. Check that PulseAudio or PipeWire runs in this session.");
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  for (QWidget* part : std::initializer_list<QWidget*>{page->previewCard(), page->nameField(),
+                                                       page->deviceControls()}) {
+    EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+  }
+}
+
 TEST(FolderPicker, AsksWithTheMessageAndChooses) {
   testing::TempDir temp;
   const std::unique_ptr<QFileDialog> dialog =

@@ -9,6 +9,7 @@
 #include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/frame_slider.h"
+#include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "editor/preview_model.h"
@@ -160,7 +161,7 @@ void AudioTrackGroup::refresh() {
   } else {
     useSecondaryText(mute_);
   }
-  muteHint_->setText(audible ? QStringLiteral("Mute") : QStringLiteral("Unmute"));
+  setHintText(*muteHint_, audible ? QStringLiteral("Mute") : QStringLiteral("Unmute"));
   mute_->setAccessibleName(muteHint_->text());
   volume_->setValue(volume);
 

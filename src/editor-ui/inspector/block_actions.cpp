@@ -8,6 +8,7 @@
 #include "app/hover_hint.h"
 #include "app/plain_hand_button.h"
 #include "app/shortcut_store.h"
+#include "editor-ui/inspector/hint_text.h"
 #include "editor/lane_rules.h"
 #include "editor/preview_model.h"
 
@@ -105,7 +106,7 @@ QString IconAction::hintText() const {
 void IconAction::updateTexts() {
   button_->setAccessibleName(title_);
   button_->setAccessibleDescription(button_->isEnabled() ? QString() : reason_);
-  hoverHint(button_, hintText());
+  setHintText(*button_->findChild<HoverHint*>(QString(), Qt::FindDirectChildrenOnly), hintText());
 }
 
 BlockActions::BlockActions(QWidget* parent) : QWidget(parent) {

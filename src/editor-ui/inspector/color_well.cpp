@@ -14,8 +14,7 @@ namespace brimlet {
 std::optional<RGBColor> rgbColorFromColor(const QColor& color) {
   if (!color.isValid()) return std::nullopt;
   const QColor rgb = color.toRgb();
-  return RGBColor(std::clamp(rgb.redF(), 0.0f, 1.0f), std::clamp(rgb.greenF(), 0.0f, 1.0f),
-                  std::clamp(rgb.blueF(), 0.0f, 1.0f));
+  return RGBColor(rgb.red() / 255.0, rgb.green() / 255.0, rgb.blue() / 255.0);
 }
 
 QColor qColorFromRGB(const RGBColor& color) {

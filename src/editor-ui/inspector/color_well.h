@@ -12,7 +12,9 @@
 namespace brimlet {
 
 // A colour well's colour as the edit stores it: converted to sRGB, each component held within
-// 0...1, opacity dropped; none for a colour that is not valid.
+// 0...1 in the 256 steps of its stored "#RRGGBB" form, opacity dropped; none for a colour that
+// is not valid. A picked colour is thus equal to the colour read back from the file, and a well
+// that shows a preset's colour gives back exactly that preset.
 std::optional<RGBColor> rgbColorFromColor(const QColor& color);
 QColor qColorFromRGB(const RGBColor& color);
 

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/hint_panel.h"
+#include "app/hover_hint.h"
 #include "app/palette_colors.h"
 #include "app/shortcut_store.h"
 #include "editor-ui/inspector/inspector_section.h"
@@ -85,6 +87,14 @@ EditorInspector::EditorInspector(PreviewModel& model, InspectorServices services
   layout->addWidget(errorLine_);
   layout->addStretch(1);
   scroll_->setWidget(column);
+  // Scrolling carries the controls away from a resting pointer, which gets no leave event: the
+  // hint of the control it rested on must not come up, or stay, over another.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [column] {
+    for (HoverHint* hint : column->findChildren<HoverHint*>()) {
+      if (hint->isPending()) hint->hoverChanged(false);
+    }
+    HintPanel::hideShared();
+  });
 
   for (auto signal : {&PreviewModel::editChanged, &PreviewModel::selectedZoomIDChanged,
                       &PreviewModel::hasWebcamChanged, &PreviewModel::hasKeysChanged,

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include "app/plain_hand_button.h"
 #include "app/symbols.h"
 #include "editor-ui/inspector/elided_label.h"
+#include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
@@ -27,6 +30,64 @@ namespace brimlet {
 namespace {
 
 constexpr int markSize = 16;
+
+const QString badgeHint = QStringLiteral("New recordings start with this look");
+
+}  // namespace
+
+// The apply button takes the pointer over its whole area, the "Default" badge included, so the
+// badge cannot hover by itself: the button shows the badge's hint while the pointer rests on the
+// badge and its own hint elsewhere, each after the usual hover delay.
+class PresetsSection::ApplyHint : public QObject {
+ public:
+  ApplyHint(PlainHandButton* apply, QLabel* badge)
+      : QObject(apply), apply_(apply), badge_(badge), hint_(hoverHint(apply, QString())) {
+    apply->installEventFilter(this);
+  }
+
+  void setButtonText(const QString& text) {
+    buttonText_ = text;
+    setHintText(*hint_, overBadge_ ? badgeHint : buttonText_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != apply_) return false;
+    switch (event->type()) {
+      case QEvent::HoverEnter:
+      case QEvent::HoverMove:
+        point(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+      case QEvent::HoverLeave:
+        overBadge_ = false;
+        hint_->setText(buttonText_);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void point(QPoint position) {
+    const bool over = badge_->isVisible() && badge_->geometry().contains(position);
+    if (over == overBadge_) return;
+    overBadge_ = over;
+    hint_->setText(over ? badgeHint : buttonText_);
+    // The pointer went to the other part: the bubble of the part it left goes, and the new
+    // part's hint waits the hover delay afresh.
+    hint_->hoverChanged(false);
+    hint_->hoverChanged(true);
+  }
+
+  PlainHandButton* apply_;
+  QLabel* badge_;
+  HoverHint* hint_;
+  QString buttonText_;
+  bool overBadge_ = false;
+};
+
+namespace {
 
 // The "Default" capsule.
 QLabel* makeBadge(QWidget* parent) {
@@ -43,7 +104,6 @@ QLabel* makeBadge(QWidget* parent) {
                                       "border-radius: %3px; padding: 1px 6px; }")
                            .arg(text.name(QColor::HexArgb), fill.name(QColor::HexArgb))
                            .arg(radius));
-  hoverHint(badge, QStringLiteral("New recordings start with this look"));
   return badge;
 }
 
@@ -106,6 +166,7 @@ PresetsSection::Row PresetsSection::makeRow(const LookPreset& preset) {
   label->addStretch(1);
   row.badge = makeBadge(row.apply);
   label->addWidget(row.badge);
+  row.applyHint = new ApplyHint(row.apply, row.badge);
   const QUuid id = preset.id;
   connect(row.apply, &QAbstractButton::clicked, this, [this, id] {
     const auto& looks = presets_.presets();
@@ -122,8 +183,11 @@ PresetsSection::Row PresetsSection::makeRow(const LookPreset& preset) {
   row.more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   row.more->setAccessibleName(QStringLiteral("More"));
   handCursor(row.more);
-  hoverHint(row.more, QStringLiteral("More: set as default for new recordings, rename, delete"));
+  HoverHint* moreHint = hoverHint(
+      row.more, QStringLiteral("More: set as default for new recordings, rename, delete"));
   auto* menu = new QMenu(row.more);
+  // The open menu takes the hint's place; it would otherwise stay over the menu.
+  connect(menu, &QMenu::aboutToShow, moreHint, [moreHint] { moreHint->hoverChanged(false); });
   row.setDefault = menu->addAction(QString());
   connect(row.setDefault, &QAction::triggered, this, [this, id] {
     presets_.setDefaultID(presets_.defaultID() == id ? std::nullopt : std::optional(id));
@@ -179,8 +243,8 @@ void PresetsSection::refresh() {
     row.format->setText(displayName(look.format));
     row.badge->setVisible(isDefault);
     row.apply->setAccessibleName(QString::fromStdString(look.name));
-    hoverHint(row.apply, row.matches ? QStringLiteral("This take has this look")
-                                     : QStringLiteral("Give this take this look"));
+    row.applyHint->setButtonText(row.matches ? QStringLiteral("This take has this look")
+                                             : QStringLiteral("Give this take this look"));
     row.setDefault->setText(isDefault ? QStringLiteral("Unset as Default")
                                       : QStringLiteral("Set as Default"));
     row.update->setEnabled(!row.matches);

@@ -37,6 +37,8 @@ class PresetsSection : public QWidget {
     QUuid id;
   };
 
+  class ApplyHint;
+
   struct Row {
     QUuid id;
     QWidget* widget = nullptr;
@@ -46,6 +48,8 @@ class PresetsSection : public QWidget {
     QLabel* format = nullptr;
     QLabel* badge = nullptr;
     QToolButton* more = nullptr;
+    // The apply button's hint, the badge's while the pointer is on the badge.
+    ApplyHint* applyHint = nullptr;
     QAction* setDefault = nullptr;
     QAction* update = nullptr;
     QAction* rename = nullptr;

@@ -15,6 +15,7 @@
 #include "media/video_decoder.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
+#include "platform/cpu_count.h"
 
 namespace brimlet {
 
@@ -23,18 +24,11 @@ namespace {
 constexpr double kSampleRate = 48000;
 constexpr int kChannels = 2;
 
-// Runs `work` at low priority on the pool, so that the stills and peaks never crowd out the
-// preview's frames.
+// Runs `work` on the media pool, whose threads run at low priority, so that the stills and
+// peaks never crowd out the preview's frames.
 template <class Work>
 void runInBackground(Work work) {
-  QThreadPool::globalInstance()->start([work = std::move(work)]() mutable {
-    QThread* thread = QThread::currentThread();
-    const QThread::Priority before = thread->priority();
-    thread->setPriority(QThread::LowPriority);
-    work();
-    // A pool thread starts out inheriting its priority, which cannot be set back as such.
-    thread->setPriority(before == QThread::InheritPriority ? QThread::NormalPriority : before);
-  });
+  TimelineMedia::workPool().start(std::move(work));
 }
 
 // Hands `call` to the main thread's event loop; what it touches there it checks first.
@@ -63,6 +57,17 @@ QSize fitted(int width, int height) {
 }  // namespace
 
 TimelineMedia::TimelineMedia(QObject* parent) : QObject(parent) {}
+
+QThreadPool& TimelineMedia::workPool() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    // A load's stills and its peaks are made side by side.
+    made->setMaxThreadCount(std::max(2, platform::usableCpuCount()));
+    made->setThreadPriority(QThread::LowPriority);
+    return made;
+  }();
+  return *pool;
+}
 
 TimelineMedia::~TimelineMedia() { stop_.request_stop(); }
 

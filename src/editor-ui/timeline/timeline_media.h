@@ -11,6 +11,8 @@
 
 #include "model/recording_meta.h"
 
+class QThreadPool;
+
 namespace brimlet {
 
 // The timeline's stills of the screen video and the peaks of each recorded sound track, made off
@@ -43,6 +45,12 @@ class TimelineMedia : public QObject {
   // Starts making the stills and peaks of the folder for a take of `duration` seconds; returns
   // at once. Nothing happens (and nothing is read) when the duration is not positive.
   void load(const std::filesystem::path& folder, double duration);
+
+  // The low-priority threads on which loads make their stills and peaks. Not the global pool:
+  // QPainter's raster engine hands its fills to that pool and waits for them, so a main thread
+  // painting while a load held the pool's threads (all of them, on one CPU) would stall until
+  // the stills were made. Shared by every timeline and never destroyed.
+  static QThreadPool& workPool();
 
   // The still times: the middle of each twentieth of the take.
   static std::vector<double> thumbnailTimes(double duration);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/host_clock.h"
 #include "platform/pulse/pulse_server.h"
@@ -21,6 +22,24 @@ constexpr double jitter = 0.2;
 
 const char* label(AudioCaptureStream::Output output) {
   return output == AudioCaptureStream::Output::system ? "the system sound" : "the microphone";
+}
+
+// Why a stream could not start or ended, in words for the person
+// recording; the server's own text for the rarer cases.
+std::string reasonFor(int error, AudioCaptureStream::Output output) {
+  const bool microphone = output == AudioCaptureStream::Output::microphone;
+  switch (error) {
+    case PA_ERR_NOENTITY:
+      return microphone ? "it is not connected. Choose another microphone in Settings, or none"
+                        : "the sound output is gone. Turn system audio off, or choose another "
+                          "sound output in the system settings";
+    case PA_ERR_KILLED:
+      return microphone ? "it was disconnected or turned off" : "the sound output was removed";
+    case PA_ERR_CONNECTIONTERMINATED:
+      return "the sound server quit";
+    default:
+      return pa_strerror(error);
+  }
 }
 
 }  // namespace
@@ -130,9 +149,12 @@ void PulseCaptureStream::start() {
     });
     for (const auto& record : records_) {
       if (pa_stream_get_state(record->stream) != PA_STREAM_READY) {
-        throw AudioServerError(settled ? std::string("Recording ") + label(record->output) +
-                                             " could not start: " + server_->lastError()
-                                       : "The sound server did not start recording in time.");
+        pa_context* context = server_->readyContext();
+        const int error = context != nullptr ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED;
+        throw AudioServerError(
+            settled ? std::string("Recording ") + label(record->output) +
+                          " could not start: " + reasonFor(error, record->output) + "."
+                    : "The sound server did not start recording in time.");
       }
       record->running = true;
     }
@@ -205,12 +227,13 @@ void PulseCaptureStream::onState(pa_stream* stream, void* data) {
   if (!record.running || record.ended || PA_STREAM_IS_GOOD(state)) return;
   record.ended = true;
   PulseCaptureStream& owner = *record.owner;
-  const std::string reason = pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+  const std::string reason =
+      reasonFor(pa_context_errno(pa_stream_get_context(stream)), record.output);
   if (owner.handlers_.onStop) {
     owner.handlers_.onStop(
         record.output,
         std::make_exception_ptr(AudioServerError(std::string("Recording ") + label(record.output) +
-                                                 " stopped: " + reason)));
+                                                 " stopped: " + reason + ".")));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <spa/param/video/raw.h>
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +15,7 @@
 
 #include "platform/host_clock.h"
 #include "platform/published_pointer.h"
+#include "platform/screen/scaled_picture.h"
 #include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 
@@ -489,21 +489,7 @@ void PipeWireCastReader::deliver(const std::uint8_t* pixels, int width, int heig
       }
     } else {
       QImage picture(target, targetWidth, targetHeight, targetWidth * 4, QImage::Format_RGB32);
-      picture.fill(Qt::black);
-      QRectF area(0, 0, width, height);
-      if (configuration.scalesToFit) {
-        area = QRectF(0, 0, targetWidth, targetHeight);
-        if (configuration.preservesAspectRatio) {
-          const double scale = std::min(static_cast<double>(targetWidth) / width,
-                                        static_cast<double>(targetHeight) / height);
-          const QSizeF size(width * scale, height * scale);
-          area = QRectF(
-              QPointF((targetWidth - size.width()) / 2, (targetHeight - size.height()) / 2), size);
-        }
-      }
-      QPainter painter(&picture);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(area, source);
+      drawScaledPicture(source, picture, configuration);
     }
     ScreenSample sample;
     sample.status = FrameStatus::complete;

@@ -1,5 +1,6 @@
 #include "platform/wayland/wayland_screen_capture.h"
 
+#include "platform/screen/scaled_picture.h"
 #include "platform/wayland/pipewire_cast_reader.h"
 #include "platform/wayland/screen_cast.h"
 
@@ -52,13 +53,7 @@ class WaylandScreenStream final : public ScreenStream {
 std::unique_ptr<ScreenStream> WaylandScreenCapture::makeStream(
     const ContentFilter& filter, const ScreenStreamConfiguration& configuration, SerialQueue& queue,
     Output output, DidStop didStop) {
-  if (configuration.width <= 0 || configuration.height <= 0 || configuration.queueDepth <= 0) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::failed,
-                             "The capture size must be positive.");
-  }
-  if (filter.style == ContentFilter::Style::none) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::failed, "No display or window was chosen.");
-  }
+  checkStreamRequest(filter, configuration);
   return std::make_unique<WaylandScreenStream>(filter, configuration, queue, std::move(output),
                                                std::move(didStop));
 }

@@ -10,7 +10,6 @@
 #include <xcb/xfixes.h>
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/host_clock.h"
+#include "platform/screen/scaled_picture.h"
 #include "platform/serial_queue.h"
 #include "platform/x11/shm_surface_pool.h"
 #include "platform/x11/xcb_connection.h"
@@ -386,20 +386,7 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
   if (grabbed) {
     const QImage picture(source->pixels, c.width, c.height, c.width * 4, QImage::Format_RGB32);
     QImage target(surface.pixels, width, height, width * 4, QImage::Format_RGB32);
-    target.fill(Qt::black);
-    QRectF area(0, 0, c.width, c.height);
-    if (configuration_.scalesToFit) {
-      area = QRectF(0, 0, width, height);
-      if (configuration_.preservesAspectRatio) {
-        const double scale =
-            std::min(static_cast<double>(width) / c.width, static_cast<double>(height) / c.height);
-        const QSizeF size(c.width * scale, c.height * scale);
-        area = QRectF(QPointF((width - size.width()) / 2, (height - size.height()) / 2), size);
-      }
-    }
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, picture);
+    drawScaledPicture(picture, target, configuration_);
   }
   c.scratch->release(source);
   return grabbed;

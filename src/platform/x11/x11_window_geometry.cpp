@@ -3,7 +3,6 @@
 
 #include "platform/desktop_session.h"
 #include "platform/published_pointer.h"
-#include "platform/shareable_content.h"
 #include "platform/window_geometry.h"
 #include "platform/x11/xcb_connection.h"
 
@@ -27,22 +26,12 @@ std::shared_ptr<x11::Connected> sharedConnection() {
   return current;
 }
 
-// A Wayland client cannot learn where a window is: the size the portal gave
-// for a window this process shares is all there is. Xwayland knows only its
-// own windows, whose numbers mean nothing to the screen casts.
-std::optional<QRect> sharedWindowFrame(std::uint32_t windowID) {
-  const std::optional<ShareableContent> content = shareableContent();
-  if (!content) return std::nullopt;
-  for (const ShareableWindow& window : content->windows) {
-    if (window.windowID == windowID && !window.frame.isEmpty()) return window.frame;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<QRect> windowFrame(std::uint32_t windowID) {
-  if (isWaylandSession()) return sharedWindowFrame(windowID);
+  // A Wayland client cannot learn where a window is; Xwayland knows only
+  // its own windows, whose numbers mean nothing to the screen stream.
+  if (isWaylandSession()) return std::nullopt;
   const std::shared_ptr<x11::Connected> connected = sharedConnection();
   if (!connected) return std::nullopt;
   xcb_connection_t* c = connected->connection.get();

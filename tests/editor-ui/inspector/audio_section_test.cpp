@@ -4,6 +4,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "app/hint_panel.h"
 #include "app/plain_hand_button.h"
 #include "editor-ui/inspector/audio_section.h"
 #include "editor-ui/inspector/block_actions.h"
@@ -94,6 +95,30 @@ TEST_F(AudioSectionTest, UnmutingGivesFullVolumeNotTheEarlierOne) {
   EXPECT_FALSE(editOnDisk()->microphoneVolume.has_value());
   EXPECT_EQ(microphone->volume()->valueText(), "100%");
   EXPECT_EQ(undoStack.count(), 3);
+}
+
+TEST_F(AudioSectionTest, TheShownHintFollowsThePressOfTheMuteButton) {
+  withTracks();
+  AudioSection section(*model, shortcuts);
+  section.show();
+  PlainHandButton* mute = section.group(Kind::system)->muteButton();
+  // The pointer rests on the button and its bubble shows.
+  mute->setAttribute(Qt::WA_UnderMouse);
+  HintPanel::shared().showText(QStringLiteral("Mute"), QPointF(10, 10));
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_TRUE(HintPanel::shared().isVisible());
+  EXPECT_EQ(HintPanel::shared().text(), "Unmute");
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(HintPanel::shared().text(), "Mute");
+
+  // The bubble of another control is left alone.
+  HintPanel::shared().showText(QStringLiteral("Other"), QPointF(10, 10));
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_EQ(HintPanel::shared().text(), "Other");
+  HintPanel::hideShared();
+  mute->setAttribute(Qt::WA_UnderMouse, false);
+  QTest::mouseClick(mute, Qt::LeftButton);
+  EXPECT_FALSE(HintPanel::shared().isVisible()) << "no bubble comes up for a press alone";
 }
 
 TEST_F(AudioSectionTest, StoredVolumesReadHeldToTheRange) {

@@ -16,6 +16,8 @@
 #include "editor-ui/inspector/frame_slider.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "inspector_test_support.h"
+#include "model/cursor_style.h"
+#include "model/frame_style.h"
 
 namespace brimlet::inspector_testing {
 namespace {
@@ -152,12 +154,24 @@ TEST(ColorConversion, HoldsComponentsAndDropsOpacity) {
   const auto colour = rgbColorFromColor(QColor::fromRgbF(1, 0.5f, 0, 0.2f));
   ASSERT_TRUE(colour.has_value());
   EXPECT_DOUBLE_EQ(colour->red, 1);
-  EXPECT_NEAR(colour->green, 0.5, 1e-4);
+  EXPECT_NEAR(colour->green, 0.5, 0.5 / 255);
   EXPECT_DOUBLE_EQ(colour->blue, 0);
   EXPECT_FALSE(rgbColorFromColor(QColor()).has_value());
   const auto fromHsv = rgbColorFromColor(QColor::fromHsvF(0, 1, 1));
   ASSERT_TRUE(fromHsv.has_value());
   EXPECT_DOUBLE_EQ(fromHsv->red, 1);
+}
+
+TEST(ColorConversion, AColourShownByAWellComesBackAsTheStoredColour) {
+  std::vector<RGBColor> stored{CursorStyle::defaultClickColor(), parseHexColor("#010203")};
+  for (const auto& gradient : FrameStyle::Gradient::presets()) {
+    stored.push_back(gradient.top);
+    stored.push_back(gradient.bottom);
+  }
+  for (const auto& solid : FrameStyle::Solid::presets()) stored.push_back(solid.color);
+  for (const RGBColor& colour : stored) {
+    EXPECT_EQ(rgbColorFromColor(qColorFromRGB(colour)), colour) << colour.hexString();
+  }
 }
 
 }  // namespace

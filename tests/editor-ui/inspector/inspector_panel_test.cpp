@@ -2,8 +2,11 @@
 // flags in user defaults and the error line.
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include "app/hover_hint.h"
 #include "app/plain_hand_button.h"
 #include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/inspector/inspector_summaries.h"
@@ -218,6 +221,21 @@ TEST_F(InspectorTest, TheErrorLineShowsTheModelsFailureUntilASaveSucceeds) {
   std::filesystem::remove_all(recording.bundle.editFile());
   model->commit(RecordingEdit{});
   EXPECT_TRUE(inspector.errorLine()->isHidden());
+}
+
+TEST_F(InspectorTest, ScrollingDropsTheHintOfTheControlThatMovedAway) {
+  EditorInspector& inspector = makeInspector();
+  inspector.resize(inspector.width(), 200);
+  inspector.show();
+  QCoreApplication::processEvents();
+  QScrollBar* bar = inspector.scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the open sections are taller than the panel";
+  auto* hint = inspector.section("Zoom")->findChild<HoverHint*>();
+  ASSERT_NE(hint, nullptr);
+  hint->hoverChanged(true);
+  ASSERT_TRUE(hint->isPending());
+  bar->setValue(bar->value() + 40);
+  EXPECT_FALSE(hint->isPending());
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // the default, renaming, deleting, and the failures of a look's image.
 
 #include <QAction>
+#include <QHoverEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/hover_hint.h"
 #include "app/plain_hand_button.h"
+#include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/presets_section.h"
 #include "inspector_test_support.h"
 
@@ -150,6 +153,51 @@ TEST_F(PresetsSectionTest, TheDefaultMovesIsUnsetAndGoesWithItsLook) {
   EXPECT_FALSE(presets.defaultID().has_value());
   ASSERT_EQ(section().rows().size(), 1u);
   EXPECT_EQ(row(0).name->text(), "One");
+}
+
+TEST_F(PresetsSectionTest, TheBadgeHasItsOwnHintAndTheMenuTakesThePlaceOfItsHint) {
+  save("One");
+  row(0).setDefault->trigger();
+  section().resize(inspectorContentWidth, 200);
+  section().show();
+  QCoreApplication::processEvents();
+  PlainHandButton* apply = row(0).apply;
+  const auto* hint = apply->findChild<HoverHint*>();
+  ASSERT_NE(hint, nullptr);
+  const QPoint onBadge = row(0).badge->geometry().center();
+  const QPoint onName = row(0).name->geometry().center();
+  ASSERT_TRUE(apply->rect().contains(onBadge)) << "the badge lies inside the apply button";
+  const auto hover = [&](QEvent::Type type, QPoint at) {
+    QHoverEvent event(type, at, apply->mapToGlobal(at), at);
+    QCoreApplication::sendEvent(apply, &event);
+  };
+
+  hover(QEvent::HoverEnter, onName);
+  EXPECT_EQ(hint->text(), "This take has this look");
+  hover(QEvent::HoverMove, onBadge);
+  EXPECT_EQ(hint->text(), "New recordings start with this look");
+  EXPECT_TRUE(hint->isPending()) << "the badge's hint waits the hover delay";
+  hover(QEvent::HoverMove, onName);
+  EXPECT_EQ(hint->text(), "This take has this look");
+
+  // A refresh while the pointer rests on the badge keeps the badge's hint; leaving ends it.
+  hover(QEvent::HoverMove, onBadge);
+  setEdit([](RecordingEdit& e) { e.format = OutputFormat::square; });
+  EXPECT_EQ(hint->text(), "New recordings start with this look");
+  hover(QEvent::HoverLeave, QPoint(-1, -1));
+  EXPECT_EQ(hint->text(), "Give this take this look");
+
+  // Without the badge its place belongs to the button.
+  row(0).setDefault->trigger();
+  hover(QEvent::HoverEnter, onBadge);
+  EXPECT_EQ(hint->text(), "Give this take this look");
+
+  auto* moreHint = row(0).more->findChild<HoverHint*>();
+  ASSERT_NE(moreHint, nullptr);
+  moreHint->hoverChanged(true);
+  ASSERT_TRUE(moreHint->isPending());
+  emit row(0).more->menu()->aboutToShow();
+  EXPECT_FALSE(moreHint->isPending()) << "no hint comes up over the open menu";
 }
 
 TEST_F(PresetsSectionTest, RenameStartsFromTheNameAndCancelChangesNothing) {

@@ -175,8 +175,8 @@ TEST_F(AudioRecorderPulse, MicrophoneThatGoesAwayEndsWithItsErrorWhileSystemSoun
   try {
     std::rethrow_exception(stopped.error);
   } catch (const platform::AudioServerError& error) {
-    EXPECT_EQ(std::string(error.what()).find("Recording the microphone stopped"), 0u)
-        << error.what();
+    EXPECT_STREQ(error.what(),
+                 "Recording the microphone stopped: it was disconnected or turned off.");
   }
   ASSERT_EQ(stopped.recorded.size(), 2u);
   const std::vector<float> system = readSound(bundle.audioFile(AudioTrack::Kind::system));
@@ -186,8 +186,14 @@ TEST_F(AudioRecorderPulse, MicrophoneThatGoesAwayEndsWithItsErrorWhileSystemSoun
 }
 
 TEST_F(AudioRecorderPulse, UnknownMicrophoneFailsTheStart) {
-  EXPECT_THROW(recorder->start(false, std::string("brimlet_no_such_input"), bundle),
-               platform::AudioServerError);
+  try {
+    recorder->start(false, std::string("brimlet_no_such_input"), bundle);
+    FAIL() << "the start reported success";
+  } catch (const platform::AudioServerError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Recording the microphone could not start: it is not connected. Choose another "
+                 "microphone in Settings, or none.");
+  }
   const AudioRecorder::Stopped stopped = recorder->stop();
   EXPECT_TRUE(stopped.recorded.empty());
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "capture/cursor_tracker.h"
+#include "capture/desktop_preview_engine.h"
 #include "capture/desktop_take_recorders.h"
 #include "platform/published_pointer.h"
 #include "platform/screen/screen_capture.h"
@@ -164,8 +165,8 @@ TEST_F(CastReaderTest, CursorMetadataGivesCursorEventsAPngAndPointerPositions) {
   EXPECT_LT(pointer->x(), 100 + 320);
 }
 
-// A take's size comes from the display's or window's frame; a Wayland
-// window has none but its cast's size.
+// A take's and a preview's size come from the display's or window's frame;
+// a Wayland window has none but its cast's size.
 TEST_F(CastReaderTest, ATakeOfASharedWindowOrDisplayIsSizedByItsCast) {
   const std::shared_ptr<ScreenCast> display = castOf(7001);
   const std::shared_ptr<ScreenCast> window = castOf(7002, platform::wayland::windowSource);
@@ -174,6 +175,10 @@ TEST_F(CastReaderTest, ATakeOfASharedWindowOrDisplayIsSizedByItsCast) {
   EXPECT_EQ(recorders.windowBounds(7002), (Rect{0, 0, 320, 240}));
   EXPECT_EQ(recorders.windowBounds(7001), std::nullopt);
   EXPECT_EQ(recorders.displayBounds(7002), std::nullopt);
+  // The live preview frames its picture the same way.
+  const PreviewDesktop preview = PreviewDesktop::system();
+  EXPECT_EQ(preview.windowBounds(7002), (Rect{0, 0, 320, 240}));
+  EXPECT_EQ(preview.displayBounds(7001), (Rect{100, 50, 320, 240}));
 }
 
 }  // namespace
