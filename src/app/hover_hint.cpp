@@ -1,5 +1,6 @@
 #include "app/hover_hint.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QWidget>
 
@@ -13,7 +14,15 @@ HoverHint::HoverHint(QWidget* widget, QString text)
   // A coarse timer may fire a little early.
   pending_.setTimerType(Qt::PreciseTimer);
   pending_.setInterval(delayMs);
-  connect(&pending_, &QTimer::timeout, this, [this] { HintPanel::shared().showText(text_); });
+  connect(&pending_, &QTimer::timeout, this, [this] {
+    // A control that moved away under a resting pointer (a row added above
+    // it, a closed dialog) gets no leave event: its hint would come up over
+    // whatever is under the pointer now.
+    if (widget_->isVisible() && !widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos()))) {
+      return;
+    }
+    HintPanel::shared().showText(text_);
+  });
   widget->setAttribute(Qt::WA_Hover);
   widget->installEventFilter(this);
 }

@@ -153,6 +153,13 @@ bool RecordPage::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == scroll_->viewport() && event->type() == QEvent::Resize) ||
       (watched == middle_ && event->type() == QEvent::LayoutRequest)) {
     const QSize room = scroll_->viewport()->size();
+    // Wrapped texts (the banner, an error) make the column as tall as its
+    // fixed width needs, which the layout around it would otherwise squeeze
+    // out of the preview above them.
+    QWidget* content = column_->parentWidget();
+    content->setMinimumHeight(column_->hasHeightForWidth()
+                                  ? column_->totalHeightForWidth(content->width())
+                                  : column_->totalSizeHint().height());
     middle_->resize(room.width(), std::max(room.height(), middle_->sizeHint().height()));
   }
   return QWidget::eventFilter(watched, event);

@@ -19,8 +19,8 @@ constexpr double kDecodeOnReach = 0.1;
 constexpr double kUnindexedReach = 1.0;
 // Decoding threads. Slice threads (the recorder's pictures are cut into
 // slices) decode each picture with all of them, so a seek is answered as soon
-// as the picture at its target is decoded: one per usable core, as FFmpeg
-// caps them. A stream of whole pictures falls back to frame threads, which
+// as the picture at its target is decoded: one per usable core and slice, at
+// most 16. A stream of whole pictures falls back to frame threads, which
 // pipeline the decoding: the picture at a seek's target comes out only after
 // as many more have been started, and a seek throws those away, so a few
 // answer a seek sooner than one per core and still decode faster than a

@@ -112,6 +112,27 @@ TEST_F(HoverHintTest, ShowsAfterTheDelayAndHidesOnLeaving) {
   EXPECT_FALSE(HintPanel::shared().isVisible());
 }
 
+TEST_F(HoverHintTest, AControlThatMovedFromUnderThePointerShowsNothing) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* control = new QWidget(&window);
+  control->setGeometry(10, 10, 100, 30);
+  hoverHint(control, "Save Current Look\u2026");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCursor::setPos(control->mapToGlobal(QPoint(50, 15)));
+  enter(*control);
+  ASSERT_TRUE(waitUntilShown("Save Current Look\u2026"));
+  leave(*control);
+
+  // Entered, then pushed down by a new row while the pointer rests: no
+  // leave event comes, and no hint either.
+  enter(*control);
+  control->move(10, 120);
+  QTest::qWait(HoverHint::delayMs + 150);
+  EXPECT_FALSE(HintPanel::shared().isVisible());
+}
+
 TEST_F(HoverHintTest, OneHintAtATime) {
   QWidget first;
   QWidget second;
@@ -140,10 +161,11 @@ TEST_F(HoverHintTest, AControlThatGoesAwayTakesItsHintAlong) {
   QWidget parent;
   auto* shown = new QWidget(&parent);
   auto* pending = new QWidget(&parent);
-  // Away from the pointer, so that the bubble does not come up over it.
   parent.setGeometry(500, 500, 200, 100);
-  QCursor::setPos(0, 0);
   parent.show();
+  // Resting on the controls, which lie one over the other; the bubble comes
+  // up above the pointer, clear of it.
+  QCursor::setPos(parent.mapToGlobal(QPoint(20, 20)));
   HoverHint* pendingHint = hoverHint(pending, "Stop and save");
   hoverHint(shown, "Resume");
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "app/hover_hint.h"
 #include "app/shortcut_store.h"
 #include "editor-ui/timeline/editor_timeline.h"
 #include "editor-ui/timeline/timeline_blocks.h"
@@ -253,6 +254,18 @@ TEST_F(TimelineDragTest, TheLaneHintNamesTheCurrentShortcuts) {
   EXPECT_TRUE(view.hintAt({xAt(3), speedRowY}).startsWith("Cut or speed up parts"));
   EXPECT_TRUE(view.hintAt({xAt(3), 9}).isEmpty());
   EXPECT_TRUE(view.hintAt({40, stripY()}).isEmpty());
+
+  // A press hides the hint that resting on the lane called up, so that it covers nothing while
+  // a block moves; it is called up again once the pointer moves freely after the release.
+  HoverHint* hint = view.findChild<HoverHint*>();
+  ASSERT_NE(hint, nullptr);
+  send(view, QEvent::MouseMove, {xAt(6), speedRowY}, Qt::NoButton);
+  EXPECT_TRUE(hint->isPending());
+  send(view, QEvent::MouseButtonPress, {xAt(6), speedRowY}, Qt::LeftButton);
+  send(view, QEvent::MouseMove, {xAt(6.5), speedRowY}, Qt::LeftButton);
+  EXPECT_FALSE(hint->isPending());
+  send(view, QEvent::MouseButtonRelease, {xAt(6.5), speedRowY}, Qt::NoButton);
+  EXPECT_TRUE(hint->isPending());
 }
 
 TEST_F(TimelineDragTest, HeightFollowsTheTake) {

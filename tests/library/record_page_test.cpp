@@ -339,6 +339,26 @@ TEST_F(RecordPageTest, AColumnTallerThanThePageScrollsInsteadOfSqueezing) {
   EXPECT_GE(name.top() - card.bottom(), 16);
 }
 
+TEST_F(RecordPageTest, AnErrorThatArrivesAfterThePickKeepsThePreviewWhole) {
+  auto page = makePage();
+  page->resize(620, 480);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  controller->sourcePicked(displaySource());
+  QCoreApplication::processEvents();
+  ASSERT_NE(page->previewCard(), nullptr);
+  // A wrapped message of two lines, set while the page shows, as a failed
+  // start sets it.
+  controller->setErrorMessage(
+      "The sound server does not answer. Check that PulseAudio or PipeWire runs in this session.");
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  for (QWidget* part : std::initializer_list<QWidget*>{page->previewCard(), page->nameField(),
+                                                       page->deviceControls()}) {
+    EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+  }
+}
+
 TEST(FolderPicker, AsksWithTheMessageAndChooses) {
   testing::TempDir temp;
   const std::unique_ptr<QFileDialog> dialog =

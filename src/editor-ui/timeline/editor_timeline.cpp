@@ -139,6 +139,10 @@ void EditorTimeline::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
+  // The hint would cover the lanes while a block or the playhead moves; it comes back once the
+  // pointer rests again after the release.
+  hint_->setText(QString());
+  hint_->hoverChanged(false);
   const TimelineLayout layout = currentLayout();
   interaction_.press(layout, timelineBlocks(model_, layout), event->position());
   event->accept();
