@@ -166,6 +166,9 @@ void RecordingPanel::makePanel() {
   panel_ = std::make_unique<RecordingPanelView>(controller_);
   panel_->adjustSize();
   const QSize size = panel_->sizeHint();
+  // Tiling Wayland compositors give a window without a parent a tile of its
+  // own, unless its height cannot change: then it floats at its size.
+  panel_->setFixedHeight(size.height());
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {

@@ -315,11 +315,14 @@ void PreviewModel::finishRebuild(std::optional<PreviewBuild> build, const std::s
   // The edit may have moved on while the preview was built.
   if (!(builtFor == edit_)) scheduleRender();
   build->item->setAudioMix(audioMixFor(edit_));
+  // The new item reports its own start at once; the playhead goes back to
+  // where it was.
+  const double resumeAt = currentTime_;
   player_->replaceCurrentItem(build->item);
   installEndObserver(build->item);
   updatePlaybackEnd();
   const TrimRange range = trimRange();
-  seek(std::clamp(currentTime_, range.start, range.end));
+  seek(std::clamp(resumeAt, range.start, range.end));
 }
 
 }  // namespace brimlet

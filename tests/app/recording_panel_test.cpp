@@ -36,6 +36,9 @@ TEST_F(RecordingPanelTest, ShownWhileRecordingAtTheTopAndTheMainWindowHidden) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(view->y(), area.top() + RecordingPanelView::topMargin);
   EXPECT_LE(std::abs(view->geometry().center().x() - area.center().x()), 1);
+  EXPECT_EQ(view->minimumHeight(), view->maximumHeight())
+      << "a tiling compositor floats only a window of fixed height";
+  EXPECT_EQ(view->height(), view->sizeHint().height());
   EXPECT_FALSE(main->isVisible());
   EXPECT_EQ(panel.hiddenMainWindow(), main);
   // The offscreen platform activates every window it shows; on a desktop the

@@ -92,6 +92,10 @@ TEST_F(PreviewModelMediaTest, SeeksPlaybackAndACutThroughTheRealPlayer) {
   const PreviewItem* before = editor.player()->currentItem().get();
   editor.commit(cut);
   ASSERT_TRUE(waitUntil([&] { return editor.player()->currentItem().get() != before; }));
+  // The playhead stays where it was: the new item's first time report (0)
+  // does not carry it back to the start.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor.currentTime(), 4);
   EXPECT_EQ(editor.playerMap().outputTime(5), 3);
   EXPECT_EQ(seekAndRead(5), 50);
 
