@@ -34,6 +34,8 @@ std::string describeWriteError(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
     return e.what();
+  } catch (...) {
+    return RecordingError::message(RecordingError::Case::writeFailed);
   }
 }
 
