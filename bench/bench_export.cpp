@@ -3,9 +3,12 @@
 // against the plain lower bound in the same run: ffmpeg decoding the same
 // recording.mov, scaling it with Lanczos to the screen rectangle, padding it
 // to 1920 x 1080 and encoding it with the same x264 preset and bit rate.
-// Prints both times and their ratio (the aim: at most 1.3). The two are run
-// by turns, --runs times each (default 2), and the fastest run of each
-// counts, so that a burst of other work on the machine weighs less.
+// Prints both times and their ratio (the aim: at most 1.3), and both peak
+// resident sizes and their ratio (the aim: at most 1). Each run is a process
+// of its own (this program with --export-only, and ffmpeg), so that its peak
+// is its own. The two are run by turns, --runs times each (default 2), and
+// the fastest run and the lowest peak of each count, so that a burst of
+// other work on the machine weighs less.
 //
 // With --memory it compares instead the peak resident size of a 1-minute and
 // a 10-minute export, each in a process of its own (the aim: at most 100 MB
@@ -21,10 +24,12 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_export_take.h"
 #include "export/exporter.h"
@@ -43,19 +48,35 @@ void exportTake(const RecordingBundle& take, const std::filesystem::path& output
       take, output, [](double) {}, bench::benchEdit(OutputFormat::wide));
 }
 
-// Peak resident size in MB of this program run as `--export-only take out`.
-double peakOfExport(const char* self, const std::filesystem::path& take,
-                    const std::filesystem::path& output) {
-  std::string a0 = self, a1 = "--export-only", a2 = take.string(), a3 = output.string();
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+// The wall time and peak resident size of one process.
+struct Run {
+  double seconds = -1;
+  double peakMB = -1;
+  bool ok() const { return seconds >= 0; }
+};
+
+// Runs `arguments` (the program first, looked up in PATH) to its end.
+Run runProcess(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+    std::fprintf(stderr, "%s failed\n", arguments[0].c_str());
+    return {};
   }
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// This program run as `--export-only take out`.
+Run runExport(const char* self, const std::filesystem::path& take,
+              const std::filesystem::path& output) {
+  return runProcess({self, "--export-only", take.string(), output.string()});
 }
 
 int usage() {
@@ -112,7 +133,7 @@ int main(int argc, char** argv) {
         const RecordingBundle take =
             bench::makeTake(folder / ("memory-" + std::to_string(lengths[k]) + "s.brimlet"),
                             lengths[k], width, height);
-        peaks[k] = peakOfExport(argv[0], take.folder, folder / "memory.mp4");
+        peaks[k] = runExport(argv[0], take.folder, folder / "memory.mp4").peakMB;
         if (peaks[k] < 0) return 1;
         std::printf("export of %d s at %dx%d: peak resident size %.0f MB\n", lengths[k], width,
                     height, peaks[k]);
@@ -125,16 +146,37 @@ int main(int argc, char** argv) {
     const RecordingBundle take =
         bench::makeTake(folder / ("take-" + std::to_string(seconds) + "s.brimlet"), seconds);
     const RenderSettings settings = RenderSettings::forFormat(OutputFormat::wide, true);
-    double ours = 1e300, reference = 1e300;
+    double ours = 1e300, reference = 1e300, ourPeak = 1e300, referencePeak = 1e300;
     for (int run = 0; run < runs; ++run) {
-      ours = std::min(ours, bench::timeSeconds([&] { exportTake(take, folder / "export.mp4"); }));
-      const double theirs = bench::timeFfmpeg(
-          {"-i", take.screenVideoFile().string(), "-vf", bench::scaleAndPad(settings, 2880, 1800),
-           "-c:v", "libx264", "-preset", kPreset, "-profile:v", "high", "-b:v",
-           std::to_string(settings.bitRate), "-pix_fmt", "yuv420p", "-r", "60", "-an",
-           (folder / "reference.mp4").string()});
-      if (theirs < 0) return 1;
-      reference = std::min(reference, theirs);
+      const Run export_ = runExport(argv[0], take.folder, folder / "export.mp4");
+      const Run theirs = runProcess({"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-nostdin",
+                                     "-y",
+                                     "-i",
+                                     take.screenVideoFile().string(),
+                                     "-vf",
+                                     bench::scaleAndPad(settings, 2880, 1800),
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     kPreset,
+                                     "-profile:v",
+                                     "high",
+                                     "-b:v",
+                                     std::to_string(settings.bitRate),
+                                     "-pix_fmt",
+                                     "yuv420p",
+                                     "-r",
+                                     "60",
+                                     "-an",
+                                     (folder / "reference.mp4").string()});
+      if (!export_.ok() || !theirs.ok()) return 1;
+      ours = std::min(ours, export_.seconds);
+      ourPeak = std::min(ourPeak, export_.peakMB);
+      reference = std::min(reference, theirs.seconds);
+      referencePeak = std::min(referencePeak, theirs.peakMB);
     }
     const double frames = seconds * 60.0;
     std::printf("x264 preset %s, %lld bit/s, %d frames of 1920x1080 from 2880x1800\n", kPreset,
@@ -142,6 +184,8 @@ int main(int argc, char** argv) {
     std::printf("export (zooms, cursor, keys): %.2f s (%.1f fps)\n", ours, frames / ours);
     std::printf("ffmpeg scale+pad+encode:      %.2f s (%.1f fps)\n", reference, frames / reference);
     std::printf("ratio: %.2f (aim: at most 1.3)\n", ours / reference);
+    std::printf("peak resident size: export %.0f MB, ffmpeg %.0f MB, ratio %.2f (aim: at most 1)\n",
+                ourPeak, referencePeak, ourPeak / referencePeak);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_export: %s\n", error.what());
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,13 @@ struct ExportPictures {
   double time = 0;
   QImage screen;
   std::optional<QImage> webcam;
+
+  // What the pictures hold (two that share their pixels count twice).
+  static std::size_t bytes(const ExportPictures& pictures) {
+    std::size_t total = static_cast<std::size_t>(pictures.screen.sizeInBytes());
+    if (pictures.webcam) total += static_cast<std::size_t>(pictures.webcam->sizeInBytes());
+    return total;
+  }
 };
 
 // What the MP4 and GIF writers take their frames from (the export's

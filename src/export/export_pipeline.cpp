@@ -10,7 +10,6 @@ ExportPipelineShape ExportPipelineShape::forThisMachine() {
   const int cores = platform::usableCpuCount();
   ExportPipelineShape shape;
   shape.composeWorkers = std::max(1, cores / 2);
-  shape.window = shape.composeWorkers + 2;
   return shape;
 }
 

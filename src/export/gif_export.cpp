@@ -72,6 +72,11 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
           throw ExportError::failed(withReason("the GIF could not be written"));
         }
         if (i % 5 == 0 && progress) progress(static_cast<double>(i) / static_cast<double>(count));
+      },
+      &ExportPictures::bytes,
+      [](const engine::Image& frame) {
+        return static_cast<std::size_t>(frame.bytesPerLine()) *
+               static_cast<std::size_t>(frame.height());
       });
   try {
     gif->finish();

@@ -12,7 +12,23 @@
 #include "media/aac_audio_input.h"
 #include "media/encoder_frame.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace brimlet {
+namespace {
+
+// The bytes a frame's buffers hold.
+std::size_t frameBytes(const media::Frame& frame) {
+  std::size_t bytes = 0;
+  for (const AVBufferRef* buffer : frame->buf) {
+    if (buffer != nullptr) bytes += buffer->size;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 std::optional<int> h264LevelFor(std::string_view profileLevel) {
   if (profileLevel == kProfileLevelHigh40) return 40;
@@ -72,7 +88,8 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
           throw ExportError::failed(writer->errorDescription().value_or("append failed"));
         }
         if (i % 15 == 0 && progress) progress(static_cast<double>(i) / static_cast<double>(count));
-      });
+      },
+      &ExportPictures::bytes, &frameBytes);
 
   video.markAsFinished();
   // The rest of the sound, in full, before the file is closed.

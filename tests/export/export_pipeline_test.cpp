@@ -13,6 +13,10 @@ namespace {
 using Read = std::function<std::int64_t(std::int64_t, std::stop_token)>;
 using Compose = std::function<std::int64_t(std::int64_t&&)>;
 using Write = std::function<void(std::int64_t, std::int64_t&&)>;
+using Bytes = std::function<std::size_t(const std::int64_t&)>;
+
+// Every input and frame counts one byte: the budget counts frames.
+const Bytes one = [](const std::int64_t&) -> std::size_t { return 1; };
 
 TEST(ExportPipeline, WritesEveryFrameInOrderWhileComposingOutOfOrder) {
   std::vector<std::int64_t> readOrder;
@@ -32,7 +36,8 @@ TEST(ExportPipeline, WritesEveryFrameInOrderWhileComposingOutOfOrder) {
       Write([&](std::int64_t i, std::int64_t&& frame) {
         if (std::this_thread::get_id() != caller) writtenElsewhere = true;
         written.emplace_back(i, frame);
-      }));
+      }),
+      one, one);
   ASSERT_EQ(written.size(), 200u);
   for (std::int64_t i = 0; i < 200; ++i) {
     EXPECT_EQ(readOrder[i], i);
@@ -41,20 +46,34 @@ TEST(ExportPipeline, WritesEveryFrameInOrderWhileComposingOutOfOrder) {
   EXPECT_FALSE(writtenElsewhere);
 }
 
-TEST(ExportPipeline, ReadsNoFurtherAheadThanTheWindow) {
-  std::atomic<std::int64_t> written = 0;
-  std::atomic<std::int64_t> furthest = 0;
-  runExportPipeline<std::int64_t, std::int64_t>(
-      100, {3, 5}, Read([&](std::int64_t i, std::stop_token) {
-        furthest = std::max<std::int64_t>(furthest, i - written);
-        return i;
-      }),
-      Compose([](std::int64_t&& i) { return i; }), Write([&](std::int64_t, std::int64_t&&) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ++written;
-      }));
-  EXPECT_EQ(written, 100);
-  EXPECT_LT(furthest, 5);
+// The reader waits while what is held, with one more input of the last
+// size, would pass the budget; a frame larger than the budget passes alone.
+TEST(ExportPipeline, KeepsTheBytesInFlightWithinTheBudget) {
+  struct Case {
+    std::size_t inputBytes, frameBytes, budget;
+    // Frames read beyond the last one written, at most: (budget - input)
+    // over the smaller of input and frame.
+    std::int64_t furthestAhead;
+  };
+  for (const Case& c : {Case{1, 1, 5, 4}, Case{10, 10, 45, 3}, Case{30, 10, 100, 7},
+                        Case{10, 30, 100, 9}, Case{100, 100, 45, 0}}) {
+    std::atomic<std::int64_t> written = 0;
+    std::atomic<std::int64_t> furthest = 0;
+    runExportPipeline<std::int64_t, std::int64_t>(
+        60, {3, c.budget}, Read([&](std::int64_t i, std::stop_token) {
+          furthest = std::max<std::int64_t>(furthest, i - written);
+          return i;
+        }),
+        Compose([](std::int64_t&& i) { return i; }), Write([&](std::int64_t, std::int64_t&&) {
+          // A slow writer, so that the reader runs up against the budget.
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+          ++written;
+        }),
+        Bytes([&](const std::int64_t&) { return c.inputBytes; }),
+        Bytes([&](const std::int64_t&) { return c.frameBytes; }));
+    EXPECT_EQ(written, 60) << c.budget;
+    EXPECT_LE(furthest, c.furthestAhead) << c.inputBytes << " " << c.frameBytes << " " << c.budget;
+  }
 }
 
 // A failure in any stage ends the run with that failure, on the caller.
@@ -81,7 +100,8 @@ TEST_P(ExportPipelineFailure, StopsTheOtherStagesAndRethrowsTheFirstFailure) {
                                                     if (failingStage == 2 && i == 30)
                                                       throw std::runtime_error("write 30");
                                                     ++writes;
-                                                  }));
+                                                  }),
+                                                  one, one);
     FAIL() << "no failure";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), failingStage == 0   ? "read 30"
@@ -89,7 +109,7 @@ TEST_P(ExportPipelineFailure, StopsTheOtherStagesAndRethrowsTheFirstFailure) {
                                                    : "write 30");
   }
   // As if run one frame after the other: the frames before the failing
-  // one are written, none after it; reading stops within the window.
+  // one are written, none after it; reading stops within the budget.
   EXPECT_EQ(writes, 30);
   EXPECT_LT(reads, 30 + 8 + 1);
 }
