@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         const RecordingBundle take =
             bench::makeTake(folder / ("memory-" + std::to_string(lengths[k]) + "s.brimlet"),
                             lengths[k], width, height);
-        peaks[k] = peakOfExport(argv[0], take.url, folder / "memory.mp4");
+        peaks[k] = peakOfExport(argv[0], take.folder, folder / "memory.mp4");
         if (peaks[k] < 0) return 1;
         std::printf("export of %d s at %dx%d: peak resident size %.0f MB\n", lengths[k], width,
                     height, peaks[k]);

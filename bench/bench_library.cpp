@@ -44,14 +44,14 @@ void makeLibrary(const fs::path& folder) {
   const auto now = std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
   fs::create_directories(folder);
   for (int i = 0; i < folderCount; ++i) {
-    const fs::path url = folder / ("Take " + std::to_string(i + 1) + ".brimlet");
-    fs::create_directories(url);
+    const fs::path take = folder / ("Take " + std::to_string(i + 1) + ".brimlet");
+    fs::create_directories(take);
     RecordingMeta meta;
     meta.createdAt = now - std::chrono::minutes(10 * i + 1);
     meta.duration = 2.0 + i;
-    std::ofstream(url / "meta.json") << encodeRecordingJson(meta);
+    std::ofstream(take / "meta.json") << encodeRecordingJson(meta);
     if (i < movieCount) {
-      fixtures::writeFixtureVideo(url / "recording.mov", {320, 180, 30, 30});
+      fixtures::writeFixtureVideo(take / "recording.mov", {320, 180, 30, 30});
     }
   }
 }
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   for (int row = 0; row < view->model()->rowCount(); ++row) {
     const QRect rect = view->visualRect(view->model()->index(row, 0));
     if (rect.intersects(view->viewport()->rect())) {
-      visible.push_back(RecordingThumbnails::cacheKey(view->recordings()[size_t(row)].url, 180));
+      visible.push_back(RecordingThumbnails::cacheKey(view->recordings()[size_t(row)].folder, 180));
     }
   }
   const auto allCached = [&] {

@@ -2,8 +2,9 @@
 // 60 fps with automatic zooms, the cursor, clicks, keys, a webcam and motion blur 0.35, 16:9
 // output (1920 x 1080) shown in a 1280 x 720 view (a small widget), with a null sound output on
 // the monotonic clock. The take has a keyframe every second, as the screen recorder writes it.
-// Prints the frames per second presented, the frames dropped, the p50 and
-// p95 time from a frame's due time to its presentation, the processor share of playback, and for
+// Prints the frames per second presented (from the first frame on), the frames dropped, the time
+// from play to the first frame, the p50 and p95 time from a frame's due time to its
+// presentation, the processor share of playback, and for
 // 50 random seeks the p50 and p95 time from the seek to its frame on screen. Each seek is
 // measured against a reference taken just before it in this process: FFmpeg's decoder with its
 // own threading seeking the same recording.mov to the same keyframe and decoding on to the same
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -143,7 +145,9 @@ int main(int argc, char** argv) {
   spin([&] { return ready; }, 30);
 
   std::vector<double> lateness;
+  std::optional<Clock::time_point> firstShown;
   widget->onFrame = [&](const PreviewFrame& frame, Clock::time_point shown) {
+    if (!firstShown) firstShown = shown;
     lateness.push_back(std::chrono::duration<double, std::milli>(shown - frame.due).count());
   };
   bool ended = false;
@@ -152,7 +156,13 @@ int main(int argc, char** argv) {
   const auto wallStart = Clock::now();
   player->play();
   spin([&] { return ended; }, seconds + 30);
-  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  const auto wallEnd = Clock::now();
+  const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
+  // Playing starts once its first frames are composed: the rate counts from the first frame.
+  const double startDelay =
+      firstShown ? std::chrono::duration<double>(*firstShown - wallStart).count() : 0;
+  const double shownFor =
+      std::chrono::duration<double>(wallEnd - firstShown.value_or(wallStart)).count();
   const double cpu = processorSeconds() - cpuStart;
   const PreviewEngine::Statistics playing = real.statistics();
 
@@ -190,9 +200,10 @@ int main(int argc, char** argv) {
   std::printf("preview of a %d s take, 2880x1800 at 60 fps, 1920x1080 output in a %dx%d view\n",
               seconds, view.width(), view.height());
   std::printf("playing: %.1f fps presented (%lld frames in %.2f s), %lld dropped\n",
-              static_cast<double>(playing.presented) / wall,
-              static_cast<long long>(playing.presented), wall,
+              static_cast<double>(playing.presented) / shownFor,
+              static_cast<long long>(playing.presented), shownFor,
               static_cast<long long>(playing.dropped));
+  std::printf("start: first frame %.0f ms after play\n", startDelay * 1000);
   std::printf("due to presentation: p50 %.1f ms, p95 %.1f ms\n", percentile(lateness, 0.5),
               percentile(lateness, 0.95));
   std::printf("processor: %.2f of %d cores (%.0f%% of the machine)\n", cpu / wall, cores,

@@ -77,7 +77,7 @@ LoadTimes measureLoad(const RecordingBundle& take, double duration) {
   clock.start();
   sinceTick.start();
   ping.start();
-  media.load(take.url, duration);
+  media.load(take.folder, duration);
   while (media.isLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ping.stop();
   return times;
@@ -99,7 +99,7 @@ double measureDrag(const RecordingBundle& take) {
   platform::writeFileAtomically(take.editFile(), RecordingEdit::encodeJSON(edit));
   PreviewModelServices services;
   services.factory = std::make_shared<NoPreview>();
-  PreviewModel model(take.url, services);
+  PreviewModel model(take.folder, services);
   model.load();
   while (model.isLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EditorTimeline timeline(model);

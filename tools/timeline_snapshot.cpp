@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   services.factory = std::make_shared<MediaPreviewFactory>(
       std::make_shared<CallbackFrameSink>([](const PreviewFrame&) {}),
       [] { return std::make_unique<media::NullAudioOutput>(); });
-  PreviewModel model(bundle.url, services);
+  PreviewModel model(bundle.folder, services);
   model.load();
 
   QWidget window;

@@ -32,7 +32,7 @@ void AgentLinkRunner::handle(const QString& text) {
     AgentLinks::logDroppedLink(linkText, dropped);
     return;
   }
-  std::deque<AgentLinks::Request>& queue = queues_[request->recording.url];
+  std::deque<AgentLinks::Request>& queue = queues_[request->recording.folder];
   queue.push_back(std::move(*request));
   if (queue.size() == 1) start(queue.front());
 }
@@ -43,7 +43,7 @@ void AgentLinkRunner::start(const AgentLinks::Request& request) {
   std::shared_ptr<AgentExporter> exporter = exporter_;
   QtConcurrent::run(&pool_, [request, exporter] {
     AgentLinks::runRequest(request, *exporter);
-  }).then(this, [this, recording = request.recording.url] { runEnded(recording); });
+  }).then(this, [this, recording = request.recording.folder] { runEnded(recording); });
 }
 
 void AgentLinkRunner::runEnded(const std::filesystem::path& recording) {

@@ -149,11 +149,11 @@ void MenuBarMenu::rebuild() {
   const auto& recents = controller_.recents();
   recent->setEnabled(idle && !recents.empty());
   for (std::size_t i = 0; i < recents.size() && i < recentItemCount; ++i) {
-    const std::filesystem::path url = recents[i].url;
+    const std::filesystem::path folder = recents[i].folder;
     connect(recent->addAction(QString::fromStdString(recents[i].name)), &QAction::triggered, this,
-            [this, url] {
+            [this, folder] {
               activateApplication();
-              scenes_.openPreview(url);
+              scenes_.openPreview(folder);
             });
   }
   menu_.addSeparator();

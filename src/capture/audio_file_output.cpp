@@ -8,8 +8,8 @@ namespace {
 
 class CafOutput final : public AudioFileOutput {
  public:
-  CafOutput(const std::filesystem::path& url, int sampleRate, int channels)
-      : file_(url, sampleRate, channels) {}
+  CafOutput(const std::filesystem::path& path, int sampleRate, int channels)
+      : file_(path, sampleRate, channels) {}
   void write(const std::int16_t* samples, std::int64_t frames) override {
     file_.write(samples, frames);
   }
@@ -21,9 +21,9 @@ class CafOutput final : public AudioFileOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioFileOutput> openCafOutput(const std::filesystem::path& url, int sampleRate,
+std::unique_ptr<AudioFileOutput> openCafOutput(const std::filesystem::path& path, int sampleRate,
                                                int channels) {
-  return std::make_unique<CafOutput>(url, sampleRate, channels);
+  return std::make_unique<CafOutput>(path, sampleRate, channels);
 }
 
 }  // namespace brimlet

@@ -20,10 +20,10 @@ class AudioFileOutput {
 
 // Creates the output file for a sample rate and channel count. Throws.
 using AudioFileOpener = std::function<std::unique_ptr<AudioFileOutput>(
-    const std::filesystem::path& url, int sampleRate, int channels)>;
+    const std::filesystem::path& path, int sampleRate, int channels)>;
 
 // A CAF file of 16-bit signed little-endian PCM (media::CafFileWriter).
-std::unique_ptr<AudioFileOutput> openCafOutput(const std::filesystem::path& url, int sampleRate,
+std::unique_ptr<AudioFileOutput> openCafOutput(const std::filesystem::path& path, int sampleRate,
                                                int channels);
 
 }  // namespace brimlet

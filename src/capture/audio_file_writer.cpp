@@ -83,9 +83,9 @@ AudioFileWriter::Diagnostics AudioFileWriter::Diagnostics::fromJson(const Decode
   return out;
 }
 
-AudioFileWriter::AudioFileWriter(std::filesystem::path url, double discardLeading, double fadeIn,
+AudioFileWriter::AudioFileWriter(std::filesystem::path path, double discardLeading, double fadeIn,
                                  AudioFileOpener opener)
-    : url_(std::move(url)),
+    : path_(std::move(path)),
       discardLeading_(discardLeading),
       fadeIn_(fadeIn),
       opener_(std::move(opener)) {}
@@ -142,7 +142,7 @@ void AudioFileWriter::append(const platform::AudioBuffer& buffer, std::optional<
   const double rate = format_->sampleRate;
   const double position = t + static_cast<double>(drop) / rate - *startHostTime_;
   const double gap = rate * position - static_cast<double>(framesWritten_);
-  const std::string name = url_.filename().string();
+  const std::string name = path_.filename().string();
   if (gap > tolerance * rate) {
     const Diagnostics::Span span{static_cast<double>(framesWritten_) / rate, gap / rate};
     qCInfo(audioLog, "%s: filled a %f s gap at %f s", name.c_str(), span.length, span.at);
@@ -188,7 +188,7 @@ std::int64_t AudioFileWriter::convertToFileFormat(const platform::AudioBuffer& b
 void AudioFileWriter::openFile(const AudioFormat& format) {
   AudioFormat fileFormat{format.sampleRate, format.channels, AudioSampleType::int16, true};
   toFile_ = std::make_unique<media::AudioFormatConverter>(format, fileFormat);
-  file_ = opener_(url_, format.sampleRate, format.channels);
+  file_ = opener_(path_, format.sampleRate, format.channels);
 }
 
 void AudioFileWriter::closeZeroRun() {

@@ -52,7 +52,7 @@ class AudioFileWriter {
 
   // discardLeading: seconds dropped from the time of the first buffer;
   // fadeIn: seconds of the linear ramp at the start of the file (0: none).
-  AudioFileWriter(std::filesystem::path url, double discardLeading, double fadeIn,
+  AudioFileWriter(std::filesystem::path path, double discardLeading, double fadeIn,
                   AudioFileOpener opener = openCafOutput);
   ~AudioFileWriter();
   AudioFileWriter(const AudioFileWriter&) = delete;
@@ -66,7 +66,7 @@ class AudioFileWriter {
   // becomes error() when none was kept. Nothing is written afterwards.
   void finish();
 
-  const std::filesystem::path& url() const { return url_; }
+  const std::filesystem::path& path() const { return path_; }
   // Recording time of the file's first frame; absent until the file opens.
   std::optional<double> startHostTime() const { return startHostTime_; }
   std::exception_ptr error() const { return error_; }
@@ -84,7 +84,7 @@ class AudioFileWriter {
                                    std::vector<const std::uint8_t*>& planes);
   void fail();
 
-  std::filesystem::path url_;
+  std::filesystem::path path_;
   double discardLeading_ = 0;
   double fadeIn_ = 0;
   AudioFileOpener opener_;

@@ -32,8 +32,8 @@ class MissingPresenter final : public SourcePickerPresenter {
   void raise() override {}
 };
 
-void moveToFreedesktopTrash(const std::filesystem::path& url) {
-  QFile file(QString::fromStdString(url.string()));
+void moveToFreedesktopTrash(const std::filesystem::path& folder) {
+  QFile file(QString::fromStdString(folder.string()));
   if (!file.moveToTrash()) {
     throw std::runtime_error(file.errorString().isEmpty() ? "The Trash is not available."
                                                           : file.errorString().toStdString());
@@ -147,11 +147,11 @@ void RecordingController::setRecordingName(std::string name) {
 void RecordingController::setNameIsCustom(bool value) {
   BRIMLET_STORE(nameIsCustom_, value, nameIsCustomChanged);
 }
-void RecordingController::setLastBundleURL(std::optional<std::filesystem::path> url) {
-  BRIMLET_STORE(lastBundleURL_, url, lastBundleURLChanged);
+void RecordingController::setLastBundleFolder(std::optional<std::filesystem::path> folder) {
+  BRIMLET_STORE(lastBundleFolder_, folder, lastBundleFolderChanged);
 }
-void RecordingController::setLastRecordedURL(std::optional<std::filesystem::path> url) {
-  BRIMLET_STORE(lastRecordedURL_, url, lastRecordedURLChanged);
+void RecordingController::setLastRecordedFolder(std::optional<std::filesystem::path> folder) {
+  BRIMLET_STORE(lastRecordedFolder_, folder, lastRecordedFolderChanged);
 }
 void RecordingController::setEventCount(std::int64_t count) {
   BRIMLET_STORE(eventCount_, count, eventCountChanged);

@@ -95,8 +95,10 @@ class RecordingController : public QObject {
   bool nameIsCustom() const { return nameIsCustom_; }
   const std::vector<RecentRecording>& recents() const { return recents_; }
   const std::optional<PickedSource>& pickedSource() const { return pickedSource_; }
-  const std::optional<std::filesystem::path>& lastBundleURL() const { return lastBundleURL_; }
-  const std::optional<std::filesystem::path>& lastRecordedURL() const { return lastRecordedURL_; }
+  const std::optional<std::filesystem::path>& lastBundleFolder() const { return lastBundleFolder_; }
+  const std::optional<std::filesystem::path>& lastRecordedFolder() const {
+    return lastRecordedFolder_;
+  }
   const std::optional<std::string>& errorMessage() const { return errorMessage_; }
   std::int64_t eventCount() const { return eventCount_; }
   bool hasScreenRecording() const { return hasScreenRecording_; }
@@ -158,8 +160,8 @@ class RecordingController : public QObject {
   void refresh();
   void editRecordingName(const std::string& text);
   std::optional<std::filesystem::path> openRecording();
-  bool isOpenedRecording(const std::filesystem::path& url) const;
-  void moveToTrash(const std::filesystem::path& url);
+  bool isOpenedRecording(const std::filesystem::path& folder) const;
+  void moveToTrash(const std::filesystem::path& folder);
 
  signals:
   void stateChanged();
@@ -171,8 +173,8 @@ class RecordingController : public QObject {
   void nameIsCustomChanged();
   void recentsChanged();
   void pickedSourceChanged();
-  void lastBundleURLChanged();
-  void lastRecordedURLChanged();
+  void lastBundleFolderChanged();
+  void lastRecordedFolderChanged();
   void errorMessageChanged();
   void eventCountChanged();
   void hasScreenRecordingChanged();
@@ -192,8 +194,8 @@ class RecordingController : public QObject {
   void setClock(Date date);
   void setRecordingName(std::string name);
   void setNameIsCustom(bool value);
-  void setLastBundleURL(std::optional<std::filesystem::path> url);
-  void setLastRecordedURL(std::optional<std::filesystem::path> url);
+  void setLastBundleFolder(std::optional<std::filesystem::path> folder);
+  void setLastRecordedFolder(std::optional<std::filesystem::path> folder);
   void setEventCount(std::int64_t count);
   void setPausedAt(std::optional<Date> date);
   void setIsPickerOpen(bool value);
@@ -228,8 +230,8 @@ class RecordingController : public QObject {
   bool nameIsCustom_ = false;
   std::vector<RecentRecording> recents_;
   std::optional<PickedSource> pickedSource_;
-  std::optional<std::filesystem::path> lastBundleURL_;
-  std::optional<std::filesystem::path> lastRecordedURL_;
+  std::optional<std::filesystem::path> lastBundleFolder_;
+  std::optional<std::filesystem::path> lastRecordedFolder_;
   std::optional<std::string> errorMessage_;
   std::int64_t eventCount_ = 0;
   bool hasScreenRecording_ = false;

@@ -71,36 +71,36 @@ std::optional<fs::path> RecordingController::openRecording() {
     return std::nullopt;
   }
   setErrorMessage(std::nullopt);
-  setLastBundleURL(*chosen);
+  setLastBundleFolder(*chosen);
   settings_.rememberOpenedRecording(*chosen);
   rescanRecents();
-  export_.setOutputURL(std::nullopt);
+  export_.setOutputFile(std::nullopt);
   export_.setErrorMessage(std::nullopt);
   return chosen;
 }
 
-bool RecordingController::isOpenedRecording(const fs::path& url) const {
-  const fs::path wanted = standardizedPath(url);
+bool RecordingController::isOpenedRecording(const fs::path& folder) const {
+  const fs::path wanted = standardizedPath(folder);
   for (const auto& opened : settings_.openedRecordings()) {
     if (standardizedPath(opened) == wanted) return true;
   }
   return false;
 }
 
-void RecordingController::moveToTrash(const fs::path& url) {
+void RecordingController::moveToTrash(const fs::path& folder) {
   // The folder of the take being recorded or finished stays where the
   // recorders write it.
   if (!state_.is(State::Case::idle) && bundle_ &&
-      standardizedPath(bundle_->url) == standardizedPath(url)) {
+      standardizedPath(bundle_->folder) == standardizedPath(folder)) {
     setErrorMessage(
         "Could not move it to the Trash: it is being recorded. Stop the recording first.");
     return;
   }
   try {
-    services_.moveToTrash(url);
-    settings_.forgetOpenedRecording(url);
-    if (lastBundleURL_ && standardizedPath(*lastBundleURL_) == standardizedPath(url)) {
-      setLastBundleURL(std::nullopt);
+    services_.moveToTrash(folder);
+    settings_.forgetOpenedRecording(folder);
+    if (lastBundleFolder_ && standardizedPath(*lastBundleFolder_) == standardizedPath(folder)) {
+      setLastBundleFolder(std::nullopt);
     }
   } catch (...) {
     setErrorMessage("Could not move it to the Trash: " + describe(std::current_exception()));

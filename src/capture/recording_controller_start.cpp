@@ -198,7 +198,7 @@ Task<void> RecordingController::cleanUpFailedStart() {
   auto webcam = inBackground(this, [recorders] { recorders->stopWebcam(); });
   co_await webcam;
   if (bundle_) {
-    auto removal = inBackground(this, [folder = bundle_->url] {
+    auto removal = inBackground(this, [folder = bundle_->folder] {
       std::error_code ignored;
       fs::remove_all(folder, ignored);
     });

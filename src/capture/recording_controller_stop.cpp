@@ -89,7 +89,7 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   const RecordingEdit edit = makeFirstEdit(
       settings_.defaultFormat(), looks.defaultPreset(),
       [&looks, &bundle](const LookPreset& look, const RecordingEdit& base) {
-        return looks.applyPreset(look, base, bundle.url);
+        return looks.applyPreset(look, base, bundle.folder);
       },
       hasTyping(events));
 
@@ -126,8 +126,8 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   const Written written = co_await writing;
 
   if (written.meta) {
-    setLastBundleURL(bundle.url);
-    setLastRecordedURL(bundle.url);
+    setLastBundleFolder(bundle.folder);
+    setLastRecordedFolder(bundle.folder);
   }
   if (isSourceGone(screenError)) setPickedSource(std::nullopt);
   const std::optional<std::string> message = takeOutcomeMessage(

@@ -29,6 +29,16 @@ std::exception_ptr writerError(const ScreenVideoWriter& writer) {
   return std::make_exception_ptr(RecordingError(RecordingError::Case::writeFailed));
 }
 
+std::string describeWriteError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return RecordingError::message(RecordingError::Case::writeFailed);
+  }
+}
+
 }  // namespace
 
 ScreenRecorder::ScreenRecorder(std::shared_ptr<platform::ScreenCapture> capture,
@@ -146,7 +156,7 @@ void ScreenRecorder::appendFrame(platform::ScreenSample sample) {
     ++counters_.paused;
     return;
   }
-  if (writeError_ || !writer_) return;
+  if (!writerUsable()) return;
   double first = 0;
   {
     std::lock_guard lock(lock_);
@@ -170,12 +180,30 @@ void ScreenRecorder::appendFrame(platform::ScreenSample sample) {
     lastFrameTick_ = tick;
     ++counters_.appended;
   } else {
-    writeError_ = writerError(*writer_);
+    writeFailed();
   }
 }
 
+bool ScreenRecorder::writerUsable() {
+  if (writeError_ || !writer_) return false;
+  // The encoder's thread found the failure after an append was handed over.
+  if (writer_->status() == ScreenVideoWriter::Status::failed) {
+    writeFailed();
+    return false;
+  }
+  return true;
+}
+
+void ScreenRecorder::writeFailed() {
+  writeError_ = writerError(*writer_);
+  // Nothing more reaches the file: the take ends now, as when its source
+  // goes away, instead of going on for nothing until the person stops it.
+  streamDidStop(platform::ScreenCaptureError(platform::ScreenCaptureError::Code::failed,
+                                             describeWriteError(writeError_)));
+}
+
 void ScreenRecorder::repeatWhileStill(double hostTime) {
-  if (writeError_ || !writer_ || !lastFrameTime_ || !lastFrameTick_) return;
+  if (!lastFrameTime_ || !lastFrameTick_ || !writerUsable()) return;
   const std::optional<double> time = pauseClock()->recordingTime(hostTime);
   if (!time || *time - *lastFrameTime_ < kStillRepeatInterval) return;
   double first = 0;
@@ -191,7 +219,7 @@ void ScreenRecorder::repeatWhileStill(double hostTime) {
     lastFrameTick_ = tick;
     ++counters_.repeated;
   } else {
-    writeError_ = writerError(*writer_);
+    writeFailed();
   }
 }
 

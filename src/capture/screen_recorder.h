@@ -62,7 +62,9 @@ class ScreenRecorder {
   void setPauseClock(std::shared_ptr<PauseClock> clock);
   // Called, on a thread of the capture's, when the capture ends by itself
   // (the window closed, the display went away, the server died), with the
-  // capture's own error. Set before start.
+  // capture's own error, and once when a frame cannot be written (a full
+  // disk), with the writer's error: the take cannot go on. Set before
+  // start.
   void setOnUnexpectedStop(std::function<void(const platform::ScreenCaptureError&)> handler);
 
   // Starts a take: makes the writer for `output`, starts it, and starts the
@@ -100,6 +102,8 @@ class ScreenRecorder {
   Taken takeWriter();
   void appendFrame(platform::ScreenSample sample);
   void repeatWhileStill(double hostTime);
+  bool writerUsable();
+  void writeFailed();
   void streamDidStop(const platform::ScreenCaptureError& error);
   std::shared_ptr<PauseClock> pauseClock() const;
 

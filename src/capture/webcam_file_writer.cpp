@@ -17,7 +17,7 @@ constexpr double minimumSpacing = 0.001;
 
 }  // namespace
 
-WebcamFileWriter::WebcamFileWriter(std::filesystem::path url) : url_(std::move(url)) {}
+WebcamFileWriter::WebcamFileWriter(std::filesystem::path path) : path_(std::move(path)) {}
 
 WebcamFileWriter::~WebcamFileWriter() = default;
 
@@ -40,7 +40,7 @@ void WebcamFileWriter::startWriting(const platform::CameraFrame& first) {
   // row or column.
   const int width = std::max(2, first.width & ~1);
   const int height = std::max(2, first.height & ~1);
-  auto writer = media::makeAssetWriter(url_, media::AssetFileType::quickTimeMovie);
+  auto writer = media::makeAssetWriter(path_, media::AssetFileType::quickTimeMovie);
   media::VideoInputSettings settings;
   settings.codec = media::VideoCodec::h264;
   settings.width = width;

@@ -19,7 +19,7 @@ namespace brimlet {
 // queue, and finish() after the recorder has taken the writer off it.
 class WebcamFileWriter {
  public:
-  explicit WebcamFileWriter(std::filesystem::path url);
+  explicit WebcamFileWriter(std::filesystem::path path);
   ~WebcamFileWriter();
   WebcamFileWriter(const WebcamFileWriter&) = delete;
   WebcamFileWriter& operator=(const WebcamFileWriter&) = delete;
@@ -32,7 +32,7 @@ class WebcamFileWriter {
   // Completes the file. With no picture ever written nothing happens.
   void finish();
 
-  const std::filesystem::path& url() const { return url_; }
+  const std::filesystem::path& path() const { return path_; }
   std::optional<double> startHostTime() const { return startHostTime_; }
   std::optional<double> lastHostTime() const { return lastHostTime_; }
   std::exception_ptr error() const { return error_; }
@@ -44,7 +44,7 @@ class WebcamFileWriter {
   // The writer's own failure, else WebcamError::writeFailed.
   std::exception_ptr writerError(const char* step) const;
 
-  std::filesystem::path url_;
+  std::filesystem::path path_;
   std::optional<double> startHostTime_;
   std::optional<double> lastHostTime_;
   std::exception_ptr error_;

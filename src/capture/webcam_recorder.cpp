@@ -33,10 +33,10 @@ WebcamRecorder::~WebcamRecorder() {
 }
 
 void WebcamRecorder::start(const std::optional<std::string>& cameraID,
-                           const std::filesystem::path& outputURL, std::stop_token stop) {
+                           const std::filesystem::path& outputFile, std::stop_token stop) {
   if (!cameraID) return;
   dropped_ = 0;
-  frameQueue_.sync([&] { writer_ = std::make_unique<WebcamFileWriter>(outputURL); });
+  frameQueue_.sync([&] { writer_ = std::make_unique<WebcamFileWriter>(outputFile); });
   sessionQueue_.sync([&] { configureSession(*cameraID); });
 
   std::mutex mutex;

@@ -39,12 +39,12 @@ class WebcamRecorder {
   void setPauseClock(std::shared_ptr<PauseClock> clock) { pauseClock_ = std::move(clock); }
 
   // Starts the camera with the id and waits for its first picture in
-  // `outputURL`: blocks for up to about 8 s, so call it off the main thread.
+  // `outputFile`: blocks for up to about 8 s, so call it off the main thread.
   // No id: returns at once. Throws WebcamError (unavailable, noPicture), the
   // platform's or the writer's error, or std::system_error
   // (operation_canceled) when `stop` is requested while waiting. A failed
   // start is cleaned up by stop().
-  void start(const std::optional<std::string>& cameraID, const std::filesystem::path& outputURL,
+  void start(const std::optional<std::string>& cameraID, const std::filesystem::path& outputFile,
              std::stop_token stop = {});
   // Stops the camera and finishes the file; blocks until it is written.
   // Never throws; harmless when nothing was started.

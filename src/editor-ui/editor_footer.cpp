@@ -20,8 +20,8 @@
 
 namespace brimlet {
 
-QString recordingName(const std::filesystem::path& bundleURL) {
-  std::filesystem::path folder = bundleURL.lexically_normal();
+QString recordingName(const std::filesystem::path& bundleFolder) {
+  std::filesystem::path folder = bundleFolder.lexically_normal();
   if (folder.filename().empty()) folder = folder.parent_path();
   QString name = QString::fromStdString(folder.filename().string());
   const QString extension = QStringLiteral(".brimlet");
@@ -103,7 +103,7 @@ EditorFooter::EditorFooter(PreviewModel& model, RecordingExport& exportRun,
   connect(&model_, &PreviewModel::durationChanged, this, &EditorFooter::update);
   connect(&model_, &PreviewModel::loadFinished, this, &EditorFooter::update);
   connect(&export_, &RecordingExport::progressChanged, this, &EditorFooter::update);
-  connect(&export_, &RecordingExport::outputURLChanged, this, &EditorFooter::update);
+  connect(&export_, &RecordingExport::outputFileChanged, this, &EditorFooter::update);
   connect(&store_, &ShortcutStore::overridesChanged, this, &EditorFooter::update);
   update();
 }
@@ -122,7 +122,7 @@ void EditorFooter::resizeEvent(QResizeEvent* event) {
 }
 
 void EditorFooter::update() {
-  const QString name = recordingName(model_.bundleURL());
+  const QString name = recordingName(model_.bundleFolder());
   name_->setText(
       name_->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(name_->width(), 200)));
   name_->setToolTip(name);
@@ -130,7 +130,7 @@ void EditorFooter::update() {
   const std::optional<double> progress = export_.progress();
   summary_->setVisible(loaded);
   if (loaded) summary_->setText(summary(model_));
-  showExport_->setVisible(loaded && export_.outputURL() && !progress);
+  showExport_->setVisible(loaded && export_.outputFile() && !progress);
   progress_->setVisible(loaded && progress);
   percent_->setVisible(loaded && progress);
   if (progress) {

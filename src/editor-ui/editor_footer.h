@@ -17,7 +17,7 @@ class ShortcutStore;
 class WideButton;
 
 // The recording's name and folder name without ".brimlet".
-QString recordingName(const std::filesystem::path& bundleURL);
+QString recordingName(const std::filesystem::path& bundleFolder);
 
 // The bottom band of the editor window: the recording's name with a summary of the edit, and
 // the export controls ("Export…", the progress of a running export, "Show Export" for the last

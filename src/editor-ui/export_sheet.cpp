@@ -105,7 +105,7 @@ ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> export
   const OutputFormat format = model.edit().format.value_or(OutputFormat::wide);
   const RenderSettings settings = settingsFor(model);
   const double outputDuration = model.outputDuration();
-  const QString name = recordingName(model.bundleURL());
+  const QString name = recordingName(model.bundleFolder());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);

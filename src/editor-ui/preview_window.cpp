@@ -82,7 +82,7 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
   }
   export_ = std::make_unique<RecordingExport>(std::move(exportServices));
 
-  setWindowTitle(recordingName(model_->bundleURL()));
+  setWindowTitle(recordingName(model_->bundleFolder()));
   setWindowIcon(brimletIcon());
 
   auto* content = new QWidget(this);
@@ -300,7 +300,7 @@ void PreviewWindow::startLoad() {
 void PreviewWindow::loadFinished() {
   if (closed_) return;
   failedEditFile_.reset();
-  if (!model_->player()) failedEditFile_ = readEditFile(RecordingBundle{model_->bundleURL()});
+  if (!model_->player()) failedEditFile_ = readEditFile(RecordingBundle{model_->bundleFolder()});
   updateMainArea();
   // The poll starts once the first load is over, whatever its outcome, and never overlaps.
   if (!polling_) {
@@ -315,7 +315,7 @@ void PreviewWindow::poll() {
     model_->reloadEditIfChanged();
   } else if (failedEditFile_ && !model_->isLoading()) {
     // The edit that broke the load may have been repaired on disk.
-    const EditFileRead now = readEditFile(RecordingBundle{model_->bundleURL()});
+    const EditFileRead now = readEditFile(RecordingBundle{model_->bundleFolder()});
     if (!sameRead(now, *failedEditFile_)) {
       failedEditFile_.reset();
       model_->load();
@@ -341,7 +341,7 @@ void PreviewWindow::startExport() {
   QTimer::singleShot(0, this, [self] {
     if (!self || self->closed_) return;
     self->model_->flushPendingChanges();
-    self->export_->exportRecording(self->model_->bundleURL(), self->model_->edit());
+    self->export_->exportRecording(self->model_->bundleFolder(), self->model_->edit());
   });
 }
 

@@ -17,6 +17,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // The decode-ahead thread looks again this often when the cache ahead is full.
 constexpr std::chrono::milliseconds kDecodeIdle{4};
+// Playing waits at most this long for its first frames before the clock starts.
+constexpr std::chrono::milliseconds kLongestPreroll{250};
 
 // What the user reads of a failure: the step and file with the reason.
 std::string describe(const std::exception& error) {
@@ -78,6 +80,7 @@ void PreviewEngine::setItem(std::shared_ptr<MediaPreviewItem> item, std::uint64_
   std::unique_lock lock(mutex_);
   if (playing_) stopSoundLocked();
   playing_ = false;
+  prerolling_ = false;
   item_ = std::move(item);
   generation_ = generation;
   ++epoch_;
@@ -107,8 +110,8 @@ void PreviewEngine::play() {
   std::lock_guard lock(mutex_);
   if (playing_ || !item_) return;
   playing_ = true;
-  startSoundLocked();
   restartPipelineLocked();
+  prerollLocked();
 }
 
 void PreviewEngine::pause() {
@@ -117,6 +120,7 @@ void PreviewEngine::pause() {
   position_ = nowLocked();
   stopSoundLocked();
   playing_ = false;
+  prerolling_ = false;
   ++epoch_;
   outstanding_ = 0;
   results_.clear();
@@ -138,8 +142,8 @@ void PreviewEngine::seek(double t, std::uint64_t seekID) {
   seekTarget_ = {t, seekID};
   if (stillInFlight_) stillStop_.request_stop();
   if (playing_) {
-    startSoundLocked();
     restartPipelineLocked();
+    prerollLocked();
   }
   wakeSchedulerLocked();
 }
@@ -178,7 +182,7 @@ void PreviewEngine::wakeSchedulerLocked() {
 }
 
 double PreviewEngine::nowLocked() const {
-  if (!playing_) return position_;
+  if (!playing_ || prerolling_) return position_;
   double now = position_ + output_->clock();
   // Between the clock passing the end and the scheduler noticing it, the time
   // reported must not run past the end it then settles on.
@@ -198,6 +202,27 @@ void PreviewEngine::startSoundLocked() {
 
 void PreviewEngine::stopSoundLocked() { output_->stop(); }
 
+void PreviewEngine::prerollLocked() {
+  prerolling_ = true;
+  prerollUntil_ = SteadyClock::now() + kLongestPreroll;
+  wakeSchedulerLocked();
+}
+
+void PreviewEngine::endPrerollIfReadyLocked() {
+  if (!prerolling_) return;
+  const double fps = frameRateOf(*item_);
+  // The frames after the playhead that playing can ask for before the end.
+  const auto remaining =
+      static_cast<std::int64_t>(std::ceil(item_->playbackEnd() * fps - 1e-9)) - 1 - pipelineStart_;
+  const auto wanted = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(remaining, 0, static_cast<std::int64_t>(workerCount_)));
+  const bool allAskedForAreDone = outstanding_ == 0 && nextIndex_ > pipelineStart_ + 1;
+  if (results_.size() >= wanted || allAskedForAreDone || SteadyClock::now() >= prerollUntil_) {
+    prerolling_ = false;
+    startSoundLocked();
+  }
+}
+
 void PreviewEngine::restartPipelineLocked() {
   ++epoch_;
   outstanding_ = 0;
@@ -207,6 +232,7 @@ void PreviewEngine::restartPipelineLocked() {
   // The frame at the playhead is on screen already (or a seek brings it).
   const auto current = static_cast<std::int64_t>(std::floor(position_ * fps + 1e-9));
   lastPresented_ = current;
+  pipelineStart_ = current;
   nextIndex_ = current + 1;
   wakeSchedulerLocked();
 }
@@ -321,12 +347,14 @@ void PreviewEngine::schedule(std::stop_token stop) {
 
     std::optional<std::chrono::duration<double>> wait;
     if (playing_ && sources_) {
+      endPrerollIfReadyLocked();
       const double now = nowLocked();
       const double end = item_->playbackEnd();
       if (now >= end) {
         position_ = end;
         stopSoundLocked();
         playing_ = false;
+        prerolling_ = false;
         ++epoch_;
         outstanding_ = 0;
         results_.clear();

@@ -27,9 +27,11 @@ class CompositionReader;
 // The working part of the preview player: decoding, composing and sound on threads of their own.
 // A scheduler thread keeps the frames of the next moments composing on a pool of compose threads
 // and hands each one over when the sound clock (the master clock) reaches it; a frame that is
-// ready only after its moment has passed is dropped, not shown late. Seeks and redraws compose
-// the exact frame at their time. Decoding runs ahead of the playhead on a thread of its own while
-// playing.
+// ready only after its moment has passed is dropped, not shown late. Playing (and a seek while
+// playing) starts the clock once the first frames after the playhead are composed, or after a
+// quarter of a second at most, so that the first frames are not lost to a cold start. Seeks and
+// redraws compose the exact frame at their time. Decoding runs ahead of the playhead on a thread of
+// its own while playing.
 //
 // Every method may be called from any thread; the callbacks are called on the engine's threads.
 // Each item set starts a new generation: the work of an old item is cancelled and nothing of it
@@ -105,6 +107,9 @@ class PreviewEngine {
   void wakeSchedulerLocked();
   void startSoundLocked();
   void stopSoundLocked();
+  // Holds the clock until the first frames of the playing pipeline are composed.
+  void prerollLocked();
+  void endPrerollIfReadyLocked();
   void restartPipelineLocked();
   std::int64_t fillSound(float* out, std::int64_t frames);
 
@@ -130,6 +135,9 @@ class PreviewEngine {
   std::shared_ptr<Sources> sources_;
   bool sourcesFailed_ = false;
   bool playing_ = false;
+  // Playing, with the clock held until the first frames are ready (or prerollUntil_).
+  bool prerolling_ = false;
+  std::chrono::steady_clock::time_point prerollUntil_;
   // The playhead while paused; the composition time at the sound clock's start while playing.
   double position_ = 0;
   std::optional<std::pair<double, std::uint64_t>> seekTarget_;
@@ -146,6 +154,8 @@ class PreviewEngine {
   // How long composing one frame takes lately, in seconds.
   double composeSeconds_ = 0;
   std::int64_t lastPresented_ = -1;
+  // The frame at the playhead when the playing pipeline last started.
+  std::int64_t pipelineStart_ = 0;
   Statistics statistics_;
 
   std::mutex soundMutex_;  // guards the sound reader and its pending samples

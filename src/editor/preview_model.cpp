@@ -29,9 +29,9 @@ const QUuid& PreviewModel::defaultSpanID() {
   return id;
 }
 
-PreviewModel::PreviewModel(std::filesystem::path bundleURL, PreviewModelServices services,
+PreviewModel::PreviewModel(std::filesystem::path bundleFolder, PreviewModelServices services,
                            QObject* parent)
-    : QObject(parent), bundle_{std::move(bundleURL)}, services_(std::move(services)) {
+    : QObject(parent), bundle_{std::move(bundleFolder)}, services_(std::move(services)) {
   if (services_.defaults == nullptr) services_.defaults = &platform::standardUserDefaults();
   isLooping_ = services_.defaults->boolean(kLoopsKey);
 }

@@ -77,12 +77,12 @@ class PreviewModel : public QObject {
   // How long a colour change waits for the next one before it is committed.
   static constexpr int colorCommitDelayMs = 400;
 
-  PreviewModel(std::filesystem::path bundleURL, PreviewModelServices services,
+  PreviewModel(std::filesystem::path bundleFolder, PreviewModelServices services,
                QObject* parent = nullptr);
   ~PreviewModel() override;
 
   // ---- State, as the views read it ----
-  const std::filesystem::path& bundleURL() const { return bundle_.url; }
+  const std::filesystem::path& bundleFolder() const { return bundle_.folder; }
   PreviewPlayer* player() const { return player_.get(); }
   const std::optional<std::string>& errorMessage() const { return errorMessage_; }
   const std::optional<std::string>& editError() const { return editError_; }
@@ -167,7 +167,7 @@ class PreviewModel : public QObject {
   KeystrokeStyle keystrokeStyle() const;
   double outputDuration() const;
   void chooseBackgroundImage();
-  std::optional<std::filesystem::path> backgroundImageURL() const;
+  std::optional<std::filesystem::path> backgroundImageFile() const;
   // The rules write the colour (sRGB components 0...1) into one field of the look.
   using FrameColorRule = std::function<FrameStyle::Fill(const RecordingEdit&, const RGBColor&)>;
   using CursorColorRule = std::function<void(CursorStyle&, const RGBColor&)>;

@@ -63,7 +63,7 @@ void PreviewModel::chooseBackgroundImage() {
   const std::string name = backgroundImageFileName(*chosen, QUuid::createUuid());
   std::error_code error;
   // Never replaces a file that happens to have the name already.
-  fs::copy_file(*chosen, bundle_.url / name, fs::copy_options::none, error);
+  fs::copy_file(*chosen, bundle_.folder / name, fs::copy_options::none, error);
   if (error) {
     setEditError("The image could not be copied into the recording: " + error.message());
     return;
@@ -75,12 +75,12 @@ void PreviewModel::chooseBackgroundImage() {
   commit(edit);
 }
 
-std::optional<fs::path> PreviewModel::backgroundImageURL() const {
+std::optional<fs::path> PreviewModel::backgroundImageFile() const {
   const FrameStyle frame = edit_.frame.value_or(FrameStyle());
   const auto* image = std::get_if<FrameStyle::Fill::ImageFill>(&frame.fill.value);
   if (image == nullptr) return std::nullopt;
   // The name comes from edit.json: only a file of the recording folder is shown.
-  return fileInsideFolder(bundle_.url, image->file);
+  return fileInsideFolder(bundle_.folder, image->file);
 }
 
 void PreviewModel::changeFrameColor(const FrameColorRule& rule, double red, double green,
@@ -155,7 +155,7 @@ void PreviewModel::setWebcamCornerRadius(bool done, double cornerRadius) {
 void PreviewModel::applyPreset(const LookPreset& preset) {
   RecordingEdit edit;
   try {
-    edit = presetStore().applyPreset(preset, edit_, bundle_.url);
+    edit = presetStore().applyPreset(preset, edit_, bundle_.folder);
   } catch (const std::exception& error) {
     setEditError("The preset could not be applied: " + std::string(error.what()));
     return;
@@ -165,7 +165,7 @@ void PreviewModel::applyPreset(const LookPreset& preset) {
 
 void PreviewModel::updatePreset(const QUuid& presetID) {
   try {
-    presetStore().updatePreset(presetID, edit_, bundle_.url);
+    presetStore().updatePreset(presetID, edit_, bundle_.folder);
   } catch (const std::exception& error) {
     setEditError("The preset could not be updated: " + std::string(error.what()));
   }
@@ -173,7 +173,7 @@ void PreviewModel::updatePreset(const QUuid& presetID) {
 
 void PreviewModel::saveLookAsPreset(const std::string& name) {
   try {
-    presetStore().addPreset(name, edit_, bundle_.url);
+    presetStore().addPreset(name, edit_, bundle_.folder);
   } catch (const std::exception& error) {
     setEditError("The preset could not be saved: " + std::string(error.what()));
   }

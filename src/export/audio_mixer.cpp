@@ -34,7 +34,7 @@ AudioMixer AudioMixer::make(const std::vector<AudioTrack>& tracks,
   std::sort(clicks.begin(), clicks.end());
   if (!clicks.empty()) {
     media::CompositionTrack& track = composition.addTrack();
-    const std::filesystem::path file = clickSound ? clickSound() : clickSoundURL();
+    const std::filesystem::path file = clickSound ? clickSound() : clickSoundFile();
     const media::AudioFileInfo info = media::loadAudioFileInfo(file);
     if (info.hasAudioTrack) {
       // Where the click placed last ends, in composition ticks.

@@ -40,7 +40,7 @@ struct AudioMixer {
   bool operator==(const AudioMixer&) const = default;
 
   // Adds the tracks to `composition`. The click file comes from
-  // `clickSound` (clickSoundURL by default) and is asked for only when a
+  // `clickSound` (clickSoundFile by default) and is asked for only when a
   // click lies in the range. Blocks while files are probed; any thread.
   // Throws MediaError for a missing or unreadable sound file and what
   // `clickSound` throws; tracks added before the failure stay in the

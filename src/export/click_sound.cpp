@@ -68,7 +68,7 @@ void writeClickSound(const std::filesystem::path& path) {
   platform::writeFileAtomically(path, cafBytes(synthesizeClickSamples()));
 }
 
-std::filesystem::path ClickSoundCache::url() {
+std::filesystem::path ClickSoundCache::file() {
   const std::lock_guard lock(mutex_);
   std::error_code ignored;
   if (cached_ && std::filesystem::exists(*cached_, ignored)) return *cached_;
@@ -78,9 +78,9 @@ std::filesystem::path ClickSoundCache::url() {
   return path;
 }
 
-std::filesystem::path clickSoundURL() {
+std::filesystem::path clickSoundFile() {
   static ClickSoundCache cache(platform::privateTemporaryFolder);
-  return cache.url();
+  return cache.file();
 }
 
 }  // namespace brimlet

@@ -39,7 +39,7 @@ class ClickSoundCache {
 
   // The path of a click file that exists. Throws what writing throws; the
   // cache then keeps its former value.
-  std::filesystem::path url();
+  std::filesystem::path file();
 
  private:
   std::mutex mutex_;  // guards cached_ and the file's writing
@@ -49,6 +49,6 @@ class ClickSoundCache {
 
 // The process's click file, in platform::privateTemporaryFolder(). Throws
 // std::system_error when the folder or the file cannot be had.
-std::filesystem::path clickSoundURL();
+std::filesystem::path clickSoundFile();
 
 }  // namespace brimlet

@@ -44,7 +44,7 @@ class ExportAudio {
 
   // None when the take has no sound and the format demands no track.
   // Throws MediaError for a missing or unreadable sound file, what
-  // `clickSound` (clickSoundURL by default) throws, and
+  // `clickSound` (clickSoundFile by default) throws, and
   // ExportError::cannotStart when reading does not start.
   static std::unique_ptr<ExportAudio> make(
       const ExportAudioSource& source, const RecordingBundle& bundle,

@@ -67,10 +67,10 @@ void RecordingExport::setProgress(std::optional<double> value) {
   emit progressChanged();
 }
 
-void RecordingExport::setOutputURL(std::optional<std::filesystem::path> value) {
-  if (outputURL_ == value) return;
-  outputURL_ = std::move(value);
-  emit outputURLChanged();
+void RecordingExport::setOutputFile(std::optional<std::filesystem::path> value) {
+  if (outputFile_ == value) return;
+  outputFile_ = std::move(value);
+  emit outputFileChanged();
 }
 
 void RecordingExport::setErrorMessage(std::optional<QString> value) {
@@ -91,7 +91,7 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
 void RecordingExport::startRun(const std::filesystem::path& recordingFolder,
                                const std::optional<RecordingEdit>& shownEdit) {
   if (progress_) return;
-  setOutputURL(std::nullopt);
+  setOutputFile(std::nullopt);
   setErrorMessage(std::nullopt);
 
   std::filesystem::path folder = recordingFolder.lexically_normal();
@@ -161,7 +161,7 @@ void RecordingExport::finish(std::uint64_t run, const std::filesystem::path& out
     setProgress(std::nullopt);
     return;
   }
-  setOutputURL(output);
+  setOutputFile(output);
   switch (services_.afterExport()) {
     case AppSettings::AfterExport::showInFinder:
       services_.reveal(output);
@@ -176,7 +176,7 @@ void RecordingExport::finish(std::uint64_t run, const std::filesystem::path& out
 }
 
 void RecordingExport::revealOutput() {
-  if (outputURL_) services_.reveal(*outputURL_);
+  if (outputFile_) services_.reveal(*outputFile_);
 }
 
 }  // namespace brimlet

@@ -91,12 +91,12 @@ class RecordingExport : public QObject {
   ~RecordingExport() override;
 
   std::optional<double> progress() const { return progress_; }
-  const std::optional<std::filesystem::path>& outputURL() const { return outputURL_; }
+  const std::optional<std::filesystem::path>& outputFile() const { return outputFile_; }
   const std::optional<QString>& errorMessage() const { return errorMessage_; }
 
   // Owners may assign the properties themselves.
   void setProgress(std::optional<double> value);
-  void setOutputURL(std::optional<std::filesystem::path> value);
+  void setOutputFile(std::optional<std::filesystem::path> value);
   void setErrorMessage(std::optional<QString> value);
 
   // Runs an export of the recording folder, unless one is going on (then it
@@ -115,7 +115,7 @@ class RecordingExport : public QObject {
 
  signals:
   void progressChanged();
-  void outputURLChanged();
+  void outputFileChanged();
   void errorMessageChanged();
 
  private:
@@ -131,7 +131,7 @@ class RecordingExport : public QObject {
 
   RecordingExportServices services_;
   std::optional<double> progress_;
-  std::optional<std::filesystem::path> outputURL_;
+  std::optional<std::filesystem::path> outputFile_;
   std::optional<QString> errorMessage_;
   // Counts the runs, so that a report of an earlier run never touches a
   // later one.

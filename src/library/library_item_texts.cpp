@@ -44,7 +44,7 @@ QString recentRowSubtitle(const RecentRecording& recording, Date now) {
   QStringList parts;
   if (recording.duration) parts << libraryDurationText(*recording.duration);
   parts << relativeTimeText(recording.createdAt, now);
-  parts << abbreviatedPath(standardizedPath(recording.url).parent_path());
+  parts << abbreviatedPath(standardizedPath(recording.folder).parent_path());
   return parts.join(QStringLiteral(" \u00B7 "));
 }
 

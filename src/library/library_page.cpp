@@ -80,7 +80,7 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
 
   connect(&controller_, &RecordingController::recentsChanged, this, &LibraryPage::refreshShown);
   RecordingExport& exportRun = controller_.recordingExport();
-  for (auto signal : {&RecordingExport::progressChanged, &RecordingExport::outputURLChanged,
+  for (auto signal : {&RecordingExport::progressChanged, &RecordingExport::outputFileChanged,
                       &RecordingExport::errorMessageChanged}) {
     connect(&exportRun, signal, this, &LibraryPage::refreshFooter);
   }
@@ -284,7 +284,7 @@ void LibraryPage::refreshFooter() {
     percent_->setText(locale().toString(std::clamp(*progress, 0.0, 1.0) * 100, 'f', 0) +
                       locale().percent());
   }
-  showExport_->setVisible(!progress && run.outputURL().has_value());
+  showExport_->setVisible(!progress && run.outputFile().has_value());
   exportError_->setVisible(run.errorMessage().has_value());
   exportError_->setText(run.errorMessage().value_or(QString()));
   view_->viewport()->update();

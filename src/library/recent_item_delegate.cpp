@@ -101,7 +101,7 @@ QSize RecentItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 const QImage* RecentItemDelegate::thumbnail(const RecentRecording& recording) const {
   const QSize size = layout_ == LibraryLayout::grid ? cardThumbnail : rowThumbnail;
-  const std::string key = RecordingThumbnails::cacheKey(recording.url, size.width());
+  const std::string key = RecordingThumbnails::cacheKey(recording.folder, size.width());
   if (const auto found = thumbnails_.find(key); found != thumbnails_.end()) return &found->second;
   if (pending_.contains(key) || failed_.contains(key)) return nullptr;
   pending_.insert(key);
@@ -123,7 +123,7 @@ const QImage* RecentItemDelegate::thumbnail(const RecentRecording& recording) co
     view_->viewport()->update();
   });
   watcher->setFuture(
-      RecordingThumbnails::shared().thumbnail(recording.url, size.width(), size.height()));
+      RecordingThumbnails::shared().thumbnail(recording.folder, size.width(), size.height()));
   return nullptr;
 }
 

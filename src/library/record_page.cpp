@@ -123,7 +123,7 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
     connect(&controller_, signal, this, &RecordPage::refreshBanner);
   }
   connect(&controller_, &RecordingController::errorMessageChanged, this, &RecordPage::refreshError);
-  connect(&controller_, &RecordingController::lastRecordedURLChanged, this,
+  connect(&controller_, &RecordingController::lastRecordedFolderChanged, this,
           &RecordPage::refreshLastRecording);
   connect(&controller_, &RecordingController::recentsChanged, this,
           &RecordPage::refreshLastRecording);
@@ -140,11 +140,11 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
 RecordPage::~RecordPage() = default;
 
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
-  const auto& last = controller.lastRecordedURL();
+  const auto& last = controller.lastRecordedFolder();
   if (!last) return std::nullopt;
   const std::filesystem::path wanted = standardizedPath(*last);
   for (const RecentRecording& recording : controller.recents()) {
-    if (standardizedPath(recording.url) == wanted) return recording;
+    if (standardizedPath(recording.folder) == wanted) return recording;
   }
   return std::nullopt;
 }

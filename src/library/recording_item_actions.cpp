@@ -73,7 +73,7 @@ void RecordingItemActions::fillItemMenu(QMenu& menu, const RecentRecording& reco
   connect(menu.addAction(QStringLiteral("Show in File Manager")), &QAction::triggered, this,
           [this, recording] { reveal(recording); });
   menu.addSeparator();
-  if (controller_.isOpenedRecording(recording.url)) {
+  if (controller_.isOpenedRecording(recording.folder)) {
     connect(menu.addAction(QStringLiteral("Remove from List")), &QAction::triggered, this,
             [this, recording] { removeFromList(recording); });
   }
@@ -84,27 +84,28 @@ void RecordingItemActions::fillItemMenu(QMenu& menu, const RecentRecording& reco
 }
 
 void RecordingItemActions::edit(const RecentRecording& recording) {
-  if (edit_) edit_(recording.url);
+  if (edit_) edit_(recording.folder);
 }
 
 void RecordingItemActions::exportRecording(const RecentRecording& recording) {
   // The save dialog is modal: open it after the click has returned.
-  QTimer::singleShot(
-      0, this, [this, url = recording.url] { controller_.recordingExport().exportRecording(url); });
+  QTimer::singleShot(0, this, [this, folder = recording.folder] {
+    controller_.recordingExport().exportRecording(folder);
+  });
 }
 
 void RecordingItemActions::reveal(const RecentRecording& recording) {
-  platform::revealInFileManager(recording.url);
+  platform::revealInFileManager(recording.folder);
 }
 
 void RecordingItemActions::removeFromList(const RecentRecording& recording) {
-  controller_.settings().forgetOpenedRecording(recording.url);
+  controller_.settings().forgetOpenedRecording(recording.folder);
   rescanLibrary();
 }
 
 void RecordingItemActions::askToTrash(const RecentRecording& recording) {
   if (confirmTrash_ && confirmTrash_(dialogParent_, recording)) {
-    controller_.moveToTrash(recording.url);
+    controller_.moveToTrash(recording.folder);
   }
 }
 

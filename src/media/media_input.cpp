@@ -18,12 +18,12 @@ InputFormatContext openMediaInput(const std::filesystem::path& path) {
   // FFmpeg opens the file again through its descriptor, so that what it
   // reads is the regular file checked here, even if the name has been
   // pointed elsewhere meanwhile.
-  const std::string url = "/proc/self/fd/" + std::to_string(file.get());
+  const std::string procPath = "/proc/self/fd/" + std::to_string(file.get());
   AVFormatContext* format = nullptr;
-  int opened = avformat_open_input(&format, url.c_str(), nullptr, nullptr);
+  int opened = avformat_open_input(&format, procPath.c_str(), nullptr, nullptr);
   if (opened == AVERROR(ENOENT)) {
     // No /proc (a chroot): the checked name it is.
-    opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    opened = avformat_open_input(&format, procPath.c_str(), nullptr, nullptr);
   }
   checkAv(opened, name, "open");
   InputFormatContext context(format);

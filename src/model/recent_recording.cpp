@@ -51,9 +51,9 @@ fs::path standardizedPath(const fs::path& path) {
 std::vector<RecentRecording> RecentRecording::scan(const std::vector<fs::path>& folders,
                                                    const std::vector<fs::path>& opened) {
   std::vector<fs::path> candidates;
-  for (const fs::path& folder : folders) {
+  for (const fs::path& scanned : folders) {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator entries(scanned, error);
     if (error) continue;
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
       const fs::path& item = entries->path();
@@ -75,7 +75,7 @@ std::vector<RecentRecording> RecentRecording::scan(const std::vector<fs::path>& 
     taken.insert(standard);
 
     RecentRecording entry;
-    entry.url = candidate;
+    entry.folder = candidate;
     entry.name = standard.stem().string();
     if (const std::optional<RecordingMeta> meta = readMeta(standard)) {
       entry.createdAt = meta->createdAt;

@@ -17,7 +17,7 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path);
 // One entry of the library: a recording folder found on disk.
 struct RecentRecording {
   // The recording folder exactly as it was found (not standardized).
-  std::filesystem::path url;
+  std::filesystem::path folder;
   // The folder's name without its ".brimlet" extension.
   std::string name;
   // meta.json's `createdAt`; without a readable meta.json the folder's birth
@@ -27,7 +27,7 @@ struct RecentRecording {
   // meta.json's `duration`; no value without a readable meta.json.
   std::optional<double> duration;
 
-  const std::filesystem::path& id() const { return url; }
+  const std::filesystem::path& id() const { return folder; }
   bool operator==(const RecentRecording&) const = default;
 
   // The recordings directly inside `folders` (hidden items left out) and then

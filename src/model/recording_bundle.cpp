@@ -22,12 +22,12 @@ namespace {
 
 }  // namespace
 
-RecordingBundle RecordingBundle::create(const std::filesystem::path& folder,
+RecordingBundle RecordingBundle::create(const std::filesystem::path& parent,
                                         std::string_view name) {
   const std::string fallback =
       fillNameTemplate(builtInNameTemplate, std::chrono::system_clock::now());
   const std::string base = sanitizeRecordingName(name, fallback);
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(parent);
 
   // mkdir fails with EEXIST for anything already there (a file, a folder, a
   // dangling link), so the check for a free name and the claim are one step.
@@ -36,7 +36,7 @@ RecordingBundle RecordingBundle::create(const std::filesystem::path& folder,
     std::string candidate = base;
     if (number > 1) candidate += " " + std::to_string(number);
     candidate += folderExtension;
-    recording = folder / candidate;
+    recording = parent / candidate;
     if (::mkdir(recording.c_str(), 0777) == 0) break;
     if (errno != EEXIST) throwFileError("cannot create the recording folder", recording, errno);
   }
@@ -69,14 +69,14 @@ void RecordingBundle::writeEvents(const EventLog& log) const {
 
 void RecordingBundle::writeCursors(const std::vector<CursorImageInfo>& cursors,
                                    const std::map<std::int64_t, std::string>& images) const {
-  const std::filesystem::path folder = cursorsFolder();
+  const std::filesystem::path pictureFolder = cursorsFolder();
   for (const CursorImageInfo& cursor : cursors) {
     const auto bytes = images.find(cursor.id);
     if (bytes == images.end()) continue;
-    const auto target = fileInsideFolder(folder, cursor.file);
+    const auto target = fileInsideFolder(pictureFolder, cursor.file);
     if (!target) {
       throw std::filesystem::filesystem_error(
-          "not a file name inside the cursors folder: \"" + cursor.file + "\"", folder,
+          "not a file name inside the cursors folder: \"" + cursor.file + "\"", pictureFolder,
           std::make_error_code(std::errc::invalid_argument));
     }
     platform::writeFileAtomically(*target, bytes->second);
@@ -85,7 +85,7 @@ void RecordingBundle::writeCursors(const std::vector<CursorImageInfo>& cursors,
 }
 
 std::filesystem::path RecordingBundle::audioFile(AudioTrack::Kind kind) const {
-  return url / (std::string(enumName(kind)) + ".caf");
+  return folder / (std::string(enumName(kind)) + ".caf");
 }
 
 }  // namespace brimlet

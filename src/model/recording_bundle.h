@@ -48,15 +48,15 @@ T readRecordingJson(const std::filesystem::path& file, std::uint64_t maxBytes) {
 }
 
 // The folder of one take, "<name>.brimlet"; every file of the take is found
-// from `url` by a fixed name.
+// from `folder` by a fixed name.
 struct RecordingBundle {
   static constexpr std::string_view folderExtension = ".brimlet";
 
-  std::filesystem::path url;
+  std::filesystem::path folder;
 
   bool operator==(const RecordingBundle&) const = default;
 
-  // Makes a new recording folder with its "cursors" folder inside `folder`
+  // Makes a new recording folder with its "cursors" folder inside `parent`
   // (made first when missing), named after `name` cleaned by
   // sanitizeRecordingName (the built-in template for now when nothing is
   // left), with " 2", " 3" ... after the base name while the name is taken.
@@ -79,17 +79,17 @@ struct RecordingBundle {
   void writeCursors(const std::vector<CursorImageInfo>& cursors,
                     const std::map<std::int64_t, std::string>& images) const;
 
-  std::filesystem::path metaFile() const { return url / "meta.json"; }
-  std::filesystem::path eventsFile() const { return url / "events.json"; }
-  std::filesystem::path cursorsFolder() const { return url / "cursors"; }
+  std::filesystem::path metaFile() const { return folder / "meta.json"; }
+  std::filesystem::path eventsFile() const { return folder / "events.json"; }
+  std::filesystem::path cursorsFolder() const { return folder / "cursors"; }
   std::filesystem::path cursorsFile() const { return cursorsFolder() / "cursors.json"; }
-  std::filesystem::path editFile() const { return url / "edit.json"; }
-  std::filesystem::path screenVideoFile() const { return url / "recording.mov"; }
-  std::filesystem::path webcamVideoFile() const { return url / "webcam.mov"; }
+  std::filesystem::path editFile() const { return folder / "edit.json"; }
+  std::filesystem::path screenVideoFile() const { return folder / "recording.mov"; }
+  std::filesystem::path webcamVideoFile() const { return folder / "webcam.mov"; }
   // "system.caf" or "microphone.caf".
   std::filesystem::path audioFile(AudioTrack::Kind kind) const;
-  std::filesystem::path audioDiagnosticsFile() const { return url / "audio-diagnostics.json"; }
-  std::filesystem::path agentFolder() const { return url / "agent"; }
+  std::filesystem::path audioDiagnosticsFile() const { return folder / "audio-diagnostics.json"; }
+  std::filesystem::path agentFolder() const { return folder / "agent"; }
 
   // meta.json, events.json and cursors.json read and decoded within their
   // limits; see readRecordingJson for the errors.

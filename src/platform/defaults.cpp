@@ -110,7 +110,7 @@ std::optional<DefaultsValue> decode(const Json& json) {
   }
 }
 
-// NSString-style truth of a text: see UserDefaults::boolean.
+// The truth of a stored text: see UserDefaults::boolean.
 bool textIsTrue(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||

@@ -35,7 +35,7 @@ const CursorStyle& cursorLook(const RecordingEdit& edit) {
 RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling,
                             const std::optional<RecordingEdit>& edit) {
   RenderPlan plan;
-  plan.bundleURL = bundle.url;
+  plan.bundleFolder = bundle.folder;
 
   // Without edit.json the take renders as recorded: the empty edit.
   plan.edit = edit ? *edit : RecordingEdit::readEditOrNone(bundle).value_or(RecordingEdit{});
@@ -43,7 +43,7 @@ RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScali
   EventLog log = bundle.readEvents();
   plan.timeline = std::make_shared<const EventTimeline>(plan.meta, std::move(log.events));
   plan.settings = std::make_shared<const RenderSettings>(
-      RenderSettings::forEdit(plan.edit, highQualityScaling, bundle.url));
+      RenderSettings::forEdit(plan.edit, highQualityScaling, bundle.folder));
   plan.automaticSegments = std::make_shared<const std::vector<ZoomSegment>>(
       ZoomPlanner::plan(*plan.timeline, ZoomPlanner::Parameters(), plan.meta.duration));
   plan.buildSegments();
@@ -103,7 +103,7 @@ RenderPlan RenderPlan::applyingEdit(const RecordingEdit& newEdit) const {
 
   if (formatChanged || lookChanged || zoomAmountChanged) {
     plan.settings = std::make_shared<const RenderSettings>(
-        RenderSettings::forEdit(newEdit, settings->highQualityScaling, bundleURL));
+        RenderSettings::forEdit(newEdit, settings->highQualityScaling, bundleFolder));
   }
   if (formatChanged || lookChanged) {
     plan.compositor = std::make_shared<const FrameCompositor>(*plan.settings, meta, cursors);

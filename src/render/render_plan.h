@@ -97,7 +97,7 @@ class RenderPlan {
   bool hasKeyPresses = false;
   std::vector<EventTimeline::Click> clicks;
   std::shared_ptr<const CursorImages> cursors;
-  std::filesystem::path bundleURL;
+  std::filesystem::path bundleFolder;
 
  private:
   RenderPlan() = default;

@@ -26,7 +26,7 @@ class AgentExportTest : public ::testing::Test {
     fixtures::FixtureRecording recording;
     recording.screen = {320, 180, 30, frames};
     recording.clickTimes = {frames / 60.0};
-    return fs::canonical(fixtures::writeFixtureRecording(root / name, recording).url);
+    return fs::canonical(fixtures::writeFixtureRecording(root / name, recording).folder);
   }
 
   Result run(const std::string& command, const std::string& query = {}) {

@@ -33,15 +33,15 @@ class SlowExporter : public testing::FakeExporter {
                   const std::optional<RecordingEdit>& edit) override {
     {
       std::lock_guard lock(countMutex);
-      const int now = ++running[recording.url];
+      const int now = ++running[recording.folder];
       maxPerRecording = std::max(maxPerRecording, now);
       maxOverall = std::max(maxOverall, ++overall);
-      order.push_back(recording.url.filename().string() + " " + std::to_string(order.size()));
+      order.push_back(recording.folder.filename().string() + " " + std::to_string(order.size()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     FakeExporter::exportFile(recording, output, edit);
     std::lock_guard lock(countMutex);
-    --running[recording.url];
+    --running[recording.folder];
     --overall;
   }
 

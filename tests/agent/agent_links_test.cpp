@@ -156,7 +156,7 @@ TEST_F(MakeRequestTest, RealRecordingIsAccepted) {
     fs::create_directories(home / "Movies" / "x");
     const std::optional<Request> r = request("brimlet://frame?t=1&bundle=" + bundle);
     ASSERT_TRUE(r) << bundle;
-    EXPECT_EQ(r->recording.url, take);
+    EXPECT_EQ(r->recording.folder, take);
     EXPECT_EQ(r->bundleValue, bundle);
     EXPECT_EQ(r->command, "frame");
     EXPECT_EQ(r->times, "1");

@@ -42,7 +42,7 @@ class FakeExporter : public AgentExporter {
     for (double t : clamped) {
       char name[64];
       std::snprintf(name, sizeof name, "frame-%.2f.png", t);
-      writeFile(folder / name, "png of " + recording.url.filename().string());
+      writeFile(folder / name, "png of " + recording.folder.filename().string());
       written.push_back(folder / name);
     }
     return written;
@@ -53,7 +53,7 @@ class FakeExporter : public AgentExporter {
     const ExportFileKind container = exportFileKind(edit);
     {
       std::lock_guard lock(mutex);
-      fileCalls.push_back({recording.url, output, container});
+      fileCalls.push_back({recording.folder, output, container});
     }
     // As the real one: written beside the output, renamed when whole; a
     // failing run has written part of its file when it fails.

@@ -132,7 +132,7 @@ TEST_F(MenuBarMenuTest, RecentRecordingsShowsTheFirstFiveAndOpensTheirEditor) {
     return new QWidget();
   });
   recent->actions()[2]->trigger();
-  EXPECT_EQ(opened, (std::vector<fs::path>{fs::canonical(recents[2].url)}));
+  EXPECT_EQ(opened, (std::vector<fs::path>{fs::canonical(recents[2].folder)}));
 }
 
 TEST_F(MenuBarMenuTest, FixedItemsOpenTheWindowsAndQuit) {

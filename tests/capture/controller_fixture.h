@@ -54,9 +54,9 @@ class ControllerTest : public ::testing::Test {
       openPanelStarts.push_back(start);
       return openPanelChoice;
     };
-    services.moveToTrash = [this](const std::filesystem::path& url) {
+    services.moveToTrash = [this](const std::filesystem::path& folder) {
       if (trashFails) throw std::runtime_error("The Trash is full.");
-      std::filesystem::remove_all(url);
+      std::filesystem::remove_all(folder);
     };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
   }

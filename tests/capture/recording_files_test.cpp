@@ -62,7 +62,7 @@ TEST_F(RecordingFilesTest, OpeningAFolderListsItAndRefusesOtherFiles) {
   openPanelChoice = take;
   EXPECT_EQ(controller->openRecording(), take);
   EXPECT_FALSE(controller->errorMessage());
-  EXPECT_EQ(controller->lastBundleURL(), take);
+  EXPECT_EQ(controller->lastBundleFolder(), take);
   EXPECT_TRUE(controller->isOpenedRecording(desktop / "." / "x" / ".." / "Talk.brimlet"));
   EXPECT_FALSE(controller->isOpenedRecording(desktop / "Other.brimlet"));
   ASSERT_TRUE(waitUntil([&] { return controller->recents().size() == 1; }));
@@ -78,10 +78,10 @@ TEST_F(RecordingFilesTest, TrashingForgetsTheFolderAndTellsAFailure) {
   controller->openRecording();
 
   controller->moveToTrash(first);  // not the last opened one
-  EXPECT_EQ(controller->lastBundleURL(), second);
+  EXPECT_EQ(controller->lastBundleFolder(), second);
   EXPECT_FALSE(controller->isOpenedRecording(first));
   controller->moveToTrash(second);
-  EXPECT_FALSE(controller->lastBundleURL());
+  EXPECT_FALSE(controller->lastBundleFolder());
 
   const fs::path third = makeRecordingFolder(recordings / "C.brimlet");
   trashFails = true;

@@ -158,11 +158,11 @@ TEST_F(FinishingTest, StopsInOrderAndMeasuresEverythingFromTheFirstFrame) {
   EXPECT_EQ(edit.motionBlur, 0.35);
   EXPECT_EQ(edit.keys, KeystrokeStyle{});
 
-  EXPECT_EQ(controller->lastRecordedURL(), bundle.url);
-  EXPECT_EQ(controller->lastBundleURL(), bundle.url);
+  EXPECT_EQ(controller->lastRecordedFolder(), bundle.folder);
+  EXPECT_EQ(controller->lastBundleFolder(), bundle.folder);
   EXPECT_FALSE(controller->errorMessage());
   ASSERT_EQ(controller->recents().size(), 1u);
-  EXPECT_EQ(controller->recents()[0].url, bundle.url);
+  EXPECT_EQ(controller->recents()[0].folder, bundle.folder);
 }
 
 TEST_F(FinishingTest, ATakeWithoutFramesIsMeasuredFromItsFirstEvent) {
@@ -228,7 +228,7 @@ TEST_F(FinishingTest, AForcedStopTellsEveryFailureAndWritesWhatItCan) {
             std::string::npos)
       << message;
   EXPECT_FALSE(controller->pickedSource());
-  EXPECT_EQ(controller->lastRecordedURL(), bundle.url);
+  EXPECT_EQ(controller->lastRecordedFolder(), bundle.folder);
 }
 
 TEST_F(FinishingTest, StoppingWhilePausedPutsTheRequestAtThePause) {

@@ -109,6 +109,10 @@ bool FakeScreenWriter::append(const platform::ScreenImage&, std::int64_t tick) {
     return false;
   }
   log_->ticks.push_back(tick);
+  if (log_->failAfterAppend && *log_->failAfterAppend + 1 == log_->ticks.size()) {
+    status_ = Status::failed;
+    log_->failAfterAppend.reset();
+  }
   return true;
 }
 

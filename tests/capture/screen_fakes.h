@@ -70,6 +70,9 @@ struct WriterLog {
   // Settings the test changes while the take runs.
   bool ready = true;
   std::optional<std::size_t> failAtAppend;  // this append (0-based) fails
+  // This append is taken, and the writer fails after it (as the encoder's
+  // thread finds a full disk once the frame was handed over).
+  std::optional<std::size_t> failAfterAppend;
   bool refuseStart = false;
   std::optional<std::string> failureText = "No space left on device";
 };

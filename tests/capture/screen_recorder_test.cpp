@@ -124,19 +124,35 @@ TEST(ScreenRecorder, AFrameThatFindsTheEncoderBusyIsDroppedAndTheNextOneAppended
   EXPECT_EQ(take.recorder.counters().busy, 1);
 }
 
-TEST(ScreenRecorder, AfterAFailedAppendNothingMoreIsAppendedAndTheStopReportsIt) {
-  Take take;
-  take.log->failAtAppend = 1;
-  take.start();
-  const double base = platform::hostTimeSeconds() - 1;
-  for (int i = 0; i < 4; ++i) take.capture->sendComplete(base + 0.1 * i);
-  try {
-    take.recorder.stop();
-    FAIL() << "the stop reported success";
-  } catch (const MediaError& error) {
-    EXPECT_STREQ(error.what(), "No space left on device");
+// The take cannot go on after a write failure: it ends at once, like a
+// source that went away, not only at the person's stop; whether the append
+// itself fails or the writer fails after taking it.
+TEST(ScreenRecorder, AfterAFailedAppendNothingMoreIsAppendedAndTheTakeEnds) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "append refused" : "writer failed after an append");
+    Take take;
+    if (refused) {
+      take.log->failAtAppend = 1;
+    } else {
+      take.log->failAfterAppend = 0;
+    }
+    std::vector<std::string> reports;
+    take.recorder.setOnUnexpectedStop(
+        [&](const platform::ScreenCaptureError& error) { reports.push_back(error.what()); });
+    take.start();
+    const double base = platform::hostTimeSeconds() - 1;
+    for (int i = 0; i < 4; ++i) take.capture->sendComplete(base + 0.1 * i);
+    take.capture->send(FrameStatus::idle, base + 1);
+    try {
+      take.recorder.stop();
+      FAIL() << "the stop reported success";
+    } catch (const MediaError& error) {
+      EXPECT_STREQ(error.what(), "No space left on device");
+    }
+    EXPECT_EQ(take.ticks(), (std::vector<std::int64_t>{0}));
+    EXPECT_TRUE(take.log->repeatedTicks.empty());
+    EXPECT_EQ(reports, std::vector<std::string>{"No space left on device"});
   }
-  EXPECT_EQ(take.ticks(), (std::vector<std::int64_t>{0}));
 }
 
 TEST(ScreenRecorder, AStillScreenLastsUntilTheStopAndAPausedStopEndsAtThePause) {

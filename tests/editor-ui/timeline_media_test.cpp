@@ -112,7 +112,7 @@ TEST_F(TimelineMediaTest, StillsOfAVideoAndOfAFolderWithoutOne) {
   recording.screen = {320, 180, 10, 40};  // 4 s
   const RecordingBundle bundle =
       fixtures::writeFixtureRecording(dir.path() / "a.brimlet", recording);
-  const TimelineMedia::Thumbnails stills = TimelineMedia::makeThumbnails(bundle.url, 4);
+  const TimelineMedia::Thumbnails stills = TimelineMedia::makeThumbnails(bundle.folder, 4);
   ASSERT_EQ(stills.size(), 20U);
   for (std::size_t i = 0; i < stills.size(); ++i) {
     ASSERT_TRUE(stills[i].has_value()) << i;
@@ -145,7 +145,7 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
     order.push_back(media.peaks().size() == 1 ? "first peaks" : "second peaks");
   });
   QObject::connect(&media, &TimelineMedia::thumbnailsChanged, [&] { order.push_back("stills"); });
-  media.load(bundle.url, 2);
+  media.load(bundle.folder, 2);
   ASSERT_TRUE(waitFor([&] { return !media.isLoading(); }));
   EXPECT_EQ(order, (std::vector<std::string>{"first peaks", "second peaks", "stills"}));
   ASSERT_EQ(media.peaks().count(AudioTrack::Kind::microphone), 1U);
@@ -153,7 +153,7 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   EXPECT_EQ(media.thumbnails().size(), 20U);
 
   // A later load supersedes a running one; a duration of 0 reads nothing and keeps what is there.
-  media.load(bundle.url, 2);
+  media.load(bundle.folder, 2);
   media.load(dir.path() / "none", 0);
   EXPECT_FALSE(media.isLoading());
   TimelineMedia::workPool().waitForDone();
@@ -175,7 +175,7 @@ TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
   global.start([&release] { release.acquire(); });
 
   TimelineMedia media;
-  media.load(bundle.url, 2);
+  media.load(bundle.folder, 2);
   const bool loaded = waitFor([&] { return !media.isLoading(); });
   release.release();
   global.waitForDone();

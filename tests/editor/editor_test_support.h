@@ -81,7 +81,7 @@ class EditorModelTest : public ::testing::Test {
     PreviewModelServices services;
     services.factory = factory;
     services.defaults = &defaults;
-    model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+    model = std::make_unique<PreviewModel>(recording.bundle.folder, std::move(services));
     model->setUndoStack(&undoStack);
     return *model;
   }

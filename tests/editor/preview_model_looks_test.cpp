@@ -48,7 +48,7 @@ TEST_F(LooksTest, AChosenImageIsCopiedAndBecomesTheBackground) {
     startFolders.push_back(folder);
     return chosen;
   };
-  model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+  model = std::make_unique<PreviewModel>(recording.bundle.folder, std::move(services));
   model->load();
   waitUntil([&] { return !model->isLoading(); });
 
@@ -61,11 +61,11 @@ TEST_F(LooksTest, AChosenImageIsCopiedAndBecomesTheBackground) {
                   .match(QString::fromStdString(image->file))
                   .hasMatch())
       << image->file;
-  EXPECT_EQ(testing::readFile(recording.bundle.url / image->file), "not really a picture");
+  EXPECT_EQ(testing::readFile(recording.bundle.folder / image->file), "not really a picture");
   EXPECT_EQ(frame->padding, FrameStyle().padding);
   EXPECT_EQ(frame->cornerRadius, FrameStyle().cornerRadius);
   EXPECT_EQ(frame->shadow, FrameStyle().shadow);
-  EXPECT_EQ(model->backgroundImageURL(), recording.bundle.url / image->file);
+  EXPECT_EQ(model->backgroundImageFile(), recording.bundle.folder / image->file);
 
   // A file that cannot be copied is reported; its folder is remembered all the same.
   chosen = recording.dir.path() / "Elsewhere" / "gone.png";
@@ -86,7 +86,7 @@ TEST_F(LooksTest, AnImageNameOutsideTheRecordingIsNotShown) {
   frame.fill = FrameStyle::Fill::image("../../etc/passwd");
   edit.frame = frame;
   recording.writeEdit(edit);
-  EXPECT_EQ(loaded().backgroundImageURL(), std::nullopt);
+  EXPECT_EQ(loaded().backgroundImageFile(), std::nullopt);
 }
 
 TEST_F(LooksTest, TheOutputLengthCountsCutsAndSpeedUps) {
@@ -172,7 +172,7 @@ TEST_F(LooksTest, APresetWhoseImageIsMissingChangesNothing) {
   services.factory = factory;
   services.defaults = &defaults;
   services.presets = &store;
-  model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+  model = std::make_unique<PreviewModel>(recording.bundle.folder, std::move(services));
   model->setUndoStack(&undoStack);
   model->load();
   waitUntil([&] { return !model->isLoading(); });

@@ -54,7 +54,7 @@ class PreviewModelMediaTest : public ::testing::Test {
         sink, [] { return std::make_unique<media::NullAudioOutput>(); },
         MediaPreviewPlayer::Options{2});
     services.defaults = &defaults_;
-    model_ = std::make_unique<PreviewModel>(bundle_.url, std::move(services));
+    model_ = std::make_unique<PreviewModel>(bundle_.folder, std::move(services));
     model_->setUndoStack(&undoStack_);
     model_->load();
     EXPECT_TRUE(waitUntil([&] { return !model_->isLoading(); }));

@@ -41,7 +41,7 @@ TEST(PreviewModelPlayerTest, LoadsSeeksAndPlaysToTheTrimEnd) {
       MediaPreviewPlayer::Options{2});
   platform::JsonFileDefaults defaults(dir / "defaults.json");
   services.defaults = &defaults;
-  PreviewModel model(bundle.url, std::move(services));
+  PreviewModel model(bundle.folder, std::move(services));
   model.load();
   ASSERT_TRUE(waitUntil([&] { return !model.isLoading(); }));
   ASSERT_FALSE(model.errorMessage()) << *model.errorMessage();

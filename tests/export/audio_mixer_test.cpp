@@ -124,7 +124,7 @@ TEST(ApplyEnvelopeTest, SetsAtZeroThenRampsOrHolds) {
 // A recording folder with a click file of its own.
 class AudioMixerFilesTest : public ::testing::Test {
  protected:
-  std::filesystem::path clickFile() { return clicks_.url(); }
+  std::filesystem::path clickFile() { return clicks_.file(); }
   std::function<std::filesystem::path()> clickSound() {
     return [this] { return clickFile(); };
   }
@@ -133,7 +133,7 @@ class AudioMixerFilesTest : public ::testing::Test {
   RecordingBundle bundle_{dir_ / "take.brimlet"};
   ClickSoundCache clicks_{[this] { return dir_.path(); }};
 
-  void SetUp() override { std::filesystem::create_directories(bundle_.url); }
+  void SetUp() override { std::filesystem::create_directories(bundle_.folder); }
 };
 
 TEST_F(AudioMixerFilesTest, LaysClicksOutWithoutOverlapInsideTheRange) {

@@ -49,16 +49,16 @@ TEST(ClickSoundTest, CacheWritesOnceAndAgainWhenTheFileIsGone) {
     ++folderAsked;
     return dir.path();
   });
-  const auto first = cache.url();
+  const auto first = cache.file();
   EXPECT_EQ(first, dir / "brimlet-click.caf");
   // Present: reused as it is.
   writeFile(first, "marker");
-  EXPECT_EQ(cache.url(), first);
+  EXPECT_EQ(cache.file(), first);
   EXPECT_EQ(readFile(first), "marker");
   EXPECT_EQ(folderAsked, 1);
   // Gone: written again.
   std::filesystem::remove(first);
-  EXPECT_EQ(cache.url(), first);
+  EXPECT_EQ(cache.file(), first);
   EXPECT_GT(std::filesystem::file_size(first), 1920u * 4);
   EXPECT_EQ(folderAsked, 2);
 }
@@ -71,7 +71,7 @@ TEST(ClickSoundTest, ConcurrentRequestsWriteOnce) {
     return dir.path();
   });
   std::vector<std::thread> threads;
-  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { cache.url(); });
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&] { cache.file(); });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(writes, 1);
 }
@@ -80,9 +80,9 @@ TEST(ClickSoundTest, AFailedWriteKeepsTheCacheEmpty) {
   TempDir dir;
   bool broken = true;
   ClickSoundCache cache([&] { return broken ? dir / "missing" / "folder" : dir.path(); });
-  EXPECT_THROW(cache.url(), std::system_error);
+  EXPECT_THROW(cache.file(), std::system_error);
   broken = false;
-  EXPECT_EQ(cache.url(), dir / "brimlet-click.caf");
+  EXPECT_EQ(cache.file(), dir / "brimlet-click.caf");
 }
 
 }  // namespace

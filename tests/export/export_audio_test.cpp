@@ -50,7 +50,7 @@ std::vector<float> readAll(media::CompositionReader& reader) {
 class ExportAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(bundle_.url);
+    std::filesystem::create_directories(bundle_.folder);
     source_.meta.duration = 20;
     source_.trimRange = {0, 20};
   }
@@ -60,7 +60,7 @@ class ExportAudioTest : public ::testing::Test {
     source_.meta.audio = std::vector<AudioTrack>{{AudioTrack::Kind::system, 1}};
   }
   std::unique_ptr<ExportAudio> make() {
-    return ExportAudio::make(source_, bundle_, [this] { return clicks_.url(); });
+    return ExportAudio::make(source_, bundle_, [this] { return clicks_.file(); });
   }
 
   TempDir dir_;
@@ -146,7 +146,7 @@ TEST_F(ExportAudioTest, ClicksPlayAtTheirVolumeAtEveryClick) {
   // The click track ends with the last click.
   ASSERT_EQ(static_cast<std::int64_t>(sound.size() / 2), at(1.5) + 1920);
 
-  const auto click = media::AudioFileReader::open(clicks_.url());
+  const auto click = media::AudioFileReader::open(clicks_.file());
   std::vector<float> samples;
   click->read(1920, samples);
   for (const double time : {0.5, 1.5}) {

@@ -91,7 +91,7 @@ TEST(HostileFolder, APipeOrADeviceInPlaceOfAnyFileEndsTheExport) {
     for (const bool pipe : {true, false}) {
       SCOPED_TRACE(std::string(c.file) + (pipe ? " as a named pipe" : " as /dev/zero"));
       const fs::path folder = dir / ("copy" + std::to_string(n++) + ".brimlet");
-      fs::copy(take.url, folder, fs::copy_options::recursive);
+      fs::copy(take.folder, folder, fs::copy_options::recursive);
       const fs::path file = folder / c.file;
       fs::remove(file);
       if (pipe) {

@@ -68,7 +68,7 @@ class RecordingExportTest : public ::testing::Test {
 
   void expectNoOutcome() {
     EXPECT_FALSE(run_->progress());
-    EXPECT_FALSE(run_->outputURL());
+    EXPECT_FALSE(run_->outputFile());
     EXPECT_FALSE(run_->errorMessage());
   }
 
@@ -118,7 +118,7 @@ TEST_F(RecordingExportTest, RunsReportsProgressAndShowsTheFileAfterwards) {
   QObject::connect(run_.get(), &RecordingExport::progressChanged, [&] { ++progressSignals; });
   run_->exportRecording(folder_);
   ASSERT_EQ(exporter_->outputs.size(), 1u);
-  EXPECT_EQ(exporter_->bundles[0].url, folder_);
+  EXPECT_EQ(exporter_->bundles[0].folder, folder_);
   EXPECT_FALSE(exporter_->edits[0]);  // no edit.json
   EXPECT_EQ(run_->progress(), 0.0);
 
@@ -135,7 +135,7 @@ TEST_F(RecordingExportTest, RunsReportsProgressAndShowsTheFileAfterwards) {
   exporter_->finishFromThread(std::nullopt);
   processEvents();
   EXPECT_FALSE(run_->progress());
-  EXPECT_EQ(run_->outputURL(), choice_);
+  EXPECT_EQ(run_->outputFile(), choice_);
   EXPECT_FALSE(run_->errorMessage());
   EXPECT_EQ(revealed_, std::vector{*choice_});
   EXPECT_TRUE(opened_.empty());
@@ -157,7 +157,7 @@ TEST_F(RecordingExportTest, ALateReportOfAnEarlierRunNeverMovesALaterOne) {
   afterExport_ = AppSettings::AfterExport::open;
   run_->exportRecording(folder_);
   EXPECT_EQ(run_->progress(), 0.0);
-  EXPECT_FALSE(run_->outputURL());  // cleared at the start of the run
+  EXPECT_FALSE(run_->outputFile());  // cleared at the start of the run
   std::thread([&] { firstProgress(0.75); }).join();
   processEvents();
   EXPECT_EQ(run_->progress(), 0.0);
@@ -204,13 +204,13 @@ TEST(RecordingExportRunTest, TheBackgroundExporterWritesTheFileAndReportsOnTheMa
     EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
     if (run.progress()) fractions.push_back(*run.progress());
   });
-  run.exportRecording(bundle.url);
+  run.exportRecording(bundle.folder);
   QElapsedTimer timer;
   timer.start();
   while (run.progress() && timer.elapsed() < 120000) QCoreApplication::processEvents();
   EXPECT_FALSE(run.progress());
   EXPECT_FALSE(run.errorMessage()) << run.errorMessage()->toStdString();
-  EXPECT_EQ(run.outputURL(), output);
+  EXPECT_EQ(run.outputFile(), output);
   EXPECT_TRUE(std::filesystem::is_regular_file(output));
   ASSERT_FALSE(fractions.empty());
   EXPECT_EQ(fractions.front(), 0.0);
@@ -237,7 +237,7 @@ TEST(RecordingExportRunTest, FinishesWhenTheGlobalPoolHasOneThread) {
   services.chooseOutputFile = [&](const SaveDialogRequest&) { return output; };
   services.afterExport = [] { return AppSettings::AfterExport::nothing; };
   RecordingExport run(std::move(services));
-  run.exportRecording(bundle.url);
+  run.exportRecording(bundle.folder);
   QElapsedTimer timer;
   timer.start();
   while (run.progress() && timer.elapsed() < 60000) QCoreApplication::processEvents();
@@ -251,7 +251,7 @@ TEST_F(RecordingExportTest, AFailedExportKeepsItsMessageUntilTheNextRun) {
   exporter_->finishFromThread("Export failed: status 3");
   processEvents();
   EXPECT_FALSE(run_->progress());
-  EXPECT_FALSE(run_->outputURL());
+  EXPECT_FALSE(run_->outputFile());
   EXPECT_EQ(run_->errorMessage(), QString("Export failed: status 3"));
   EXPECT_TRUE(revealed_.empty());
 
@@ -266,7 +266,7 @@ TEST_F(RecordingExportTest, BrokenEditGivesItsMessageAndNoDialog) {
   run_->exportRecording(folder_);
   EXPECT_TRUE(requests_.empty());
   EXPECT_FALSE(run_->progress());
-  EXPECT_FALSE(run_->outputURL());
+  EXPECT_FALSE(run_->outputFile());
   ASSERT_TRUE(run_->errorMessage());
   EXPECT_TRUE(run_->errorMessage()->startsWith("edit.json cannot be read: "));
 

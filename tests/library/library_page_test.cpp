@@ -31,24 +31,24 @@ class LibraryPageTest : public ::testing::Test {
     RecordingController::Services services;
     services.recorders = std::make_shared<testing::FakeTakeRecorders>();
     services.looks = &looks;
-    services.moveToTrash = [](const fs::path& url) { fs::remove_all(url); };
+    services.moveToTrash = [](const fs::path& folder) { fs::remove_all(folder); };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
   }
 
   // A recording folder with a meta.json of `duration` seconds.
   fs::path makeRecording(const fs::path& folder, const std::string& name, double duration) {
-    const fs::path url = folder / (name + ".brimlet");
-    fs::create_directories(url);
+    const fs::path take = folder / (name + ".brimlet");
+    fs::create_directories(take);
     RecordingMeta meta;
     meta.createdAt = Date{} + std::chrono::hours(480'000);
     meta.duration = duration;
-    std::ofstream(url / "meta.json") << encodeRecordingJson(meta);
-    return url;
+    std::ofstream(take / "meta.json") << encodeRecordingJson(meta);
+    return take;
   }
 
   std::unique_ptr<LibraryPage> makePage() {
     auto page = std::make_unique<LibraryPage>(
-        *controller, [this](const fs::path& url) { edited.push_back(url); });
+        *controller, [this](const fs::path& folder) { edited.push_back(folder); });
     page->setTrashConfirmation([this](QWidget*, const RecentRecording& recording) {
       askedToTrash.push_back(recording.name);
       return confirmsTrash;
@@ -182,7 +182,7 @@ TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
 }
 
 TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
-  const fs::path url = makeRecording(recordings, "demo", 5);
+  const fs::path folder = makeRecording(recordings, "demo", 5);
   auto page = makePage();
   page->rescanLibrary();
   const RecentRecording recording = page->shown().front();
@@ -193,19 +193,19 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
 
   page->askToTrash(recording);
   EXPECT_EQ(askedToTrash, std::vector<std::string>{"demo"});
-  EXPECT_TRUE(fs::exists(url));
+  EXPECT_TRUE(fs::exists(folder));
   EXPECT_EQ(page->shown().size(), 1u);
 
   confirmsTrash = true;
   page->askToTrash(recording);
-  EXPECT_FALSE(fs::exists(url));
+  EXPECT_FALSE(fs::exists(folder));
   // The controller rescans off the main thread; the page rescans when shown.
   page->rescanLibrary();
   EXPECT_TRUE(page->shown().empty());
 }
 
 TEST_F(LibraryPageTest, HoverButtonsShowUnderThePointerAndAnswerClicks) {
-  const fs::path url = makeRecording(recordings, "demo", 5);
+  const fs::path take = makeRecording(recordings, "demo", 5);
   for (LibraryLayout layout : {LibraryLayout::list, LibraryLayout::grid}) {
     SCOPED_TRACE(int(layout));
     edited.clear();
@@ -237,10 +237,10 @@ TEST_F(LibraryPageTest, HoverButtonsShowUnderThePointerAndAnswerClicks) {
     EXPECT_EQ(viewport->grab().toImage().copy(trashPixels), plain.copy(trashPixels));
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[0].center());
-    EXPECT_EQ(edited, std::vector<fs::path>{url});
+    EXPECT_EQ(edited, std::vector<fs::path>{take});
     QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[3].center());
     EXPECT_TRUE(testing::waitUntil([&] { return !askedToTrash.empty(); }, 5));
-    EXPECT_TRUE(fs::exists(url));
+    EXPECT_TRUE(fs::exists(take));
   }
 }
 

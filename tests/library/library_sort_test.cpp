@@ -60,7 +60,7 @@ TEST(LibrarySort, ComparesNamesByNumberValueAndIgnoresLetterCase) {
 TEST(LibraryShownRecordings, SearchesTheTrimmedNameCaseInsensitively) {
   RecentRecording demo = recording("Product Demo", base + 5s, 42);
   RecentRecording other = recording("standup", base);
-  other.url = "/rec/demo-folder/standup.brimlet";
+  other.folder = "/rec/demo-folder/standup.brimlet";
   const std::vector<RecentRecording> recents = {demo, other};
   struct Case {
     QString search;

@@ -61,7 +61,7 @@ TEST_F(MainWindowTest, SidebarRowsFollowTheSettingsTheTakeAndTheLibrary) {
   }
   EXPECT_EQ(sidebar->libraryRow()->trailingText(), "");
   std::vector<RecentRecording> twelve(12);
-  for (int i = 0; i < 12; ++i) twelve[size_t(i)].url = "/r/" + std::to_string(i) + ".brimlet";
+  for (int i = 0; i < 12; ++i) twelve[size_t(i)].folder = "/r/" + std::to_string(i) + ".brimlet";
   controller->setRecents(twelve);
   EXPECT_EQ(sidebar->libraryRow()->trailingText(), "12");
 
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, MoreMenuChecksForUpdatesAndQuits) {
 }
 
 TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
-  const fs::path url = makeRecording(recordings, "demo", 5);
+  const fs::path take = makeRecording(recordings, "demo", 5);
   auto window = makeWindow();
   navigation.setPage(MainNavigation::Page::library);
   LibraryPage* library = window->libraryPage();
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
   library->rescanLibrary();
   ASSERT_EQ(library->shown().size(), 1u);
   library->actions().edit(library->shown().front());
-  EXPECT_EQ(opened, std::vector<fs::path>{url});
+  EXPECT_EQ(opened, std::vector<fs::path>{take});
 }
 
 }  // namespace

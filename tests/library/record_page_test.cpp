@@ -306,12 +306,12 @@ TEST_F(RecordPageTest, LastRecordingShowsTheSavedTakeWhileTheLibraryListsIt) {
   auto page = makePage();
   record(displaySource());
   ASSERT_TRUE(run(controller->stop()));
-  ASSERT_TRUE(controller->lastRecordedURL().has_value());
+  ASSERT_TRUE(controller->lastRecordedFolder().has_value());
   // The controller rescans the library after saving.
   ASSERT_TRUE(testing::waitUntil([&] { return !controller->recents().empty(); }, 10));
   const std::optional<RecentRecording> last = RecordPage::lastRecording(*controller);
   ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(last->url.lexically_normal(), controller->lastRecordedURL()->lexically_normal());
+  EXPECT_EQ(last->folder.lexically_normal(), controller->lastRecordedFolder()->lexically_normal());
   EXPECT_FALSE(page->lastRecordingField()->isHidden());
   EXPECT_EQ(page->lastRecordingRow()->recordings(), std::vector<RecentRecording>{*last});
 

@@ -48,8 +48,8 @@ class WindowTest : public ControllerTest {
           previewSources.push_back(configuration.source.title);
           return std::make_shared<CountingEngine>();
         });
-    services.moveToTrash = [](const std::filesystem::path& url) {
-      std::filesystem::remove_all(url);
+    services.moveToTrash = [](const std::filesystem::path& folder) {
+      std::filesystem::remove_all(folder);
     };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
   }
@@ -57,13 +57,13 @@ class WindowTest : public ControllerTest {
   // A recording folder with a meta.json of `duration` seconds.
   std::filesystem::path makeRecording(const std::filesystem::path& folder, const std::string& name,
                                       double duration) {
-    const std::filesystem::path url = folder / (name + ".brimlet");
-    std::filesystem::create_directories(url);
+    const std::filesystem::path take = folder / (name + ".brimlet");
+    std::filesystem::create_directories(take);
     RecordingMeta meta;
     meta.createdAt = Date{} + std::chrono::hours(480'000);
     meta.duration = duration;
-    std::ofstream(url / "meta.json") << encodeRecordingJson(meta);
-    return url;
+    std::ofstream(take / "meta.json") << encodeRecordingJson(meta);
+    return take;
   }
 
   // The device choices, logged as "audio on", "mic usb", "camera none".

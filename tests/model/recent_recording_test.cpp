@@ -91,12 +91,12 @@ TEST_F(RecentRecordingScan, OneRecordingReachedTwiceIsListedOnceAsFirstFound) {
   for (const fs::path& spelling : spellings) {
     const auto entries = RecentRecording::scan({a}, {spelling});
     ASSERT_EQ(entries.size(), 1u) << spelling;
-    EXPECT_EQ(entries[0].url, take);
+    EXPECT_EQ(entries[0].folder, take);
   }
   const auto opened =
       RecentRecording::scan({}, {fs::path(take.string() + "/"), a / "." / "take.brimlet"});
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].url, fs::path(take.string() + "/"));
+  EXPECT_EQ(opened[0].folder, fs::path(take.string() + "/"));
   EXPECT_EQ(opened[0].name, "take");
   const auto folders = RecentRecording::scan({a, fs::path(a.string() + "/"), b / ".." / "A"}, {});
   EXPECT_EQ(folders.size(), 1u);

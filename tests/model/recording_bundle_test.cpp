@@ -51,12 +51,12 @@ TEST(RecordingBundleCreate, TakesTheFirstFreeName) {
     const std::set<std::string> before = entries(dir.path());
 
     const RecordingBundle bundle = RecordingBundle::create(dir.path(), c.name);
-    EXPECT_EQ(bundle.url, dir / c.expected) << c.name;
+    EXPECT_EQ(bundle.folder, dir / c.expected) << c.name;
     EXPECT_TRUE(fs::is_directory(bundle.cursorsFolder())) << c.name;
     std::set<std::string> after = entries(dir.path());
     after.erase(c.expected);
     EXPECT_EQ(after, before) << c.name;
-    EXPECT_EQ(entries(bundle.url), std::set<std::string>{"cursors"});
+    EXPECT_EQ(entries(bundle.folder), std::set<std::string>{"cursors"});
   }
 }
 
@@ -65,7 +65,7 @@ TEST(RecordingBundleCreate, EmptyNameUsesTheBuiltInTemplate) {
   const std::regex builtIn(R"(Brimlet \d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2}\.brimlet)");
   for (const char* name : {"", "...", "  \n "}) {
     const RecordingBundle bundle = RecordingBundle::create(dir.path(), name);
-    const std::string folder = bundle.url.filename();
+    const std::string folder = bundle.folder.filename();
     // A second take in the same second gets " 2" and so on after the name.
     const std::string plain =
         std::regex_replace(folder, std::regex(R"( \d+\.brimlet$)"), ".brimlet");
@@ -76,7 +76,7 @@ TEST(RecordingBundleCreate, EmptyNameUsesTheBuiltInTemplate) {
 TEST(RecordingBundleCreate, MakesMissingParentFolders) {
   TempDir dir;
   const RecordingBundle bundle = RecordingBundle::create(dir / "a" / "b", "Take");
-  EXPECT_EQ(bundle.url, dir / "a" / "b" / "Take.brimlet");
+  EXPECT_EQ(bundle.folder, dir / "a" / "b" / "Take.brimlet");
   EXPECT_TRUE(fs::is_directory(bundle.cursorsFolder()));
 }
 
@@ -89,7 +89,7 @@ TEST(RecordingBundleCreate, TakesStartedTogetherNeverShareAFolder) {
   for (int i = 0; i < threads; ++i) {
     workers.emplace_back([&, i] {
       for (int take = 0; take < takesPerThread; ++take) {
-        made[i].push_back(RecordingBundle::create(dir.path(), "Race").url);
+        made[i].push_back(RecordingBundle::create(dir.path(), "Race").folder);
       }
     });
   }
@@ -145,7 +145,7 @@ TEST_F(RecordingBundleWrite, EventsGoldenBytes) {
       {.t = -0.5, .kind = InputEvent::Kind::move, .x = 3, .y = 4},
       {.t = 0, .kind = InputEvent::Kind::mouseDown, .x = 3, .y = 4, .button = 0, .clickCount = 1}};
   bundle.writeEvents(log);
-  EXPECT_EQ(readFile(bundle.url / "events.json"),
+  EXPECT_EQ(readFile(bundle.folder / "events.json"),
             R"({"events":[{"kind":"move","t":-0.5,"x":3,"y":4},)"
             R"({"button":0,"clickCount":1,"kind":"mouseDown","t":0,"x":3,"y":4}],"version":1})");
   EXPECT_EQ(decodeRecordingJson<EventLog>(readFile(bundle.eventsFile())), log);
@@ -224,7 +224,7 @@ TEST_F(RecordingBundleWrite, CursorFileNamesStayInsideTheCursorsFolder) {
       EXPECT_EQ(error.code(), std::errc::invalid_argument) << name;
     }
   }
-  EXPECT_EQ(entries(bundle.url), std::set<std::string>{"cursors"});
+  EXPECT_EQ(entries(bundle.folder), std::set<std::string>{"cursors"});
   EXPECT_TRUE(entries(bundle.cursorsFolder()).empty());
 }
 

@@ -40,7 +40,7 @@ TEST(RenderPlanTest, FolderWithoutEditUsesTheDefaults) {
   // Every mouse-down ripples, the right button's too.
   ASSERT_EQ(plan.clicks.size(), 2u);
   EXPECT_EQ(plan.clicks[1].t, 3.0);
-  EXPECT_EQ(plan.bundleURL, recording.bundle.url);
+  EXPECT_EQ(plan.bundleFolder, recording.bundle.folder);
   EXPECT_EQ(plan.compositor->cursors, plan.cursors);
 }
 

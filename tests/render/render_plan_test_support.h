@@ -67,7 +67,7 @@ struct Recording {
   RecordingBundle bundle;
 
   explicit Recording(const std::vector<InputEvent>& events, double duration = 4) {
-    bundle.url = dir.path() / "take.brimlet";
+    bundle.folder = dir.path() / "take.brimlet";
     std::filesystem::create_directories(bundle.cursorsFolder());
     testing::writeFile(bundle.metaFile(), encodeRecordingJson(smallMeta(duration)));
     EventLog log;

@@ -234,7 +234,7 @@ void BackgroundSection::refresh() {
   if (color != nullptr) colorWell_->setColor(qColorFromRGB(color->color));
 
   if (kind == Kind::image) {
-    const std::optional<std::filesystem::path> file = model_.backgroundImageURL();
+    const std::optional<std::filesystem::path> file = model_.backgroundImageFile();
     const QPixmap picture =
         file ? thumbnailOf(*file, thumbnail_->size(), devicePixelRatioF()) : QPixmap();
     thumbnail_->setPixmap(picture);

@@ -141,7 +141,7 @@ void FocusPicker::setZoom(const std::optional<ZoomSegment>& zoom) {
 }
 
 Task<void> FocusPicker::loadStill(QUuid id, double time) {
-  auto work = [make = makeStill_, movie = RecordingBundle{model_.bundleURL()}.screenVideoFile(),
+  auto work = [make = makeStill_, movie = RecordingBundle{model_.bundleFolder()}.screenVideoFile(),
                time, stop = stillStop_.get_token()]() -> std::optional<QImage> {
     try {
       return make ? make(movie, time, stop) : std::nullopt;

@@ -126,7 +126,7 @@ void EditorTimeline::refreshHeight() {
   update();
 }
 
-void EditorTimeline::loadMedia() { media_.load(model_.bundleURL(), model_.duration()); }
+void EditorTimeline::loadMedia() { media_.load(model_.bundleFolder(), model_.duration()); }
 
 void EditorTimeline::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -149,8 +149,8 @@ TEST_F(InspectorTest, SelectingAZoomShowsItsRange) {
 
 TEST_F(InspectorTest, PresetsSummaryNamesTheFirstMatchingLook) {
   EditorInspector& inspector = makeInspector();
-  presets.addPreset("Plain", model->edit(), recording.bundle.url);
-  presets.addPreset("Same again", model->edit(), recording.bundle.url);
+  presets.addPreset("Plain", model->edit(), recording.bundle.folder);
+  presets.addPreset("Same again", model->edit(), recording.bundle.folder);
   EXPECT_EQ(inspector.section("Presets")->summary(), "Plain");
   setEdit([](RecordingEdit& e) { e.format = OutputFormat::square; });
   EXPECT_EQ(inspector.section("Presets")->summary(), "Custom");

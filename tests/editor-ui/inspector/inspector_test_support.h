@@ -100,7 +100,7 @@ class InspectorTest : public ::testing::Test {
       ++imageChoices;
       return chosenImage;
     };
-    model = std::make_unique<PreviewModel>(recording.bundle.url, std::move(services));
+    model = std::make_unique<PreviewModel>(recording.bundle.folder, std::move(services));
     model->setUndoStack(&undoStack);
     return *model;
   }

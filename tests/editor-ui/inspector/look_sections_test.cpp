@@ -144,7 +144,7 @@ TEST_F(InspectorTest, AChosenImageIsCopiedAndShownAsAThumbnail) {
   EXPECT_FALSE(section.thumbnail()->pixmap().isNull());
 
   // A file gone from the folder shows no thumbnail; the button stays.
-  std::filesystem::remove(*model->backgroundImageURL());
+  std::filesystem::remove(*model->backgroundImageFile());
   setEdit([](RecordingEdit& e) { e.frame->padding = 0.1; });
   EXPECT_TRUE(section.thumbnail()->isHidden());
   EXPECT_FALSE(section.chooseImageButton()->isHidden());

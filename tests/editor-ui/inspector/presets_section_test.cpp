@@ -50,7 +50,7 @@ class PresetsSectionTest : public InspectorTest {
   void useImageBackground() {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
-    ASSERT_TRUE(image.save(QString::fromStdString((recording.bundle.url / "bg.png").string())));
+    ASSERT_TRUE(image.save(QString::fromStdString((recording.bundle.folder / "bg.png").string())));
     setEdit([](RecordingEdit& e) {
       e.frame = FrameStyle{};
       e.frame->fill = FrameStyle::Fill::image("bg.png");
@@ -259,13 +259,14 @@ TEST_F(PresetsSectionTest, AnImageNameThatLeavesThePresetsFolderIsRefused) {
   presets.setPresets({hostile});
   ASSERT_EQ(section().rows().size(), 1u);
   const std::size_t filesBefore =
-      std::distance(fs::directory_iterator(recording.bundle.url), fs::directory_iterator());
+      std::distance(fs::directory_iterator(recording.bundle.folder), fs::directory_iterator());
   row(0).apply->click();
   ASSERT_TRUE(model->editError().has_value());
   EXPECT_TRUE(model->editError()->starts_with("The preset could not be applied: "));
   EXPECT_FALSE(model->edit().frame.has_value());
-  EXPECT_EQ(std::distance(fs::directory_iterator(recording.bundle.url), fs::directory_iterator()),
-            static_cast<std::ptrdiff_t>(filesBefore))
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(recording.bundle.folder), fs::directory_iterator()),
+      static_cast<std::ptrdiff_t>(filesBefore))
       << "nothing was copied into the recording";
 }
 

@@ -78,8 +78,8 @@ TEST(RecordingTake, ADisplayTakeWithClicksIsFinishedAndExports) {
       testing::waitUntil([&] { return controller.state().is(RecordingState::Case::idle); }, 30));
   EXPECT_FALSE(controller.errorMessage()) << *controller.errorMessage();
 
-  ASSERT_TRUE(controller.lastRecordedURL());
-  const RecordingBundle bundle{*controller.lastRecordedURL()};
+  ASSERT_TRUE(controller.lastRecordedFolder());
+  const RecordingBundle bundle{*controller.lastRecordedFolder()};
   const auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
   EXPECT_EQ(meta.frameRate, 60);
   EXPECT_EQ(meta.videoWidth % 2, 0);
@@ -115,7 +115,7 @@ TEST(RecordingTake, ADisplayTakeWithClicksIsFinishedAndExports) {
   EXPECT_TRUE(fs::exists(bundle.editFile()));
 
   ASSERT_TRUE(testing::waitUntil([&] { return !controller.recents().empty(); }, 5));
-  EXPECT_EQ(controller.recents().front().url, bundle.url);
+  EXPECT_EQ(controller.recents().front().folder, bundle.folder);
 
   // The whole road on: the finished take exported through an agent link.
   AgentLinkRunner runner(makeAgentExporter(), temp.path());
@@ -123,7 +123,7 @@ TEST(RecordingTake, ADisplayTakeWithClicksIsFinishedAndExports) {
   QObject::connect(&runner, &AgentLinkRunner::becameIdle, &loop, &QEventLoop::quit);
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);
   runner.handle("brimlet://export?bundle=" +
-                QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(bundle.url))));
+                QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(bundle.folder))));
   if (!runner.isIdle()) loop.exec();
   ASSERT_TRUE(runner.isIdle()) << "the export did not end within two minutes";
   const auto result =
