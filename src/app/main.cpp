@@ -25,6 +25,7 @@
 #include "library/folder_picker_dialog.h"
 #include "library/main_window.h"
 #include "model/look_preset_store.h"
+#include "platform/async_task.h"
 #include "platform/audio/audio_server.h"
 #include "platform/autostart.h"
 #include "platform/capture_access.h"
@@ -44,10 +45,8 @@ bool hasLink(const QStringList& arguments) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+// The application from launch to Quit; its exit status.
+int runApplication() {
   QApplication::setApplicationName(QStringLiteral("Brimlet"));
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(brimlet::brimletIcon());
@@ -123,8 +122,20 @@ int main(int argc, char** argv) {
                    [&application](const QStringList& forwarded) {
                      if (!hasLink(forwarded)) application.scenes().openMain();
                    });
-  QObject::connect(&application, &brimlet::BrimletApp::quitting, &app,
+  QObject::connect(&application, &brimlet::BrimletApp::quitting, QApplication::instance(),
                    [] { QApplication::exit(0); });
   application.launch(!hasLink(arguments));
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const int status = runApplication();
+  // Work the closed windows left on the workers (a live preview still
+  // starting or stopping) paints and uses the application: it ends first,
+  // though the exit never waits for it long.
+  brimlet::async_detail::waitingPool().waitForDone(10000);
+  return status;
 }

@@ -1,6 +1,7 @@
 #include "library/recent_item_delegate.h"
 
 #include <QAbstractItemView>
+#include <QFutureWatcher>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,17 +105,25 @@ const QImage* RecentItemDelegate::thumbnail(const RecentRecording& recording) co
   if (const auto found = thumbnails_.find(key); found != thumbnails_.end()) return &found->second;
   if (pending_.contains(key) || failed_.contains(key)) return nullptr;
   pending_.insert(key);
-  RecordingThumbnails::shared()
-      .thumbnail(recording.folder, size.width(), size.height())
-      .then(const_cast<RecentItemDelegate*>(this), [this, key](std::optional<QImage> image) {
-        pending_.erase(key);
-        if (image) {
-          thumbnails_[key] = std::move(*image);
-        } else {
-          failed_.insert(key);
-        }
-        view_->viewport()->update();
-      });
+  // A watcher, not a continuation on this delegate: the picture may be done
+  // after the delegate is gone (its window closed at quit), and a
+  // continuation whose context has gone crashes; the watcher goes with it.
+  using Watcher = QFutureWatcher<std::optional<QImage>>;
+  auto* watcher = new Watcher(const_cast<RecentItemDelegate*>(this));
+  connect(watcher, &QFutureWatcherBase::finished, watcher, [this, key, watcher] {
+    std::optional<QImage> image;
+    if (watcher->future().resultCount() > 0) image = watcher->result();
+    watcher->deleteLater();
+    pending_.erase(key);
+    if (image) {
+      thumbnails_[key] = std::move(*image);
+    } else {
+      failed_.insert(key);
+    }
+    view_->viewport()->update();
+  });
+  watcher->setFuture(
+      RecordingThumbnails::shared().thumbnail(recording.folder, size.width(), size.height()));
   return nullptr;
 }
 

@@ -56,8 +56,11 @@ std::optional<CursorImage> ScreenCast::cursorImage() const {
 }
 
 ScreenCasts& ScreenCasts::shared() {
-  static ScreenCasts casts;
-  return casts;
+  // Never destroyed: workers still starting a capture or a preview while the
+  // process exits use it after static destruction. The portal closes the
+  // sessions of a process that leaves the bus.
+  static ScreenCasts* const casts = new ScreenCasts;
+  return *casts;
 }
 
 std::shared_ptr<ScreenCast> ScreenCasts::open(std::uint32_t sourceTypes, bool restoring) {

@@ -1,0 +1,174 @@
+// The brimlet program as a person runs it on the Wayland test desktop: in
+// its main window the record shortcut asks the portal for the output, again
+// starts the take, the take's floating panel shows, and SIGTERM saves the
+// take. A later launch with an export link exports it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUrl>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "model/recording_bundle.h"
+#include "platform/atomic_file.h"
+#include "wayland_desktop.h"
+
+namespace brimlet {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brimlet::testing;
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// The take folder in `recordings` whose screen video has begun, if any.
+std::optional<fs::path> runningTake(const fs::path& recordings) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(recordings, error)) {
+    const fs::path movie = entry.path() / "recording.mov";
+    if (fs::exists(movie, error) && fs::file_size(movie, error) > 0) return entry.path();
+  }
+  return std::nullopt;
+}
+
+// The compositor's node of the window titled `name`, if it shows one.
+std::optional<nlohmann::json> windowNode(const std::string& name) {
+  const nlohmann::json tree = nlohmann::json::parse(run("swaymsg -t get_tree"), nullptr, false);
+  std::function<std::optional<nlohmann::json>(const nlohmann::json&)> find =
+      [&](const nlohmann::json& node) -> std::optional<nlohmann::json> {
+    if (node.value("name", std::string()) == name && node.contains("app_id")) return node;
+    for (const char* children : {"nodes", "floating_nodes"}) {
+      if (!node.contains(children)) continue;
+      for (const nlohmann::json& child : node[children]) {
+        if (auto found = find(child)) return found;
+      }
+    }
+    return std::nullopt;
+  };
+  if (tree.is_discarded()) return std::nullopt;
+  return find(tree);
+}
+
+// The program with a home of its own on the test desktop.
+class Program {
+ public:
+  Program(const fs::path& home, const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
+    environment.insert("QT_QPA_PLATFORM", "wayland");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(BRIMLET_PROGRAM), arguments);
+  }
+  ~Program() {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(60000)) process.kill();
+    process.waitForFinished(5000);
+  }
+
+  QProcess process;
+};
+
+class WaylandProgramTake : public WaylandDesktopTest {};
+
+TEST_F(WaylandProgramTake, RecordShortcutRecordsTheOutputAndAnExportLinkExportsTheTake) {
+  if (run("command -v wtype").empty()) GTEST_SKIP() << "wtype is missing (scripts/setup)";
+  AnimatedClient animated;
+  ASSERT_TRUE(animated.shown());
+  const fs::path home = config / "home";
+  fs::create_directories(home);
+  const fs::path recordings = home / "Videos" / "Brimlet";
+
+  std::optional<fs::path> take;
+  {
+    Program program(home, {});
+    ASSERT_TRUE(program.process.waitForStarted());
+    // The main window opens in front, on its Record page. Keys reach it once
+    // the virtual keyboard of each press has come and gone: presses are
+    // repeated until the portal has picked and the take has begun.
+    for (int attempt = 0; attempt < 20 && !take; ++attempt) {
+      ASSERT_EQ(program.process.state(), QProcess::Running);
+      run("wtype -s 500 -M ctrl -k r -m ctrl");
+      waitFor([&] { return (take = runningTake(recordings)).has_value(); }, 2);
+    }
+    ASSERT_TRUE(take) << "the record shortcut did not start a take";
+
+    // A tiling compositor floats the panel instead of giving it a tile.
+    std::optional<nlohmann::json> panel;
+    ASSERT_TRUE(waitFor([&] { return (panel = windowNode("Brimlet")).has_value(); }, 10));
+    EXPECT_EQ(panel->value("type", std::string()), "floating_con") << panel->dump();
+    EXPECT_LT(panel->at("rect").at("height").get<int>(), 100) << panel->dump();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    program.process.terminate();
+    ASSERT_TRUE(program.process.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.process.exitCode(), 0);
+  }
+
+  const RecordingBundle bundle{take->string()};
+  const auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
+  EXPECT_EQ(meta.source.kind, RecordingMeta::Source::Kind::display);
+  EXPECT_EQ(meta.videoWidth, kOutputWidth);
+  EXPECT_EQ(meta.videoHeight, kOutputHeight);
+  EXPECT_GT(meta.duration, 2.5);
+  EXPECT_TRUE(fs::exists(bundle.eventsFile()));
+  EXPECT_TRUE(fs::exists(bundle.editFile()));
+
+  const nlohmann::json probe =
+      nlohmann::json::parse(run("ffprobe -v error -of json -count_frames -show_streams '" +
+                                bundle.screenVideoFile().string() + "'"),
+                            nullptr, false);
+  ASSERT_FALSE(probe.is_discarded());
+  const nlohmann::json& stream = probe.at("streams").at(0);
+  EXPECT_EQ(stream.at("width").get<int>(), kOutputWidth);
+  EXPECT_EQ(stream.at("height").get<int>(), kOutputHeight);
+  EXPECT_GT(std::stoi(stream.at("nb_read_frames").get<std::string>()), 60);
+  // The animated window's background fills the output's corner.
+  const fs::path png = config / "frame.png";
+  run("ffmpeg -v error -y -ss 1 -i '" + bundle.screenVideoFile().string() + "' -frames:v 1 '" +
+      png.string() + "'");
+  const QImage frame = QImage(QString::fromStdString(png.string()));
+  ASSERT_EQ(frame.size(), QSize(kOutputWidth, kOutputHeight));
+  const QColor corner = frame.pixelColor(20, kOutputHeight - 20);
+  EXPECT_NEAR(corner.red(), 0x20, 12);
+  EXPECT_NEAR(corner.green(), 0xa0, 12);
+  EXPECT_NEAR(corner.blue(), 0x60, 12);
+
+  const QString link =
+      QStringLiteral("brimlet://export?bundle=") +
+      QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(take->string())));
+  Program exporter(home, {link});
+  ASSERT_TRUE(exporter.process.waitForStarted());
+  const fs::path result = bundle.agentFolder() / "result.json";
+  ASSERT_TRUE(waitFor([&] { return fs::exists(result); }, 120)) << "the export link gave no result";
+  const nlohmann::json answer = nlohmann::json::parse(platform::readFile(result), nullptr, false);
+  ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
+  const std::string exported = answer.at("files").at(0).get<std::string>();
+  EXPECT_EQ(fs::path(exported).parent_path(), bundle.agentFolder());
+  const std::string frames =
+      run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+          "stream=nb_read_frames -of default=nokey=1:noprint_wrappers=1 '" +
+          exported + "'");
+  EXPECT_GT(std::atoi(frames.c_str()), 60) << frames;
+}
+
+}  // namespace
+}  // namespace brimlet
