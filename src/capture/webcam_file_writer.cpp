@@ -48,6 +48,9 @@ void WebcamFileWriter::startWriting(const platform::CameraFrame& first) {
   settings.averageBitRate = bitRate;
   settings.expectsMediaDataInRealTime = true;
   settings.mediaTimeScale = timeScale;
+  // The editor seeks in this file beside recording.mov: a seek decodes from
+  // the keyframe before its target, which stays within a second.
+  settings.maxKeyFrameIntervalDuration = 1;
   media::AssetWriterVideoInput& input = writer->addVideoInput(settings);
   writer->setMovieFragmentInterval(1.0);
   auto converter = std::make_unique<media::CameraFrameConverter>(width, height);

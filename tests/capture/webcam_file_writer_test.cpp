@@ -65,6 +65,25 @@ TEST(WebcamFileWriter, KeepsPicturesAtLeastOneMillisecondApart) {
   EXPECT_EQ(stream["time_base"], "1/90000");
 }
 
+TEST(WebcamFileWriter, KeyframesComeAtLeastOnceASecond) {
+  testing::TempDir dir;
+  WebcamFileWriter writer(dir / "webcam.mov");
+  for (int i = 0; i < 100; ++i) writer.append(picture(i), 10 + i / 30.0);
+  writer.finish();
+  ASSERT_FALSE(writer.error());
+  const nlohmann::json probed =
+      testing::probe(dir / "webcam.mov", {"-show_entries", "packet=pts,flags"});
+  std::int64_t lastKey = -1;
+  std::int64_t farthest = 0;
+  for (const auto& packet : probed["packets"]) {
+    const std::int64_t pts = packet["pts"].get<std::int64_t>();
+    if (packet["flags"].get<std::string>().find('K') != std::string::npos) lastKey = pts;
+    ASSERT_GE(lastKey, 0) << "the first picture is no keyframe";
+    farthest = std::max(farthest, pts - lastKey);
+  }
+  EXPECT_LT(farthest, 90000) << "ticks of 1/90000 s after a keyframe";
+}
+
 TEST(WebcamFileWriter, FileTakesTheFirstSizeAndScalesLaterPictures) {
   for (CameraPixelFormat format : {CameraPixelFormat::nv12, CameraPixelFormat::yuyv}) {
     testing::TempDir dir;

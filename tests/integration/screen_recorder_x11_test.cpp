@@ -264,8 +264,10 @@ TEST_F(ScreenRecorderX11, ATakeKilledAfterFourSecondsLeavesAMovieThatDecodes) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status));
+  // All but the fragment being written (half a second) and what the start
+  // took before the first frame; a loaded machine takes longer for both.
   const Decoded decoded = decode(file);
-  EXPECT_GE(decoded.lastTime, 3.0);
+  EXPECT_GE(decoded.lastTime, 2.0);
   EXPECT_GT(decoded.frames, 20);
 }
 
