@@ -192,6 +192,8 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
        },
        false, false, false, false, false},
   };
+  const engine::Image source = patternedSource();
+  const engine::Image webcam = engine::solid(QSize(160, 120), engine::Color{1, 0, 1});
   for (const Case& c : cases) {
     RecordingEdit edit = base;
     c.change(edit);
@@ -207,6 +209,13 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
     EXPECT_EQ(next.automaticSegments, plan.automaticSegments) << c.name;
     EXPECT_EQ(next.cursors, plan.cursors) << c.name;
     EXPECT_EQ(next.clicks, plan.clicks) << c.name;
+
+    // And the frames are those of a plan made from scratch with the edit.
+    const RenderPlan fresh = RenderPlan::make(recording.bundle, true, edit);
+    for (const double t : {0.5, 1.05, 1.6, 2.5, 3.05}) {
+      EXPECT_TRUE(next.render(source, webcam, t) == fresh.render(source, webcam, t))
+          << c.name << " at " << t;
+    }
   }
 
   // Durations that both limit to 4 keep the keystroke timeline.
