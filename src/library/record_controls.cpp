@@ -27,8 +27,8 @@ namespace {
 
 using Case = RecordingState::Case;
 
-const DeviceMenuSpec microphoneSpec{QStringLiteral("No microphone"), "mic.fill", "mic.slash"};
-const DeviceMenuSpec cameraSpec{QStringLiteral("No camera"), "video.fill", "video.slash"};
+const DeviceMenuKind microphoneSpec{QStringLiteral("No microphone"), "mic.fill", "mic.slash"};
+const DeviceMenuKind cameraSpec{QStringLiteral("No camera"), "video.fill", "video.slash"};
 
 QFont calloutFont(const QFont& base) {
   QFont font = base;
@@ -133,26 +133,26 @@ void ControlPill::paintEvent(QPaintEvent*) {
   }
 }
 
-ControlLabelLook deviceMenuLabel(const DeviceMenuSpec& spec, const DeviceList& devices,
+ControlLabelLook deviceMenuLabel(const DeviceMenuKind& menuKind, const DeviceList& devices,
                                  const std::optional<std::string>& selection) {
   if (const std::string* name = chosenName(devices, selection)) {
-    return {QString::fromStdString(*name), spec.onImage, true};
+    return {QString::fromStdString(*name), menuKind.onImage, true};
   }
-  if (!selection) return {spec.empty, spec.offImage, false};
-  return {spec.empty, spec.onImage, true};
+  if (!selection) return {menuKind.empty, menuKind.offImage, false};
+  return {menuKind.empty, menuKind.onImage, true};
 }
 
-QString deviceMenuEmptyRow(const DeviceMenuSpec& spec) {
-  if (spec.empty.isEmpty()) return spec.empty;
-  return spec.empty.left(1).toUpper() + spec.empty.mid(1);
+QString deviceMenuEmptyRow(const DeviceMenuKind& menuKind) {
+  if (menuKind.empty.isEmpty()) return menuKind.empty;
+  return menuKind.empty.left(1).toUpper() + menuKind.empty.mid(1);
 }
 
-QString deviceMenuHint(const DeviceMenuSpec& spec, const DeviceList& devices,
+QString deviceMenuHint(const DeviceMenuKind& menuKind, const DeviceList& devices,
                        const std::optional<std::string>& selection) {
   if (const std::string* name = chosenName(devices, selection)) {
     return QString::fromStdString(*name);
   }
-  return deviceMenuEmptyRow(spec);
+  return deviceMenuEmptyRow(menuKind);
 }
 
 DeviceControls::DeviceControls(RecordingController& controller, DeviceChoices choices,
@@ -208,7 +208,7 @@ void DeviceControls::refresh() {
 }
 
 void DeviceControls::fillMenu(
-    QMenu* menu, const DeviceMenuSpec& spec, const DeviceList& devices,
+    QMenu* menu, const DeviceMenuKind& menuKind, const DeviceList& devices,
     const std::optional<std::string>& selection,
     const std::function<void(const std::optional<std::string>&)>& select) {
   menu->clear();
@@ -222,7 +222,7 @@ void DeviceControls::fillMenu(
       if (select) select(id);
     });
   };
-  addRow(deviceMenuEmptyRow(spec), std::nullopt);
+  addRow(deviceMenuEmptyRow(menuKind), std::nullopt);
   for (const auto& [id, name] : devices) addRow(QString::fromStdString(name), id);
 }
 

@@ -68,7 +68,7 @@ class ControlPill : public QPushButton {
 
 // The menu of one kind of device: its no-device row, then one row per
 // device, the current one checked.
-struct DeviceMenuSpec {
+struct DeviceMenuKind {
   QString empty;         // "No microphone"
   std::string onImage;   // while a device is chosen
   std::string offImage;  // while none is
@@ -79,12 +79,12 @@ using DeviceList = std::vector<std::pair<std::string, std::string>>;  // id, nam
 // The pill's label: the chosen device's name, on; nothing chosen: the empty
 // text, off; a chosen device that is no longer listed: the empty text with
 // the on symbol, on.
-ControlLabelLook deviceMenuLabel(const DeviceMenuSpec& spec, const DeviceList& devices,
+ControlLabelLook deviceMenuLabel(const DeviceMenuKind& menuKind, const DeviceList& devices,
                                  const std::optional<std::string>& selection);
 // The empty text with its first letter in upper case.
-QString deviceMenuEmptyRow(const DeviceMenuSpec& spec);
+QString deviceMenuEmptyRow(const DeviceMenuKind& menuKind);
 // The pill's tooltip: the chosen device's name, else the empty row's text.
-QString deviceMenuHint(const DeviceMenuSpec& spec, const DeviceList& devices,
+QString deviceMenuHint(const DeviceMenuKind& menuKind, const DeviceList& devices,
                        const std::optional<std::string>& selection);
 
 // "Sound and Camera": the system-audio pill and the microphone and camera
@@ -105,7 +105,7 @@ class DeviceControls : public QWidget {
 
  private:
   void refresh();
-  void fillMenu(QMenu* menu, const DeviceMenuSpec& spec, const DeviceList& devices,
+  void fillMenu(QMenu* menu, const DeviceMenuKind& menuKind, const DeviceList& devices,
                 const std::optional<std::string>& selection,
                 const std::function<void(const std::optional<std::string>&)>& select);
 

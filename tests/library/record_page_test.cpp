@@ -62,18 +62,18 @@ TEST(PermissionProblem, FirstRuleThatHoldsNamesTheMissingPermission) {
 }
 
 TEST(DeviceMenu, LabelShowsTheChoiceOrTheEmptyTextAndAVanishedDeviceAsOn) {
-  const DeviceMenuSpec spec{"No microphone", "mic.fill", "mic.slash"};
+  const DeviceMenuKind menuKind{"No microphone", "mic.fill", "mic.slash"};
   const DeviceList devices{{"usb", "USB Microphone"}, {"hdmi", "Monitor"}};
-  EXPECT_EQ(deviceMenuLabel(spec, devices, std::nullopt),
+  EXPECT_EQ(deviceMenuLabel(menuKind, devices, std::nullopt),
             (ControlLabelLook{"No microphone", "mic.slash", false}));
-  EXPECT_EQ(deviceMenuLabel(spec, devices, "usb"),
+  EXPECT_EQ(deviceMenuLabel(menuKind, devices, "usb"),
             (ControlLabelLook{"USB Microphone", "mic.fill", true}));
-  EXPECT_EQ(deviceMenuLabel(spec, devices, "gone"),
+  EXPECT_EQ(deviceMenuLabel(menuKind, devices, "gone"),
             (ControlLabelLook{"No microphone", "mic.fill", true}));
-  EXPECT_EQ(deviceMenuEmptyRow(spec), "No microphone");
+  EXPECT_EQ(deviceMenuEmptyRow(menuKind), "No microphone");
   EXPECT_EQ(deviceMenuEmptyRow({"no camera", "", ""}), "No camera");
-  EXPECT_EQ(deviceMenuHint(spec, devices, "hdmi"), "Monitor");
-  EXPECT_EQ(deviceMenuHint(spec, devices, "gone"), "No microphone");
+  EXPECT_EQ(deviceMenuHint(menuKind, devices, "hdmi"), "Monitor");
+  EXPECT_EQ(deviceMenuHint(menuKind, devices, "gone"), "No microphone");
 }
 
 TEST_F(RecordPageTest, WithoutASourceOnlyTheRecordAreaAndTheFolderShow) {
