@@ -258,20 +258,20 @@ int main(int argc, char** argv) {
       brimlet::RenderPlan::make(writeTake(root / "a.brimlet", 0), true);
   const brimlet::RenderPlan blurred =
       brimlet::RenderPlan::make(writeTake(root / "b.brimlet", 1), true);
-  const QSize screenSize = plan.compositor->layout.screenRect.size().toSize();
+  const QSize screenSize = plan.compositor()->layout().screenRect.size().toSize();
 
   // Every output frame of the take, and the frames where the camera moves or zooms.
   std::vector<double> all, moving;
-  const double fd = 1.0 / static_cast<double>(plan.settings->frameRate);
+  const double fd = 1.0 / static_cast<double>(plan.settings()->frameRate);
   for (int pass = 0; pass < passes; ++pass) {
     for (double t = 0; t < kDuration; t += fd) {
       all.push_back(t);
-      const auto a = blurred.path->sample(t - fd), b = blurred.path->sample(t);
+      const auto a = blurred.path()->sample(t - fd), b = blurred.path()->sample(t);
       if (t > 0 && (a.center != b.center || a.scale != b.scale)) moving.push_back(t);
     }
   }
   int zoomed = 0;
-  for (double t : all) zoomed += plan.path->sample(t).scale > 1.01 ? 1 : 0;
+  for (double t : all) zoomed += plan.path()->sample(t).scale > 1.01 ? 1 : 0;
 
   std::printf(
       "Composed 1920x1080 frames from a %dx%d screen; reference: libswscale Lanczos to "

@@ -52,11 +52,11 @@ PreviewComposition PreviewComposition::make(const RecordingBundle& bundle,
   PreviewComposition preview;
   preview.instruction.box = std::make_shared<RenderPlanBox>(std::move(built));
   const std::shared_ptr<const RenderPlan> plan = preview.instruction.box->plan();
-  const double duration = plan->meta.duration;
+  const double duration = plan->meta().duration;
   if (!(duration >= 0) || !std::isfinite(duration)) {
     throw std::runtime_error("meta.json gives the recording no length.");
   }
-  const RenderSettings& settings = *plan->settings;
+  const RenderSettings& settings = *plan->settings();
   preview.screenFile = bundle.screenVideoFile();
   preview.webcamFile = bundle.webcamVideoFile();
 
@@ -77,19 +77,19 @@ PreviewComposition PreviewComposition::make(const RecordingBundle& bundle,
   preview.instruction.screenTrackID = screen.trackID();
 
   const std::optional<double> webcamOffset =
-      plan->meta.webcam ? std::optional(plan->meta.webcam->offset) : std::nullopt;
+      plan->meta().webcam ? std::optional(plan->meta().webcam->offset) : std::nullopt;
   preview.instruction.webcamTrackID =
       addWebcamTrack(webcamOffset, preview.webcamFile, preview.video, duration);
 
   std::vector<double> clickTimes;
-  for (const EventTimeline::Click& click : plan->clicks) clickTimes.push_back(click.t);
-  if (plan->meta.audio || !clickTimes.empty()) {
-    preview.mixer = AudioMixer::make(plan->meta.audio.value_or(std::vector<AudioTrack>()),
+  for (const EventTimeline::Click& click : plan->clicks()) clickTimes.push_back(click.t);
+  if (plan->meta().audio || !clickTimes.empty()) {
+    preview.mixer = AudioMixer::make(plan->meta().audio.value_or(std::vector<AudioTrack>()),
                                      clickTimes, bundle, preview.audio, 0, duration);
   }
 
   // Video and sound are cut and rescaled together.
-  const TimeMap map(plan->edit.speedSpans, duration);
+  const TimeMap map(plan->edit().speedSpans, duration);
   applyToComposition(map, preview.video, 0, duration);
   applyToComposition(map, preview.audio, 0, duration);
 
@@ -102,7 +102,7 @@ PreviewComposition PreviewComposition::make(const RecordingBundle& bundle,
     instruction.requiredSourceTrackIDs.push_back(*instruction.webcamTrackID);
   }
   preview.videoComposition = PreviewVideoComposition::forSettings(settings);
-  if (preview.mixer) preview.audioMix = preview.mixer->makeAudioMix(plan->edit, duration);
+  if (preview.mixer) preview.audioMix = preview.mixer->makeAudioMix(plan->edit(), duration);
   return preview;
 }
 

@@ -17,8 +17,8 @@ QSize PreviewCompositor::renderSize(QSize output, QSize viewPixels) {
 
 std::shared_ptr<const RenderPlan> PreviewCompositor::planAt(std::shared_ptr<const RenderPlan> plan,
                                                             QSize size) {
-  const QSize output(static_cast<int>(plan->settings->outputWidth),
-                     static_cast<int>(plan->settings->outputHeight));
+  const QSize output(static_cast<int>(plan->settings()->outputWidth),
+                     static_cast<int>(plan->settings()->outputHeight));
   if (size.isEmpty() || size == output) return plan;
   {
     std::lock_guard lock(mutex_);
@@ -37,8 +37,8 @@ engine::Image PreviewCompositor::compose(const PreviewInstruction& instruction,
                                          const engine::Image& screen, const engine::Image& webcam,
                                          double compositionTime, QSize viewPixels) {
   std::shared_ptr<const RenderPlan> plan = instruction.box->plan();
-  const QSize output(static_cast<int>(plan->settings->outputWidth),
-                     static_cast<int>(plan->settings->outputHeight));
+  const QSize output(static_cast<int>(plan->settings()->outputWidth),
+                     static_cast<int>(plan->settings()->outputHeight));
   plan = planAt(std::move(plan), renderSize(output, viewPixels));
   const double sourceTime = instruction.timeMap.sourceTime(compositionTime);
   return plan->render(screen, webcam, sourceTime);

@@ -123,35 +123,35 @@ void PreviewModel::finishLoad(std::uint64_t generation, std::optional<PreviewBui
     audioKinds_ = std::move(kinds);
     emit audioKindsChanged();
   }
-  if (hasWebcam_ != plan->meta.webcam.has_value()) {
-    hasWebcam_ = plan->meta.webcam.has_value();
+  if (hasWebcam_ != plan->meta().webcam.has_value()) {
+    hasWebcam_ = plan->meta().webcam.has_value();
     emit hasWebcamChanged();
   }
-  if (hasKeys_ != plan->hasKeyPresses) {
-    hasKeys_ = plan->hasKeyPresses;
+  if (hasKeys_ != plan->hasKeyPresses()) {
+    hasKeys_ = plan->hasKeyPresses();
     emit hasKeysChanged();
   }
-  std::vector<double> keyTimes = KeystrokeTimeline(plan->timeline->events, 1, 0).stepTimes();
+  std::vector<double> keyTimes = KeystrokeTimeline(plan->timeline()->events, 1, 0).stepTimes();
   if (keyTimes != keyPressTimes_) {
     keyPressTimes_ = std::move(keyTimes);
     emit keyPressTimesChanged();
   }
-  automaticZooms_ = *plan->automaticSegments;
-  if (duration_ != plan->meta.duration) {
-    duration_ = plan->meta.duration;
+  automaticZooms_ = *plan->automaticSegments();
+  if (duration_ != plan->meta().duration) {
+    duration_ = plan->meta().duration;
     emit durationChanged();
   }
-  if (sourceSize_ != plan->timeline->sourceSize) {
-    sourceSize_ = plan->timeline->sourceSize;
+  if (sourceSize_ != plan->timeline()->sourceSize) {
+    sourceSize_ = plan->timeline()->sourceSize;
     emit sourceSizeChanged();
   }
   // Shown tidy; the file keeps what it said until the next commit.
   const RecordingEdit tidy = normalizedEditFromDisk(edit, duration_);
   setEdit(tidy);
-  if (!(tidy == plan->edit)) scheduleRender();
+  if (!(tidy == plan->edit())) scheduleRender();
 
-  playerMap_ = TimeMap(plan->edit.speedSpans, duration_);
-  itemSpeedSpans_ = plan->edit.speedSpans;
+  playerMap_ = TimeMap(plan->edit().speedSpans, duration_);
+  itemSpeedSpans_ = plan->edit().speedSpans;
   std::shared_ptr<PreviewItem> item = build->item;
   player_ = services_.factory->makePlayer(item);
   emit playerChanged();

@@ -242,7 +242,7 @@ void PreviewModel::runRenderLoop() {
             box->replace(plan);
             // A plan for a box replaced meanwhile is built again for the new one.
             if (box == self->box_) {
-              self->applyRenderSettings(*plan->settings);
+              self->applyRenderSettings(*plan->settings());
             } else {
               self->needsRender_ = true;
             }

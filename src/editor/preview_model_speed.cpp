@@ -96,7 +96,7 @@ void PreviewModel::changeSpeedSpansLive(
 
 int PreviewModel::speedUpTyping() {
   std::vector<InputEvent> events;
-  if (box_) events = box_->plan()->timeline->events;
+  if (box_) events = box_->plan()->timeline()->events;
   std::vector<SpeedSpan> spans = edit_.speedSpans.value_or(std::vector<SpeedSpan>{});
   const std::vector<SpeedSpan> found =
       detectTypingSpans(events, spans, duration_, kTypingGap, kTypingMinimum);

@@ -85,7 +85,7 @@ void PreviewModel::addZoom() {
   if (!box_) return;
   std::vector<ZoomSegment> zooms = zoomsInEffect();
   const std::shared_ptr<const RenderPlan> plan = box_->plan();
-  const QPointF cursor = plan->timeline->cursorPoint(currentTime_);
+  const QPointF cursor = plan->timeline()->cursorPoint(currentTime_);
   const std::optional<NewBlockRange> range = newBlockRange(zooms, currentTime_, duration_);
   if (!range) return;
   ZoomSegment zoom;

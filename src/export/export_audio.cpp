@@ -12,11 +12,11 @@ namespace brimlet {
 
 ExportAudioSource ExportAudioSource::fromPlan(const RenderPlan& plan) {
   ExportAudioSource source;
-  source.meta = plan.meta;
-  source.edit = plan.edit;
-  for (const EventTimeline::Click& click : plan.clicks) source.clickTimes.push_back(click.t);
+  source.meta = plan.meta();
+  source.edit = plan.edit();
+  for (const EventTimeline::Click& click : plan.clicks()) source.clickTimes.push_back(click.t);
   source.trimRange = plan.trimRange();
-  source.alwaysHasAudioTrack = plan.settings && plan.settings->alwaysHasAudioTrack;
+  source.alwaysHasAudioTrack = plan.settings() && plan.settings()->alwaysHasAudioTrack;
   return source;
 }
 

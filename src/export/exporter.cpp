@@ -42,7 +42,7 @@ void Exporter::exportFile(const RecordingBundle& bundle, const std::filesystem::
   try {
     const std::shared_ptr<const RenderPlan> plan = makePlan(bundle, edit);
     OutputFrames frames(plan, bundle);  // cancels reading when it goes, whatever the outcome
-    if (exportFileKind(plan->edit) == ExportFileKind::gif) {
+    if (exportFileKind(plan->edit()) == ExportFileKind::gif) {
       writeGIF(frames, output, progress);
       return;
     }
@@ -63,8 +63,8 @@ std::vector<std::filesystem::path> Exporter::exportFrames(const RecordingBundle&
   std::unique_ptr<VideoFrames> screen = VideoFrames::open(bundle.screenVideoFile(), true, 0);
   if (!screen) throw ExportError::noVideoTrack();
   std::unique_ptr<VideoFrames> webcam;
-  if (plan.meta.webcam && plan.bubble) {
-    webcam = VideoFrames::open(bundle.webcamVideoFile(), false, plan.meta.webcam->offset);
+  if (plan.meta().webcam && plan.bubble()) {
+    webcam = VideoFrames::open(bundle.webcamVideoFile(), false, plan.meta().webcam->offset);
   }
   struct CancelOnExit {
     VideoFrames* screen;
@@ -77,7 +77,7 @@ std::vector<std::filesystem::path> Exporter::exportFrames(const RecordingBundle&
 
   std::filesystem::create_directories(folder);
   std::vector<std::filesystem::path> written;
-  for (double t : stillFrameTimes(times, plan.meta.duration)) {
+  for (double t : stillFrameTimes(times, plan.meta().duration)) {
     const std::optional<QImage> picture = screen->frame(t);
     if (!picture) continue;
     std::optional<QImage> webcamPicture;

@@ -12,15 +12,15 @@ namespace brimlet {
 Exporter::OutputFrames::OutputFrames(std::shared_ptr<const RenderPlan> plan,
                                      const RecordingBundle& bundle)
     : plan_(std::move(plan)),
-      settings_(*plan_->settings),
-      map_(plan_->edit.speedSpans, plan_->meta.duration) {
+      settings_(*plan_->settings()),
+      map_(plan_->edit().speedSpans, plan_->meta().duration) {
   const TrimRange kept = plan_->trimRange();
   outputStart_ = map_.outputTime(kept.start);
   count_ = frameCount(map_, kept, frameRate());
   screen_ = VideoFrames::open(bundle.screenVideoFile(), true, 0);
   if (!screen_) throw ExportError::noVideoTrack();
-  if (plan_->meta.webcam && plan_->bubble) {
-    webcam_ = VideoFrames::open(bundle.webcamVideoFile(), false, plan_->meta.webcam->offset);
+  if (plan_->meta().webcam && plan_->bubble()) {
+    webcam_ = VideoFrames::open(bundle.webcamVideoFile(), false, plan_->meta().webcam->offset);
   }
 }
 

@@ -63,42 +63,42 @@ std::optional<engine::Image> imageFill(const std::string& file,
 
 }  // namespace
 
-FrameCompositor::FrameCompositor(const RenderSettings& settings_, const RecordingMeta& meta,
-                                 std::shared_ptr<const CursorImages> cursors_)
-    : layout(settings_,
-             QSizeF(static_cast<double>(meta.videoWidth), static_cast<double>(meta.videoHeight))),
-      settings(settings_),
-      pointPixelScale(meta.pointPixelScale),
-      cursors(cursors_ ? std::move(cursors_) : std::make_shared<const CursorImages>()) {
-  const CursorStyle& style = settings.cursorStyle;
-  drawnCursor = CursorArt::shape(style);
+FrameCompositor::FrameCompositor(const RenderSettings& settings, const RecordingMeta& meta,
+                                 std::shared_ptr<const CursorImages> cursors)
+    : layout_(settings,
+              QSizeF(static_cast<double>(meta.videoWidth), static_cast<double>(meta.videoHeight))),
+      settings_(settings),
+      pointPixelScale_(meta.pointPixelScale),
+      cursors_(cursors ? std::move(cursors) : std::make_shared<const CursorImages>()) {
+  const CursorStyle& style = settings_.cursorStyle;
+  drawnCursor_ = CursorArt::shape(style);
   const RGBColor click = style.clickColor.value_or(CursorStyle::defaultClickColor());
-  if (style.ripple) rippleImage = CursorArt::ring(click);
-  if (style.highlight) highlightImage = CursorArt::disc(click, kHighlightAlpha, 0);
+  if (style.ripple) rippleImage_ = CursorArt::ring(click);
+  if (style.highlight) highlightImage_ = CursorArt::disc(click, kHighlightAlpha, 0);
 
-  const double k = lookScale(settings);
-  cornerRadius = static_cast<float>(settings.cornerRadius * k);
+  const double k = lookScale(settings_);
+  cornerRadius_ = static_cast<float>(settings_.cornerRadius * k);
 
-  backgroundRect = outerPixels(layout.world);
-  background = makeBackground(settings.fill, settings.imageFolder, backgroundRect);
+  backgroundRect_ = outerPixels(layout_.world);
+  background_ = makeBackground(settings_.fill, settings_.imageFolder, backgroundRect_);
 
-  if (settings.shadowOpacity > 0 && !background.isNull()) {
+  if (settings_.shadowOpacity > 0 && !background_.isNull()) {
     // The screen rectangle in the background's raster coordinates.
-    const QRectF& sr = layout.screenRect;
-    const QRectF screen(sr.left() - backgroundRect.left(),
-                        backgroundRect.top() + backgroundRect.height() - sr.top() - sr.height(),
+    const QRectF& sr = layout_.screenRect;
+    const QRectF screen(sr.left() - backgroundRect_.left(),
+                        backgroundRect_.top() + backgroundRect_.height() - sr.top() - sr.height(),
                         sr.width(), sr.height());
     QPainterPath shape;
-    shape.addRoundedRect(screen, cornerRadius, cornerRadius);
-    const double sigma = settings.shadowRadius * k * 0.5;
+    shape.addRoundedRect(screen, cornerRadius_, cornerRadius_);
+    const double sigma = settings_.shadowRadius * k * 0.5;
     // Downwards on the canvas, so along +y in raster coordinates.
-    const double offset = settings.shadowOffset * k;
+    const double offset = settings_.shadowOffset * k;
     const int spread = engine::blurMargin(sigma) + static_cast<int>(std::ceil(std::abs(offset)));
     const QRect area =
-        outerPixels(screen).adjusted(-spread, -spread, spread, spread) & background.rect();
+        outerPixels(screen).adjusted(-spread, -spread, spread, spread) & background_.rect();
     const engine::Image shadow =
-        engine::shadow(shape, {0, 0, 0, settings.shadowOpacity}, sigma, QPointF(0, offset), area);
-    engine::compositeOver(shadow, background, {.at = area.topLeft()});
+        engine::shadow(shape, {0, 0, 0, settings_.shadowOpacity}, sigma, QPointF(0, offset), area);
+    engine::compositeOver(shadow, background_, {.at = area.topLeft()});
   }
 }
 
@@ -129,50 +129,50 @@ engine::Image FrameCompositor::makeBackground(
 }
 
 double FrameCompositor::cursorUnit() const {
-  return pointPixelScale * layout.screenScale * settings.cursorScale;
+  return pointPixelScale_ * layout_.screenScale * settings_.cursorScale;
 }
 
-double FrameCompositor::blurCap() const { return lookScale(settings) * 20; }
+double FrameCompositor::blurCap() const { return lookScale(settings_) * 20; }
 
 std::vector<Sprite> FrameCompositor::rippleSprites(const std::vector<ClickRipple>& ripples) const {
   std::vector<Sprite> sprites;
-  if (!rippleImage) return sprites;
+  if (!rippleImage_) return sprites;
   const double u = cursorUnit();
   for (const ClickRipple& ripple : ripples) {
     const double p = ripple.progress;
     if (!(p >= 0 && p < 1)) continue;
     const double d = u * ((1 - std::pow(1 - p, 3)) * 30 + 8);
-    const QPointF c = sourceToCanvas(layout, ripple.point);
-    sprites.push_back({*rippleImage, QRectF(c.x() - d / 2, c.y() - d / 2, d, d), (1 - p) * 0.9});
+    const QPointF c = sourceToCanvas(layout_, ripple.point);
+    sprites.push_back({*rippleImage_, QRectF(c.x() - d / 2, c.y() - d / 2, d, d), (1 - p) * 0.9});
   }
   return sprites;
 }
 
 std::optional<Sprite> FrameCompositor::pressHighlight(const CameraSample& sample,
                                                       double cursorOpacity) const {
-  if (!highlightImage || sample.press <= 0.01) return std::nullopt;
+  if (!highlightImage_ || sample.press <= 0.01) return std::nullopt;
   const double d = (0.4 * sample.press + 0.6) * cursorUnit() * 30;
-  const QPointF c = sourceToCanvas(layout, sample.cursor);
-  return Sprite{*highlightImage, QRectF(c.x() - d / 2, c.y() - d / 2, d, d),
+  const QPointF c = sourceToCanvas(layout_, sample.cursor);
+  return Sprite{*highlightImage_, QRectF(c.x() - d / 2, c.y() - d / 2, d, d),
                 std::clamp(cursorOpacity * sample.press, 0.0, 1.0)};
 }
 
 std::optional<Sprite> FrameCompositor::drawCursor(std::optional<std::int64_t> cursorId,
                                                   const CameraSample& sample) const {
-  const double f = (settings.cursorPressedScale - 1) * sample.press + 1;
-  const QPointF c = sourceToCanvas(layout, sample.cursor);
+  const double f = (settings_.cursorPressedScale - 1) * sample.press + 1;
+  const QPointF c = sourceToCanvas(layout_, sample.cursor);
   const double u = cursorUnit();
-  if (drawnCursor) {
-    const engine::Image& image = drawnCursor->image;
-    const double s = f * u * drawnCursor->points / 256;
+  if (drawnCursor_) {
+    const engine::Image& image = drawnCursor_->image;
+    const double s = f * u * drawnCursor_->points / 256;
     const double w = image.width(), h = image.height();
-    const QPointF hot = drawnCursor->hotSpot;
+    const QPointF hot = drawnCursor_->hotSpot;
     return Sprite{image, QRectF(c.x() - hot.x() * s, c.y() - (h - hot.y()) * s, w * s, h * s)};
   }
-  if (!cursorId || cursors->empty()) return std::nullopt;
-  auto entry = cursors->find(*cursorId);
+  if (!cursorId || cursors_->empty()) return std::nullopt;
+  auto entry = cursors_->find(*cursorId);
   // Any loaded picture is closer to the truth than none.
-  if (entry == cursors->end()) entry = cursors->begin();
+  if (entry == cursors_->end()) entry = cursors_->begin();
   const CursorImage& cursor = entry->second;
   const double w = cursor.image.width(), h = cursor.image.height();
   const CursorImageInfo& info = cursor.info;
@@ -184,15 +184,15 @@ std::optional<Sprite> FrameCompositor::drawCursor(std::optional<std::int64_t> cu
 }
 
 QTransform FrameCompositor::cameraTransform(const CameraSample& sample) const {
-  return brimlet::cameraTransform(layout, sample);
+  return brimlet::cameraTransform(layout_, sample);
 }
 
 std::optional<DirectionalBlur> FrameCompositor::cursorMotionBlur(
     const CameraSample& previous, const CameraSample& current) const {
   const QPointF d =
-      sourceToCanvas(layout, current.cursor) - sourceToCanvas(layout, previous.cursor);
+      sourceToCanvas(layout_, current.cursor) - sourceToCanvas(layout_, previous.cursor);
   double r = std::min(blurCap(), std::max(1.0, current.scale) * std::hypot(d.x(), d.y()) * 0.5 *
-                                     settings.motionBlur);
+                                     settings_.motionBlur);
   // The camera enlarges the picture afterwards.
   if (current.scale > 1) r /= current.scale;
   if (!(r > 1)) return std::nullopt;
@@ -202,19 +202,19 @@ std::optional<DirectionalBlur> FrameCompositor::cursorMotionBlur(
 CameraBlur FrameCompositor::cameraBlur(const CameraSample& previous,
                                        const CameraSample& current) const {
   CameraBlur blur;
-  blur.zoomCenter = layout.canvas.center();
-  if (!(settings.motionBlur > 0)) return blur;
+  blur.zoomCenter = layout_.canvas.center();
+  if (!(settings_.motionBlur > 0)) return blur;
   const QTransform before = cameraTransform(previous);
   const QTransform now = cameraTransform(current);
-  const QPointF m = layout.canvas.center();
+  const QPointF m = layout_.canvas.center();
   // Where the content now in the middle of the output was shown one frame earlier.
   const QPointF q = before.map(now.inverted().map(m));
   const QPointF d = m - q;
   const double cap = blurCap();
-  const double r = std::min(cap, std::hypot(d.x(), d.y()) * 0.5 * settings.motionBlur);
+  const double r = std::min(cap, std::hypot(d.x(), d.y()) * 0.5 * settings_.motionBlur);
   if (r > 1) blur.motion = DirectionalBlur{r, std::atan2(d.y(), d.x())};
   const double z = std::abs(std::log(std::max(1.0, current.scale) / std::max(1.0, previous.scale)));
-  const double a = std::min(cap, settings.motionBlur * layout.canvas.width() * z * 0.08);
+  const double a = std::min(cap, settings_.motionBlur * layout_.canvas.width() * z * 0.08);
   if (a > 1) blur.zoomAmount = a;
   return blur;
 }

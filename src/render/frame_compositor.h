@@ -112,23 +112,34 @@ class FrameCompositor {
   // Canvas points per screen point of the cursor and its effects.
   double cursorUnit() const;
 
-  FrameLayout layout;
-  RenderSettings settings;
-  double pointPixelScale = 1;
+  const FrameLayout& layout() const { return layout_; }
+  const RenderSettings& settings() const { return settings_; }
+  double pointPixelScale() const { return pointPixelScale_; }
   // The fill over `backgroundRect` (layout.world widened to whole pixels) with the screen's
   // shadow, in raster order.
-  engine::Image background;
-  QRect backgroundRect;
+  const engine::Image& background() const { return background_; }
+  QRect backgroundRect() const { return backgroundRect_; }
   // The screen's corner radius in canvas pixels.
-  double cornerRadius = 0;
-  std::shared_ptr<const CursorImages> cursors;
-  std::optional<CursorArt::Shape> drawnCursor;
-  std::optional<engine::Image> rippleImage;
-  std::optional<engine::Image> highlightImage;
+  double cornerRadius() const { return cornerRadius_; }
+  const std::shared_ptr<const CursorImages>& cursors() const { return cursors_; }
+  const std::optional<CursorArt::Shape>& drawnCursor() const { return drawnCursor_; }
+  const std::optional<engine::Image>& rippleImage() const { return rippleImage_; }
+  const std::optional<engine::Image>& highlightImage() const { return highlightImage_; }
 
  private:
   void drawPicture(engine::Image& target, QPoint origin, const QTransform& camera,
                    const engine::Image& screen, double zoom) const;
+
+  FrameLayout layout_;
+  RenderSettings settings_;
+  double pointPixelScale_ = 1;
+  engine::Image background_;
+  QRect backgroundRect_;
+  double cornerRadius_ = 0;
+  std::shared_ptr<const CursorImages> cursors_;
+  std::optional<CursorArt::Shape> drawnCursor_;
+  std::optional<engine::Image> rippleImage_;
+  std::optional<engine::Image> highlightImage_;
 };
 
 }  // namespace brimlet

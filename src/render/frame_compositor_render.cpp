@@ -84,23 +84,23 @@ void drawSprite(engine::Image& target, const QRectF& rect, const Sprite& sprite,
 
 void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QTransform& camera,
                                   const engine::Image& screen, double zoom) const {
-  const QRectF& canvas = layout.canvas;
-  const QRectF screenRect = toRaster(camera, layout.screenRect, canvas).translated(-origin);
+  const QRectF& canvas = layout_.canvas;
+  const QRectF screenRect = toRaster(camera, layout_.screenRect, canvas).translated(-origin);
   const engine::AxisMap backgroundMap = fillMap(
-      toRaster(camera, QRectF(backgroundRect), canvas).translated(-origin), background.size());
+      toRaster(camera, QRectF(backgroundRect_), canvas).translated(-origin), background_.size());
   const QRect all = target.rect();
   const auto drawBackground = [&](engine::Image& into, QPoint at, QRect area) {
     engine::AxisMap map = backgroundMap;
     map.offsetX -= at.x();
     map.offsetY -= at.y();
-    drawScaled(background, into, map, area, engine::Filter::linear, engine::Edge::transparent);
+    drawScaled(background_, into, map, area, engine::Filter::linear, engine::Edge::transparent);
   };
   if (screen.isNull()) {
     drawBackground(target, {}, all);
     return;
   }
 
-  const double radius = cornerRadius * zoom;
+  const double radius = cornerRadius_ * zoom;
   const int corner = static_cast<int>(std::ceil(radius)) + 1;
   const QRect outer = screenRect.toAlignedRect() & all;
   QRect inner = innerPixels(screenRect);
@@ -142,9 +142,9 @@ void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QT
 
   // The screen: one resampling pass to its size on the output, with the Lanczos filter only
   // where it shrinks.
-  const double factor = layout.screenRect.width() / screen.width() * zoom;
-  const auto filter = settings.highQualityScaling && factor < 0.98 ? engine::Filter::lanczos3
-                                                                   : engine::Filter::linear;
+  const double factor = layout_.screenRect.width() / screen.width() * zoom;
+  const auto filter = settings_.highQualityScaling && factor < 0.98 ? engine::Filter::lanczos3
+                                                                    : engine::Filter::linear;
   drawScaled(screen, target, fillMap(screenRect, screen.size()), outer, filter,
              engine::Edge::clamp);
 
@@ -162,7 +162,7 @@ engine::Image FrameCompositor::render(const engine::Image& screen,
                                       const std::vector<ClickRipple>& ripples,
                                       const std::optional<CameraSample>& previous,
                                       const CameraSample& current, double cursorOpacity) const {
-  const QRectF& canvas = layout.canvas;
+  const QRectF& canvas = layout_.canvas;
   const QTransform camera = cameraTransform(current);
   const double zoom = camera.m11();
   const CameraBlur blur = previous ? cameraBlur(*previous, current) : CameraBlur{};
@@ -173,7 +173,7 @@ engine::Image FrameCompositor::render(const engine::Image& screen,
   QRect drawn = output;
   if (blur.any()) {
     const int pad = static_cast<int>(std::ceil(blurCap())) + 2;
-    const QRect world = innerPixels(toRaster(camera, QRectF(backgroundRect), canvas));
+    const QRect world = innerPixels(toRaster(camera, QRectF(backgroundRect_), canvas));
     drawn = (output.adjusted(-pad, -pad, pad, pad) & world) | output;
   }
   const QPoint origin = drawn.topLeft();
@@ -183,7 +183,7 @@ engine::Image FrameCompositor::render(const engine::Image& screen,
   const auto place = [&](const QRectF& rect) {
     return toRaster(camera, rect, canvas).translated(-origin);
   };
-  if (!settings.hidesCursor) {
+  if (!settings_.hidesCursor) {
     for (const Sprite& ripple : rippleSprites(ripples)) {
       drawSprite(frame, place(ripple.rect), ripple, std::nullopt);
     }

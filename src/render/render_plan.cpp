@@ -35,63 +35,63 @@ const CursorStyle& cursorLook(const RecordingEdit& edit) {
 RenderPlan RenderPlan::make(const RecordingBundle& bundle, bool highQualityScaling,
                             const std::optional<RecordingEdit>& edit) {
   RenderPlan plan;
-  plan.bundleFolder = bundle.folder;
+  plan.bundleFolder_ = bundle.folder;
 
   // Without edit.json the take renders as recorded: the empty edit.
-  plan.edit = edit ? *edit : RecordingEdit::readEditOrNone(bundle).value_or(RecordingEdit{});
-  plan.meta = bundle.readMeta();
+  plan.edit_ = edit ? *edit : RecordingEdit::readEditOrNone(bundle).value_or(RecordingEdit{});
+  plan.meta_ = bundle.readMeta();
   EventLog log = bundle.readEvents();
-  plan.timeline = std::make_shared<const EventTimeline>(plan.meta, std::move(log.events));
-  plan.settings = std::make_shared<const RenderSettings>(
-      RenderSettings::forEdit(plan.edit, highQualityScaling, bundle.folder));
-  plan.automaticSegments = std::make_shared<const std::vector<ZoomSegment>>(
-      ZoomPlanner::plan(*plan.timeline, ZoomPlanner::Parameters(), plan.meta.duration));
+  plan.timeline_ = std::make_shared<const EventTimeline>(plan.meta_, std::move(log.events));
+  plan.settings_ = std::make_shared<const RenderSettings>(
+      RenderSettings::forEdit(plan.edit_, highQualityScaling, bundle.folder));
+  plan.automaticSegments_ = std::make_shared<const std::vector<ZoomSegment>>(
+      ZoomPlanner::plan(*plan.timeline_, ZoomPlanner::Parameters(), plan.meta_.duration));
   plan.buildSegments();
-  plan.cursors = std::make_shared<const CursorImages>(loadCursors(bundle));
-  plan.compositor =
-      std::make_shared<const FrameCompositor>(*plan.settings, plan.meta, plan.cursors);
+  plan.cursors_ = std::make_shared<const CursorImages>(loadCursors(bundle));
+  plan.compositor_ =
+      std::make_shared<const FrameCompositor>(*plan.settings_, plan.meta_, plan.cursors_);
   plan.buildPath();
   plan.buildBubbles();
-  plan.hasKeyPresses =
-      std::any_of(plan.timeline->events.begin(), plan.timeline->events.end(),
+  plan.hasKeyPresses_ =
+      std::any_of(plan.timeline_->events.begin(), plan.timeline_->events.end(),
                   [](const InputEvent& event) { return event.kind == InputEvent::Kind::keyDown; });
-  plan.clicks = plan.timeline->clicks();
+  plan.clicks_ = plan.timeline_->clicks();
   plan.buildKeystrokes();
   plan.buildKeyOverlay();
   return plan;
 }
 
 void RenderPlan::buildSegments() {
-  segments = edit.zooms ? normalizeSpans(*edit.zooms, meta.duration) : *automaticSegments;
+  segments_ = edit_.zooms ? normalizeSpans(*edit_.zooms, meta_.duration) : *automaticSegments_;
 }
 
 void RenderPlan::buildPath() {
-  path = std::make_shared<const CameraPath>(
-      *timeline, segments, static_cast<int>(settings->frameRate), compositor->layout,
-      CameraPath::Parameters(), meta.duration, settings->zoomScale);
+  path_ = std::make_shared<const CameraPath>(
+      *timeline_, segments_, static_cast<int>(settings_->frameRate), compositor_->layout(),
+      CameraPath::Parameters(), meta_.duration, settings_->zoomScale);
 }
 
 void RenderPlan::buildBubbles() {
-  bubble = WebcamBubble::make(edit.webcam.value_or(defaultWebcamStyle()), *settings);
-  spanBubbles = std::make_shared<const WebcamBubbleCache>(settings);
+  bubble_ = WebcamBubble::make(edit_.webcam.value_or(defaultWebcamStyle()), *settings_);
+  spanBubbles_ = std::make_shared<const WebcamBubbleCache>(settings_);
 }
 
 void RenderPlan::buildKeystrokes() {
-  keystrokes = edit.keys ? std::make_shared<const KeystrokeTimeline>(
-                               timeline->events, keystrokeDuration(*edit.keys), 0)
-                         : std::make_shared<const KeystrokeTimeline>();
+  keystrokes_ = edit_.keys ? std::make_shared<const KeystrokeTimeline>(
+                                 timeline_->events, keystrokeDuration(*edit_.keys), 0)
+                           : std::make_shared<const KeystrokeTimeline>();
 }
 
 void RenderPlan::buildKeyOverlay() {
-  keyOverlay = edit.keys && !edit.keys->hidden
-                   ? std::make_shared<const KeystrokeOverlay>(*edit.keys, *settings)
-                   : nullptr;
+  keyOverlay_ = edit_.keys && !edit_.keys->hidden
+                    ? std::make_shared<const KeystrokeOverlay>(*edit_.keys, *settings_)
+                    : nullptr;
 }
 
 RenderPlan RenderPlan::applyingEdit(const RecordingEdit& newEdit) const {
   RenderPlan plan = *this;
-  plan.edit = newEdit;
-  const RecordingEdit& old = edit;
+  plan.edit_ = newEdit;
+  const RecordingEdit& old = edit_;
 
   const bool formatChanged =
       old.format.value_or(OutputFormat::wide) != newEdit.format.value_or(OutputFormat::wide);
@@ -102,11 +102,11 @@ RenderPlan RenderPlan::applyingEdit(const RecordingEdit& newEdit) const {
   const bool paddingChanged = effectivePadding(old) != effectivePadding(newEdit);
 
   if (formatChanged || lookChanged || zoomAmountChanged) {
-    plan.settings = std::make_shared<const RenderSettings>(
-        RenderSettings::forEdit(newEdit, settings->highQualityScaling, bundleFolder));
+    plan.settings_ = std::make_shared<const RenderSettings>(
+        RenderSettings::forEdit(newEdit, settings_->highQualityScaling, bundleFolder_));
   }
   if (formatChanged || lookChanged) {
-    plan.compositor = std::make_shared<const FrameCompositor>(*plan.settings, meta, cursors);
+    plan.compositor_ = std::make_shared<const FrameCompositor>(*plan.settings_, meta_, cursors_);
   }
   const bool pathStale = formatChanged || zoomAmountChanged || paddingChanged;
 
@@ -120,27 +120,27 @@ RenderPlan RenderPlan::applyingEdit(const RecordingEdit& newEdit) const {
   if (formatChanged || old.keys != newEdit.keys) plan.buildKeyOverlay();
 
   plan.buildSegments();
-  if (pathStale || plan.segments != segments) plan.buildPath();
+  if (pathStale || plan.segments_ != segments_) plan.buildPath();
   return plan;
 }
 
 RenderPlan RenderPlan::scaledTo(std::int64_t width, std::int64_t height) const {
   width = std::max<std::int64_t>(width, 1);
   height = std::max<std::int64_t>(height, 1);
-  if (width == settings->outputWidth && height == settings->outputHeight) return *this;
+  if (width == settings_->outputWidth && height == settings_->outputHeight) return *this;
   RenderPlan plan = *this;
-  RenderSettings scaled = *settings;
+  RenderSettings scaled = *settings_;
   scaled.outputWidth = width;
   scaled.outputHeight = height;
-  plan.settings = std::make_shared<const RenderSettings>(std::move(scaled));
-  plan.compositor = std::make_shared<const FrameCompositor>(*plan.settings, meta, cursors);
+  plan.settings_ = std::make_shared<const RenderSettings>(std::move(scaled));
+  plan.compositor_ = std::make_shared<const FrameCompositor>(*plan.settings_, meta_, cursors_);
   plan.buildPath();
   plan.buildBubbles();
   plan.buildKeyOverlay();
   return plan;
 }
 
-TrimRange RenderPlan::trimRange() const { return edit.trimRange(meta.duration); }
+TrimRange RenderPlan::trimRange() const { return edit_.trimRange(meta_.duration); }
 
 CursorImages RenderPlan::loadCursors(const RecordingBundle& bundle) {
   CursorImages images;

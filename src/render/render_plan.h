@@ -78,26 +78,28 @@ class RenderPlan {
   // The id of the cursor picture showing at t.
   std::optional<std::int64_t> cursorId(double t) const;
 
-  RecordingMeta meta;
-  std::shared_ptr<const RenderSettings> settings;
-  std::shared_ptr<const EventTimeline> timeline;
-  std::shared_ptr<const std::vector<ZoomSegment>> automaticSegments;
+  const RecordingMeta& meta() const { return meta_; }
+  const std::shared_ptr<const RenderSettings>& settings() const { return settings_; }
+  const std::shared_ptr<const EventTimeline>& timeline() const { return timeline_; }
+  const std::shared_ptr<const std::vector<ZoomSegment>>& automaticSegments() const {
+    return automaticSegments_;
+  }
   // The zoom blocks in force.
-  std::vector<ZoomSegment> segments;
-  RecordingEdit edit;
-  std::shared_ptr<const CameraPath> path;
-  std::shared_ptr<const FrameCompositor> compositor;
+  const std::vector<ZoomSegment>& segments() const { return segments_; }
+  const RecordingEdit& edit() const { return edit_; }
+  const std::shared_ptr<const CameraPath>& path() const { return path_; }
+  const std::shared_ptr<const FrameCompositor>& compositor() const { return compositor_; }
   // Absent when the shared webcam look is hidden.
-  std::optional<WebcamBubble> bubble;
+  const std::optional<WebcamBubble>& bubble() const { return bubble_; }
   // The bubbles of webcam blocks that override part of the shared look, made as they are drawn.
-  std::shared_ptr<const WebcamBubbleCache> spanBubbles;
-  std::shared_ptr<const KeystrokeTimeline> keystrokes;
+  const std::shared_ptr<const WebcamBubbleCache>& spanBubbles() const { return spanBubbles_; }
+  const std::shared_ptr<const KeystrokeTimeline>& keystrokes() const { return keystrokes_; }
   // Null when the edit has no keys look or it is hidden.
-  std::shared_ptr<const KeystrokeOverlay> keyOverlay;
-  bool hasKeyPresses = false;
-  std::vector<EventTimeline::Click> clicks;
-  std::shared_ptr<const CursorImages> cursors;
-  std::filesystem::path bundleFolder;
+  const std::shared_ptr<const KeystrokeOverlay>& keyOverlay() const { return keyOverlay_; }
+  bool hasKeyPresses() const { return hasKeyPresses_; }
+  const std::vector<EventTimeline::Click>& clicks() const { return clicks_; }
+  const std::shared_ptr<const CursorImages>& cursors() const { return cursors_; }
+  const std::filesystem::path& bundleFolder() const { return bundleFolder_; }
 
  private:
   RenderPlan() = default;
@@ -106,6 +108,23 @@ class RenderPlan {
   void buildKeyOverlay();
   void buildSegments();
   void buildBubbles();
+
+  RecordingMeta meta_;
+  std::shared_ptr<const RenderSettings> settings_;
+  std::shared_ptr<const EventTimeline> timeline_;
+  std::shared_ptr<const std::vector<ZoomSegment>> automaticSegments_;
+  std::vector<ZoomSegment> segments_;
+  RecordingEdit edit_;
+  std::shared_ptr<const CameraPath> path_;
+  std::shared_ptr<const FrameCompositor> compositor_;
+  std::optional<WebcamBubble> bubble_;
+  std::shared_ptr<const WebcamBubbleCache> spanBubbles_;
+  std::shared_ptr<const KeystrokeTimeline> keystrokes_;
+  std::shared_ptr<const KeystrokeOverlay> keyOverlay_;
+  bool hasKeyPresses_ = false;
+  std::vector<EventTimeline::Click> clicks_;
+  std::shared_ptr<const CursorImages> cursors_;
+  std::filesystem::path bundleFolder_;
 };
 
 }  // namespace brimlet

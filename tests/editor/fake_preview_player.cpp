@@ -62,7 +62,7 @@ PreviewBuild FakePreviewFactory::makePreviewItem(const RecordingBundle& bundle,
   auto plan = std::make_shared<const RenderPlan>(RenderPlan::make(bundle, false, edit));
   PreviewBuild build;
   auto item = std::make_shared<FakePreviewItem>();
-  item->video = PreviewVideoComposition::forSettings(*plan->settings);
+  item->video = PreviewVideoComposition::forSettings(*plan->settings());
   build.item = item;
   build.box = std::make_shared<RenderPlanBox>(std::move(plan));
   std::lock_guard lock(mutex_);

@@ -112,7 +112,7 @@ TEST_F(MediaPreviewPlayerTest, AFrameIsThePlansRenderOfItsSourceTime) {
 
   auto plan = build_.box->plan();
   auto frames = VideoFrames::open(bundle.screenVideoFile(), true, 0);
-  const double source = TimeMap(edit.speedSpans, plan->meta.duration).sourceTime(t);
+  const double source = TimeMap(edit.speedSpans, plan->meta().duration).sourceTime(t);
   EXPECT_NEAR(source, 2.2, 1e-9);
   const engine::Image expected =
       plan->render(engine::Image::fromQImage(*frames->frame(source)), engine::Image(), source);

@@ -343,14 +343,14 @@ TEST_F(CommitTest, TheRenderPlanAndFrameSizeFollowTheEdit) {
   RecordingEdit gif = editor.edit();
   gif.format = OutputFormat::gif;
   editor.commit(gif);
-  waitUntil([&] { return editor.box()->plan()->edit == gif; });
+  waitUntil([&] { return editor.box()->plan()->edit() == gif; });
   // The item's composition follows the plan in later work of its own, as
   // many turns later as the machine's load makes it.
   const PreviewVideoComposition small{800, 450, {1, 20}};
   waitUntil([&] { return item().video == small; });
   EXPECT_EQ(item().video, small);
   editor.undo();
-  waitUntil([&] { return editor.box()->plan()->edit == RecordingEdit(); });
+  waitUntil([&] { return editor.box()->plan()->edit() == RecordingEdit(); });
   const PreviewVideoComposition full{1920, 1080, {1, 60}};
   waitUntil([&] { return item().video == full; });
   EXPECT_EQ(item().video, full);

@@ -30,7 +30,7 @@ engine::Image plainFrame(const FrameCompositor& compositor, const engine::Image&
 
 TEST(FrameCompositorTest, ScreenSitsInItsRoundedRectangleOnTheBackground) {
   const FrameCompositor compositor = compositorWith(smallSettings());
-  ASSERT_EQ(compositor.layout.screenRect, QRectF(200, 80, 400, 290));
+  ASSERT_EQ(compositor.layout().screenRect, QRectF(200, 80, 400, 290));
   const engine::Image source = patternedSource();
   const engine::Image frame = plainFrame(compositor, source);
   ASSERT_EQ(frame.size(), QSize(800, 450));

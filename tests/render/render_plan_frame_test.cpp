@@ -46,8 +46,8 @@ TEST(RenderPlanFrameTest, FrameShowsBackgroundScreenBubbleAndPill) {
   EXPECT_LE(difference(frame.pixel(r.left() + 1, r.top() + 1), kGreen), 1);
 
   // The bubble: 112.5 → 113 pixels in the bottom-right corner, 15 from the edges.
-  ASSERT_TRUE(plan.bubble);
-  const QRect bubble = plan.bubble->rasterRect;
+  ASSERT_TRUE(plan.bubble());
+  const QRect bubble = plan.bubble()->rasterRect;
   EXPECT_EQ(bubble, QRect(672, 322, 113, 113));
   EXPECT_EQ(frame.pixel(bubble.center().x(), bubble.center().y()), (Pixel{255, 0, 255, 255}));
   EXPECT_EQ(frame.pixel(bubble.left() + 1, bubble.top() + 1), kGreen);
@@ -92,7 +92,7 @@ TEST(RenderPlanFrameTest, BlockListsDecideWhereWebcamAndKeysShow) {
   const auto inside = plan.webcamOverlay(camera, 2);
   ASSERT_TRUE(inside);
   const QRect cornerRect =
-      plan.spanBubbles->bubbleFor(resolvedWebcamStyle(corner, WebcamStyle()))->rasterRect;
+      plan.spanBubbles()->bubbleFor(resolvedWebcamStyle(corner, WebcamStyle()))->rasterRect;
   EXPECT_EQ(inside->rect().center(), cornerRect.center());
   EXPECT_LT(inside->rect().top(), 100);
   // Fading in over 0.25 s from the block's start.
@@ -165,7 +165,7 @@ TEST(RenderPlanFrameTest, PreviousSampleForMotionBlur) {
                                            {QUuid::createUuid(), 12, 14, 0}};
   const RenderPlan plan = still.applyingEdit(edit);
   const double fd = 1.0 / 20;
-  const auto sampleAt = [&](double t) { return plan.path->sample(t); };
+  const auto sampleAt = [&](double t) { return plan.path()->sample(t); };
   EXPECT_FALSE(plan.previousSample(0));
   EXPECT_EQ(plan.previousSample(2), sampleAt(2 - fd));
   EXPECT_EQ(plan.previousSample(5), sampleAt(5 - 4 * fd));

@@ -26,22 +26,22 @@ std::vector<InputEvent> sampleEvents() {
 TEST(RenderPlanTest, FolderWithoutEditUsesTheDefaults) {
   const Recording recording(sampleEvents());
   const RenderPlan plan = RenderPlan::make(recording.bundle, true);
-  EXPECT_EQ(plan.edit, RecordingEdit());
-  EXPECT_EQ(plan.settings->outputWidth, 1920);
-  EXPECT_EQ(plan.settings->outputHeight, 1080);
-  EXPECT_EQ(plan.settings->fill, FrameStyle::Fill());
-  EXPECT_FALSE(plan.automaticSegments->empty());
-  EXPECT_EQ(plan.segments, *plan.automaticSegments);
-  EXPECT_FALSE(plan.keyOverlay);
-  EXPECT_TRUE(plan.keystrokes->items.empty());
-  ASSERT_TRUE(plan.bubble);
-  EXPECT_EQ(plan.bubble->rect, QRectF(1614, 36, 270, 270));
-  EXPECT_TRUE(plan.hasKeyPresses);
+  EXPECT_EQ(plan.edit(), RecordingEdit());
+  EXPECT_EQ(plan.settings()->outputWidth, 1920);
+  EXPECT_EQ(plan.settings()->outputHeight, 1080);
+  EXPECT_EQ(plan.settings()->fill, FrameStyle::Fill());
+  EXPECT_FALSE(plan.automaticSegments()->empty());
+  EXPECT_EQ(plan.segments(), *plan.automaticSegments());
+  EXPECT_FALSE(plan.keyOverlay());
+  EXPECT_TRUE(plan.keystrokes()->items.empty());
+  ASSERT_TRUE(plan.bubble());
+  EXPECT_EQ(plan.bubble()->rect, QRectF(1614, 36, 270, 270));
+  EXPECT_TRUE(plan.hasKeyPresses());
   // Every mouse-down ripples, the right button's too.
-  ASSERT_EQ(plan.clicks.size(), 2u);
-  EXPECT_EQ(plan.clicks[1].t, 3.0);
-  EXPECT_EQ(plan.bundleFolder, recording.bundle.folder);
-  EXPECT_EQ(plan.compositor->cursors, plan.cursors);
+  ASSERT_EQ(plan.clicks().size(), 2u);
+  EXPECT_EQ(plan.clicks()[1].t, 3.0);
+  EXPECT_EQ(plan.bundleFolder(), recording.bundle.folder);
+  EXPECT_EQ(plan.compositor()->cursors(), plan.cursors());
 }
 
 TEST(RenderPlanTest, ZoomListPresenceDecides) {
@@ -50,12 +50,12 @@ TEST(RenderPlanTest, ZoomListPresenceDecides) {
   edit.zooms = std::vector<ZoomSegment>();
   recording.writeEdit(edit);
   const RenderPlan plan = RenderPlan::make(recording.bundle, true);
-  EXPECT_TRUE(plan.segments.empty());
-  EXPECT_FALSE(plan.automaticSegments->empty());
+  EXPECT_TRUE(plan.segments().empty());
+  EXPECT_FALSE(plan.automaticSegments()->empty());
 
   const RenderPlan automatic = plan.applyingEdit(RecordingEdit());
-  EXPECT_EQ(automatic.segments, *plan.automaticSegments);
-  EXPECT_NE(automatic.path, plan.path);
+  EXPECT_EQ(automatic.segments(), *plan.automaticSegments());
+  EXPECT_NE(automatic.path(), plan.path());
 
   // Own zooms are tidied: sorted, inside the take, empty ones dropped.
   ZoomSegment a{QUuid::createUuid(), 2.5, 9, {10, 10}, false, 2};
@@ -63,9 +63,9 @@ TEST(RenderPlanTest, ZoomListPresenceDecides) {
   ZoomSegment empty{QUuid::createUuid(), 3, 3, {0, 0}, true, std::nullopt};
   edit.zooms = std::vector<ZoomSegment>{a, empty, b};
   const RenderPlan own = plan.applyingEdit(edit);
-  ASSERT_EQ(own.segments.size(), 2u);
-  EXPECT_EQ(own.segments[0].id, b.id);
-  EXPECT_EQ(own.segments[1].end, 4);
+  ASSERT_EQ(own.segments().size(), 2u);
+  EXPECT_EQ(own.segments()[0].id, b.id);
+  EXPECT_EQ(own.segments()[1].end, 4);
 }
 
 TEST(RenderPlanTest, BuildFailures) {
@@ -142,7 +142,7 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
   base.keys->duration = 2;
   recording.writeEdit(base);
   const RenderPlan plan = RenderPlan::make(recording.bundle, true);
-  ASSERT_TRUE(plan.keyOverlay);
+  ASSERT_TRUE(plan.keyOverlay());
 
   struct Case {
     const char* name;
@@ -173,7 +173,7 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
        true, true, false, false, false},
       {"zoom block moved",
        [&](RecordingEdit& e) {
-         std::vector<ZoomSegment> zooms = plan.segments;
+         std::vector<ZoomSegment> zooms = plan.segments();
          zooms.front().start += 0.2;
          e.zooms = zooms;
        },
@@ -198,17 +198,17 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
     RecordingEdit edit = base;
     c.change(edit);
     const RenderPlan next = plan.applyingEdit(edit);
-    EXPECT_EQ(next.edit, edit) << c.name;
-    EXPECT_EQ(next.settings != plan.settings, c.settings) << c.name;
-    EXPECT_EQ(next.compositor != plan.compositor, c.compositor) << c.name;
-    EXPECT_EQ(next.path != plan.path, c.path) << c.name;
-    EXPECT_EQ(next.keystrokes != plan.keystrokes, c.keystrokes) << c.name;
-    EXPECT_EQ(next.keyOverlay != plan.keyOverlay, c.overlay) << c.name;
+    EXPECT_EQ(next.edit(), edit) << c.name;
+    EXPECT_EQ(next.settings() != plan.settings(), c.settings) << c.name;
+    EXPECT_EQ(next.compositor() != plan.compositor(), c.compositor) << c.name;
+    EXPECT_EQ(next.path() != plan.path(), c.path) << c.name;
+    EXPECT_EQ(next.keystrokes() != plan.keystrokes(), c.keystrokes) << c.name;
+    EXPECT_EQ(next.keyOverlay() != plan.keyOverlay(), c.overlay) << c.name;
     // Never rebuilt.
-    EXPECT_EQ(next.timeline, plan.timeline) << c.name;
-    EXPECT_EQ(next.automaticSegments, plan.automaticSegments) << c.name;
-    EXPECT_EQ(next.cursors, plan.cursors) << c.name;
-    EXPECT_EQ(next.clicks, plan.clicks) << c.name;
+    EXPECT_EQ(next.timeline(), plan.timeline()) << c.name;
+    EXPECT_EQ(next.automaticSegments(), plan.automaticSegments()) << c.name;
+    EXPECT_EQ(next.cursors(), plan.cursors()) << c.name;
+    EXPECT_EQ(next.clicks(), plan.clicks()) << c.name;
 
     // And the frames are those of a plan made from scratch with the edit.
     const RenderPlan fresh = RenderPlan::make(recording.bundle, true, edit);
@@ -225,8 +225,8 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
   RecordingEdit six = five;
   six.keys->duration = 6;
   const RenderPlan longest = longer.applyingEdit(six);
-  EXPECT_EQ(longest.keystrokes, longer.keystrokes);
-  EXPECT_NE(longest.keyOverlay, longer.keyOverlay);
+  EXPECT_EQ(longest.keystrokes(), longer.keystrokes());
+  EXPECT_NE(longest.keyOverlay(), longer.keyOverlay());
 
   // The rebuilt pieces are those a fresh build gives.
   RecordingEdit square = base;
@@ -234,9 +234,9 @@ TEST(RenderPlanTest, ApplyingAnEditRebuildsOnlyWhatChanged) {
   recording.writeEdit(square);
   const RenderPlan fresh = RenderPlan::make(recording.bundle, true);
   const RenderPlan applied = plan.applyingEdit(square);
-  EXPECT_EQ(*applied.settings, *fresh.settings);
-  EXPECT_EQ(applied.compositor->layout, fresh.compositor->layout);
-  EXPECT_EQ(applied.path->samples, fresh.path->samples);
+  EXPECT_EQ(*applied.settings(), *fresh.settings());
+  EXPECT_EQ(applied.compositor()->layout(), fresh.compositor()->layout());
+  EXPECT_EQ(applied.path()->samples, fresh.path()->samples);
 }
 
 TEST(RenderPlanTest, WebcamLooksShareOneBubbleAndFewAreKept) {

@@ -43,14 +43,14 @@ TEST(WebcamBlocks, ThousandsOfOverlappingBlocksTakeTheMemoryOfTheFewDrawn) {
 
   [[maybe_unused]] const long before = peakResidentMegabytes();
   const RenderPlan plan = RenderPlan::make(recording.bundle, true);
-  EXPECT_EQ(plan.spanBubbles->size(), 0u) << "nothing is made before it is drawn";
+  EXPECT_EQ(plan.spanBubbles()->size(), 0u) << "nothing is made before it is drawn";
   const engine::Image camera = engine::solid(QSize(160, 120), engine::Color{1, 0, 1});
   // Overlapping blocks cut one another short; the later ones last.
   int drawn = 0;
   for (int i = 0; i < 40; ++i) drawn += plan.webcamOverlay(camera, 0.25 * i + 0.1) ? 1 : 0;
   EXPECT_GE(drawn, 20);
-  EXPECT_GE(plan.spanBubbles->size(), 1u);
-  EXPECT_LE(plan.spanBubbles->size(), WebcamBubbleCache::keptLooks);
+  EXPECT_GE(plan.spanBubbles()->size(), 1u);
+  EXPECT_LE(plan.spanBubbles()->size(), WebcamBubbleCache::keptLooks);
 #if !defined(__SANITIZE_ADDRESS__)
   // The sanitizer build keeps freed memory aside, so only the plain build
   // measures; the bound is loose, the fault took gigabytes.
