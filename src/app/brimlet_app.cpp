@@ -58,6 +58,8 @@ BrimletApp::BrimletApp(platform::UserDefaults& defaults,
     requestQuit();
   });
   connect(settings_.get(), &AppSettings::showsInMenuBarChanged, this, &BrimletApp::updateTray);
+  trayWatch_.setInterval(2000);
+  connect(&trayWatch_, &QTimer::timeout, this, &BrimletApp::updateTray);
 }
 
 BrimletApp::~BrimletApp() {
@@ -86,12 +88,17 @@ void BrimletApp::launch(bool openMainWindow) {
 }
 
 void BrimletApp::updateTray() {
-  const bool wanted =
-      settings_->showsInMenuBar() && hasDesktop() && QSystemTrayIcon::isSystemTrayAvailable();
-  if (!wanted) {
+  const bool asked = settings_->showsInMenuBar() && hasDesktop();
+  if (!asked || !QSystemTrayIcon::isSystemTrayAvailable()) {
     delete tray_.data();
+    if (asked) {
+      if (!trayWatch_.isActive()) trayWatch_.start();
+    } else {
+      trayWatch_.stop();
+    }
     return;
   }
+  trayWatch_.stop();
   if (tray_ != nullptr) return;
   if (trayMenu_ == nullptr) {
     trayMenu_ =

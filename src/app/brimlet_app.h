@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <memory>
 
 #include "app/app_commands.h"
@@ -49,8 +50,9 @@ class BrimletApp : public QObject {
 
   // The launch: the taskbar presence from the stored settings, the
   // application commands in every window, the global hot key on the
-  // controller's toggle, the tray item as the settings say, and the main
-  // window when `openMainWindow`.
+  // controller's toggle, the tray item as the settings say (as soon as the
+  // desktop has a tray, also when that comes later), and the main window
+  // when `openMainWindow`.
   void launch(bool openMainWindow);
 
   AppSettings& settings() { return *settings_; }
@@ -91,6 +93,10 @@ class BrimletApp : public QObject {
   std::unique_ptr<RecordingPanel> recordingPanel_;
   QPointer<QSystemTrayIcon> tray_;
   std::unique_ptr<MenuBarMenu> trayMenu_;
+  // Runs while the settings ask for the tray item and the desktop has no
+  // tray yet: a panel started after the application (at login) still gets
+  // it.
+  QTimer trayWatch_;
   std::unique_ptr<AppCommands> commands_;
   bool quitting_ = false;
 };

@@ -6,6 +6,14 @@
 #include "media/media_error.h"
 
 namespace brimlet {
+namespace {
+
+// For a stream of whole pictures. Each frame thread holds a picture of its
+// own; beyond about eight an export decodes no faster, as the compose workers
+// and the encoder share the same cores.
+constexpr int kFrameThreads = 8;
+
+}  // namespace
 
 VideoFrames::~VideoFrames() = default;
 
@@ -14,7 +22,7 @@ std::unique_ptr<VideoFrames> VideoFrames::open(const std::filesystem::path& file
   std::unique_ptr<media::VideoDecoder> decoder = media::VideoDecoder::open(file);
   if (!decoder) return nullptr;
   try {
-    decoder->start();
+    decoder->startThreaded(kFrameThreads);
   } catch (const MediaError& error) {
     const std::string text = error.code() != 0 ? error.what() : std::string();
     throw ExportError::cannotStart(text.empty() ? file.filename().string() : text);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "media/media_error.h"
-#include "platform/cpu_count.h"
 
 namespace brimlet::media {
 
@@ -17,15 +16,10 @@ constexpr double kDecodeOnReach = 0.1;
 // Without an index entry for the target, decoding on up to this far is taken
 // to cost less than a seek.
 constexpr double kUnindexedReach = 1.0;
-// Decoding threads. Slice threads (the recorder's pictures are cut into
-// slices) decode each picture with all of them, so a seek is answered as soon
-// as the picture at its target is decoded: one per usable core and slice, at
-// most 16. A stream of whole pictures falls back to frame threads, which
-// pipeline the decoding: the picture at a seek's target comes out only after
-// as many more have been started, and a seek throws those away, so a few
-// answer a seek sooner than one per core and still decode faster than a
-// preview plays.
-constexpr int kMostSliceThreads = 16;
+// Frame threads for a stream of whole pictures: they pipeline the decoding,
+// so the picture at a seek's target comes out only after as many more have
+// been started, and a seek throws those away. A few answer a seek sooner than
+// one per core and still decode faster than a preview plays.
 constexpr int kFrameThreads = 4;
 
 std::shared_ptr<const AVFrame> share(Frame frame) {
@@ -43,14 +37,7 @@ std::unique_ptr<SeekableVideoReader> SeekableVideoReader::open(const std::filesy
                                                                Capacity capacity) {
   std::unique_ptr<VideoDecoder> decoder = VideoDecoder::open(path);
   if (!decoder) return nullptr;
-  // More slice threads than slices would idle.
-  const int sliceThreads = std::min(
-      {platform::usableCpuCount(), kMostSliceThreads, decoder->slicesPerPicture().value_or(1)});
-  if (sliceThreads > 1) {
-    decoder->start(sliceThreads, VideoDecoder::Threading::slices);
-  } else {
-    decoder->start(kFrameThreads);
-  }
+  decoder->startThreaded(kFrameThreads);
   std::unique_ptr<SeekableVideoReader> reader(new SeekableVideoReader());
   reader->capacity_ = capacity;
   reader->capacity_.behind = std::max<std::size_t>(capacity.behind, 1);

@@ -14,6 +14,7 @@ extern "C" {
 #include "media/media_error.h"
 #include "media/media_input.h"
 #include "media/media_log.h"
+#include "platform/cpu_count.h"
 
 namespace brimlet::media {
 
@@ -116,6 +117,18 @@ void VideoDecoder::start(int threads, Threading threading) {
   codec_->thread_type =
       threading == Threading::slices ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
   checkAv(avcodec_open2(codec_.get(), codec, nullptr), fileName_, "start decoding");
+}
+
+void VideoDecoder::startThreaded(int frameThreads) {
+  constexpr int kMostSliceThreads = 16;
+  // More slice threads than slices would idle.
+  const int sliceThreads =
+      std::min({platform::usableCpuCount(), kMostSliceThreads, slicesPerPicture().value_or(1)});
+  if (sliceThreads > 1) {
+    start(sliceThreads, Threading::slices);
+  } else {
+    start(frameThreads);
+  }
 }
 
 int VideoDecoder::width() const { return format_->streams[streamIndex_]->codecpar->width; }

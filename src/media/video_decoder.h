@@ -53,6 +53,14 @@ class VideoDecoder {
   // no decoder for the stream's codec.
   void start(int threads = 0, Threading threading = Threading::pipelined);
 
+  // Starts the decoder with slice threads when the pictures are cut into
+  // slices (as the recorder's are): one per usable core and slice, at most
+  // 16. Each picture then comes out as soon as it is decoded, and only the
+  // pictures it refers to are held. A stream of whole pictures gets
+  // `frameThreads` frame threads, each of which holds a picture of its own.
+  // Throws as start() does.
+  void startThreaded(int frameThreads);
+
   // The end of the stream's time range (start + duration) in seconds;
   // infinity when the file does not say.
   double end() const { return end_; }

@@ -5,11 +5,18 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include "../../capture/controller_fixture.h"
+#include "../../model/settings_fakes.h"
+#include "app/brimlet_app.h"
 #include "app/global_hot_key.h"
 #include "app/plain_hand_button.h"
 #include "app/recording_panel.h"
@@ -72,6 +79,76 @@ TEST(TaskbarPresence, WindowsSkipTheTaskbarExactlyWhileTheApplicationLivesInTheT
   }
   EXPECT_TRUE(holds(dialog, "_NET_WM_STATE_SKIP_TASKBAR"));
   EXPECT_FALSE(holds(tool, "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+// A desktop tray as the X11 tray protocol has it: a window owning the
+// screen's tray selection, announced to the root window. It docks nothing.
+class TrayManager {
+ public:
+  TrayManager() : connection_(xcb_connect(nullptr, nullptr)) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(connection_, window_, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen->root;
+    manager.type = atom("MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = window_;
+    xcb_send_event(connection_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&manager));
+    xcb_flush(connection_);
+  }
+  ~TrayManager() { xcb_disconnect(connection_); }
+  TrayManager(const TrayManager&) = delete;
+  TrayManager& operator=(const TrayManager&) = delete;
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t window_ = 0;
+};
+
+// At login the application may start before the panel that holds the tray.
+class TrayDesktop : public testing::ControllerTest {};
+
+TEST_F(TrayDesktop, TheTrayItemComesWhenATrayStartsAfterTheApplication) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display already has a tray";
+  RecordingController::Services services;
+  services.recorders = recorders;
+  services.looks = &looks;
+  BrimletApp app(defaults, std::make_unique<testing::FakeLoginItem>(), std::move(services));
+  app.settings().setRecordingsFolder(recordings);
+  ASSERT_TRUE(app.settings().showsInMenuBar());
+  app.launch(false);
+  testing::spin(0.3);
+  EXPECT_EQ(app.trayIcon(), nullptr) << "a tray item with no tray to hold it";
+
+  {
+    TrayManager tray;
+    ASSERT_TRUE(testing::waitUntil([&] { return app.trayIcon() != nullptr; }, 10))
+        << "the tray that started later got no item";
+    EXPECT_TRUE(app.trayIcon()->isVisible());
+  }
+
+  // Asked away by the settings, it stays away whatever the desktop offers.
+  TrayManager again;
+  app.settings().setShowsInMenuBar(false);
+  EXPECT_EQ(app.trayIcon(), nullptr);
+  testing::spin(2.5);
+  EXPECT_EQ(app.trayIcon(), nullptr);
 }
 
 class RecordingPanelDesktop : public testing::ControllerTest {
