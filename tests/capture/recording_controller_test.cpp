@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <fstream>
 
 #include "capture/pause_clock.h"
@@ -165,10 +166,18 @@ TEST_F(RecordingControllerTest, ATypedNameSurvivesTheStartAndAnAutomaticOneFollo
   EXPECT_EQ(controller->recordingName(), "  Demo  ");
   ASSERT_EQ(takes().size(), 1u);
   EXPECT_EQ(takes()[0].filename().string(), "Demo.brimlet");
+  const auto before = std::chrono::system_clock::now();
   ASSERT_TRUE(run(controller->stop()));
+  const auto after = std::chrono::system_clock::now();
   EXPECT_FALSE(controller->nameIsCustom());
-  EXPECT_EQ(controller->recordingName(),
-            settings.makeRecordingName(std::chrono::system_clock::now()));
+  // Named at some moment of the stop, whose seconds a loaded machine can
+  // carry over.
+  std::vector<std::string> names;
+  for (auto t = before; t < after + std::chrono::seconds(1); t += std::chrono::seconds(1)) {
+    names.push_back(settings.makeRecordingName(std::min(t, after)));
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), controller->recordingName()), names.end())
+      << controller->recordingName();
 }
 
 TEST_F(RecordingControllerTest, PauseAndResumeKeepTheElapsedTimeAndReportThePointer) {
