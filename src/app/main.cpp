@@ -31,6 +31,7 @@
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
+#include "platform/lasting_pool.h"
 #include "platform/v4l2/v4l2_camera.h"
 #include "settings/settings_view.h"
 
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int status = runApplication();
   // Work the closed windows left on the workers (a live preview still
-  // starting or stopping) paints and uses the application: it ends first,
-  // though the exit never waits for it long.
-  brimlet::async_detail::waitingPool().waitForDone(10000);
+  // starting or stopping, an editor's stills and previews) paints and uses
+  // the application: it ends first, though the exit never waits for it long.
+  brimlet::platform::waitForLastingPools(10000);
   return status;
 }

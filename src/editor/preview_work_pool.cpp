@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "platform/cpu_count.h"
+#include "platform/lasting_pool.h"
 
 namespace brimlet {
 
 QThreadPool& previewWorkPool() {
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(std::max(2, platform::usableCpuCount()));
-    return made;
-  }();
-  return *pool;
+  static QThreadPool& pool = platform::makeLastingPool(std::max(2, platform::usableCpuCount()));
+  return pool;
 }
 
 }  // namespace brimlet

@@ -40,6 +40,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/lasting_pool.h"
+
 namespace brimlet {
 
 template <class T = void>
@@ -154,12 +156,8 @@ class Resumption {
 // The pool for work that mostly waits (a device, the sound server, a file),
 // apart from the pool that renders, so neither holds up the other.
 inline QThreadPool& waitingPool() {
-  static QThreadPool* pool = [] {
-    auto* made = new QThreadPool;
-    made->setMaxThreadCount(16);
-    return made;
-  }();
-  return *pool;
+  static QThreadPool& pool = platform::makeLastingPool(16);
+  return pool;
 }
 
 template <class R>

@@ -3,10 +3,14 @@
 // painting and image codecs work headless. Qt sets the C locale from the
 // environment, so tests run as under the user's locale, except for the
 // system's messages: those stay in the C locale, so that tests can compare
-// the texts people read ("edit.json: No such file or directory").
+// the texts people read ("edit.json: No such file or directory"). As in the
+// program, the work a test left on the lasting pools ends while the
+// application still exists: it posts to it and paints.
 #include <gtest/gtest.h>
 #include <clocale>
 #include <cstdlib>
+
+#include "platform/lasting_pool.h"
 
 #ifdef BRIMLET_TEST_WIDGETS
 #include <QApplication>
@@ -21,5 +25,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   TestApplication app(argc, argv);
   std::setlocale(LC_MESSAGES, "C");
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  brimlet::platform::waitForLastingPools(30000);
+  return result;
 }

@@ -16,6 +16,7 @@
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "platform/cpu_count.h"
+#include "platform/lasting_pool.h"
 
 namespace brimlet {
 
@@ -59,14 +60,10 @@ QSize fitted(int width, int height) {
 TimelineMedia::TimelineMedia(QObject* parent) : QObject(parent) {}
 
 QThreadPool& TimelineMedia::workPool() {
-  static QThreadPool* const pool = [] {
-    auto* made = new QThreadPool;
-    // A load's stills and its peaks are made side by side.
-    made->setMaxThreadCount(std::max(2, platform::usableCpuCount()));
-    made->setThreadPriority(QThread::LowPriority);
-    return made;
-  }();
-  return *pool;
+  // A load's stills and its peaks are made side by side.
+  static QThreadPool& pool =
+      platform::makeLastingPool(std::max(2, platform::usableCpuCount()), QThread::LowPriority);
+  return pool;
 }
 
 TimelineMedia::~TimelineMedia() { stop_.request_stop(); }
