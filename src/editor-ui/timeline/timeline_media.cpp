@@ -24,6 +24,10 @@ namespace {
 
 constexpr double kSampleRate = 48000;
 constexpr int kChannels = 2;
+// Frame threads for a stream of whole pictures: every still is a seek, which
+// throws away the pictures the frame threads have started, so a few answer
+// sooner than one per core.
+constexpr int kStillFrameThreads = 4;
 
 // Runs `work` on the media pool, whose threads run at low priority, so that the stills and
 // peaks never crowd out the preview's frames.
@@ -81,7 +85,7 @@ TimelineMedia::Thumbnails TimelineMedia::makeThumbnails(const std::filesystem::p
   try {
     decoder = media::VideoDecoder::open(RecordingBundle{folder}.screenVideoFile());
     if (!decoder) return stills;
-    decoder->start();
+    decoder->startThreaded(kStillFrameThreads);
   } catch (const std::exception&) {
     return stills;
   }
