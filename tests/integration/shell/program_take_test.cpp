@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "integration/program_take.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,8 @@ namespace brimlet {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::runningTake;
+using testing::waitFor;
 
 // Runs a tool to its end; its standard output, or none when it failed.
 std::optional<QString> run(const QString& program, const QStringList& arguments,
@@ -35,26 +38,6 @@ std::optional<QString> run(const QString& program, const QStringList& arguments,
 
 bool xdotool(const QStringList& arguments) {
   return run(QStringLiteral("xdotool"), arguments).has_value();
-}
-
-template <class Done>
-bool waitFor(Done done, double seconds) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
-// The take folder in `recordings` whose screen video has begun, if any.
-std::optional<fs::path> runningTake(const fs::path& recordings) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(recordings, error)) {
-    const fs::path movie = entry.path() / "recording.mov";
-    if (fs::exists(movie, error) && fs::file_size(movie, error) > 0) return entry.path();
-  }
-  return std::nullopt;
 }
 
 std::optional<QString> pickerWindow() {
@@ -75,12 +58,8 @@ TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
   const fs::path recordings = home / "Videos" / "Brimlet";
 
   QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = testing::programEnvironment(home, "xcb");
   environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-  environment.insert("HOME", QString::fromStdString(home.string()));
-  environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
-  environment.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
-  environment.insert("QT_QPA_PLATFORM", "xcb");
   program.setProcessEnvironment(environment);
   program.setProcessChannelMode(QProcess::ForwardedChannels);
   program.start(QStringLiteral(BRIMLET_PROGRAM), QStringList());

@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "integration/program_take.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "wayland_desktop.h"
@@ -26,25 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace brimlet::testing;
-
-bool waitFor(const std::function<bool()>& done, double seconds) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
-// The take folder in `recordings` whose screen video has begun, if any.
-std::optional<fs::path> runningTake(const fs::path& recordings) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(recordings, error)) {
-    const fs::path movie = entry.path() / "recording.mov";
-    if (fs::exists(movie, error) && fs::file_size(movie, error) > 0) return entry.path();
-  }
-  return std::nullopt;
-}
 
 // The compositor's node of the window titled `name`, if it shows one.
 std::optional<nlohmann::json> windowNode(const std::string& name) {
@@ -68,12 +50,7 @@ std::optional<nlohmann::json> windowNode(const std::string& name) {
 class Program {
  public:
   Program(const fs::path& home, const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home.string()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / ".config").string()));
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((home / ".local/share").string()));
-    environment.insert("QT_QPA_PLATFORM", "wayland");
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(programEnvironment(home, "wayland"));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QStringLiteral(BRIMLET_PROGRAM), arguments);
   }
