@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/wide_button.h"
 #include "editor-ui/export_sheet.h"
 #include "editor-ui/preview_window.h"
 #include "editor/preview_model.h"
+#include "ui/wide_button.h"
 
 namespace {
 

@@ -16,9 +16,6 @@
 #include <fstream>
 #include <string_view>
 
-#include "app/app_updates.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/recording_controller.h"
 #include "library/main_window.h"
@@ -30,6 +27,9 @@
 #include "platform/autostart.h"
 #include "platform/defaults.h"
 #include "tools/recording_fixture.h"
+#include "ui/app_updates.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace {
 

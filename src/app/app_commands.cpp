@@ -1,8 +1,8 @@
 #include "app/app_commands.h"
 
-#include "app/app_updates.h"
-#include "app/main_navigation.h"
 #include "app/window_scenes.h"
+#include "ui/app_updates.h"
+#include "ui/main_navigation.h"
 
 namespace brimlet {
 

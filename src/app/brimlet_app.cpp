@@ -7,16 +7,16 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "app/app_updates.h"
-#include "app/global_hot_key.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
-#include "app/symbols.h"
 #include "capture/recording_devices_binding.h"
 #include "platform/app_presence.h"
 #include "platform/autostart.h"
 #include "platform/defaults.h"
 #include "platform/paths.h"
+#include "ui/app_updates.h"
+#include "ui/global_hot_key.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -18,10 +18,10 @@
 #include "app/recording_panel.h"
 #include "app/taskbar_presence.h"
 #include "app/window_scenes.h"
+#include "base/async_task.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
 #include "model/app_settings.h"
-#include "platform/async_task.h"
 
 namespace brimlet {
 

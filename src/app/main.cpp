@@ -9,15 +9,13 @@
 #include <cstdio>
 
 #include "agent/agent_exporter.h"
-#include "app/app_updates.h"
 #include "app/brimlet_app.h"
 #include "app/link_entry.h"
-#include "app/main_navigation.h"
 #include "app/privacy_help.h"
 #include "app/recording_folder_dialog.h"
-#include "app/shortcut_store.h"
 #include "app/source_picker_dialog.h"
-#include "app/symbols.h"
+#include "base/async_task.h"
+#include "base/lasting_pool.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
@@ -25,15 +23,17 @@
 #include "library/folder_picker_dialog.h"
 #include "library/main_window.h"
 #include "model/look_preset_store.h"
-#include "platform/async_task.h"
 #include "platform/audio/audio_server.h"
 #include "platform/autostart.h"
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
-#include "platform/lasting_pool.h"
 #include "platform/v4l2/v4l2_camera.h"
 #include "settings/settings_view.h"
+#include "ui/app_updates.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
+#include "ui/symbols.h"
 
 namespace {
 
@@ -137,6 +137,6 @@ int main(int argc, char** argv) {
   // Work the closed windows left on the workers (a live preview still
   // starting or stopping, an editor's stills and previews) paints and uses
   // the application: it ends first, though the exit never waits for it long.
-  brimlet::platform::waitForLastingPools(10000);
+  brimlet::waitForLastingPools(10000);
   return status;
 }

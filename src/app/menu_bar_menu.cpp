@@ -4,13 +4,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/app_updates.h"
-#include "app/elapsed_time.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
 #include "platform/app_presence.h"
+#include "ui/app_updates.h"
+#include "ui/elapsed_time.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/key_combo.h"
+#include "ui/key_combo.h"
 
 namespace brimlet {
 

@@ -11,13 +11,13 @@
 #include <QWindow>
 #include <chrono>
 
-#include "app/elapsed_time.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "app/window_scenes.h"
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
 #include "platform/x11/x11_window_state.h"
+#include "ui/elapsed_time.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

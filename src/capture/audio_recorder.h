@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/serial_queue.h"
 #include "capture/audio_file_writer.h"
 #include "capture/pause_clock.h"
 #include "model/recording_bundle.h"
 #include "model/recording_meta.h"
 #include "platform/audio/audio_server.h"
-#include "platform/serial_queue.h"
 
 namespace brimlet {
 
@@ -76,7 +76,7 @@ class AudioRecorder {
   std::map<AudioTrack::Kind, std::unique_ptr<AudioFileWriter>> writers_;
   std::optional<RecordingBundle> bundle_;
   std::exception_ptr streamError_;
-  platform::SerialQueue queue_{"Brimlet.AudioRecorder"};
+  SerialQueue queue_{"Brimlet.AudioRecorder"};
 };
 
 }  // namespace brimlet

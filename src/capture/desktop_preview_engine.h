@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "base/serial_queue.h"
 #include "capture/live_preview.h"
 #include "capture/picked_source.h"
 #include "media/camera_frame_converter.h"
@@ -24,7 +25,6 @@
 #include "platform/camera/camera_source.h"
 #include "platform/cursor_source.h"
 #include "platform/screen/screen_capture.h"
-#include "platform/serial_queue.h"
 #include "render/frame_compositor.h"
 #include "render/render_settings.h"
 #include "render/webcam_bubble.h"
@@ -97,8 +97,8 @@ class DesktopPreviewEngine final : public LivePreviewEngine {
   std::atomic<int> pendingCameraFrames_ = 0;
 
   // Last, so that it goes first: work still queued finds every other member.
-  platform::SerialQueue queue_{"Brimlet.LivePreview"};
-  platform::SerialQueue cameraQueue_{"Brimlet.LivePreview.camera"};
+  SerialQueue queue_{"Brimlet.LivePreview"};
+  SerialQueue cameraQueue_{"Brimlet.LivePreview.camera"};
 };
 
 }  // namespace brimlet

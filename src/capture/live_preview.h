@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "base/async_task.h"
 #include "capture/picked_source.h"
 #include "model/frame_style.h"
 #include "model/output_format.h"
 #include "model/webcam_style.h"
-#include "platform/async_task.h"
 #include "render/render_settings.h"
 
 namespace brimlet {

@@ -1,6 +1,6 @@
 #include "capture/portal_source_picker_presenter.h"
 
-#include "platform/async_task.h"
+#include "base/async_task.h"
 #include "platform/screen/screen_capture.h"
 
 namespace brimlet {

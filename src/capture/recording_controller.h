@@ -9,7 +9,7 @@
 // Main thread only. Observed fields notify their signal only when a store
 // changes them, except pickedSource, whose every store notifies. The
 // sequences that wait (start, stop, choosing a source, finishing whatever
-// runs) are Tasks (platform/async_task.h): they resume on the main thread
+// runs) are Tasks (base/async_task.h): they resume on the main thread
 // and are abandoned, untouched, when the controller is gone.
 
 #include <QObject>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async_task.h"
 #include "capture/live_preview.h"
 #include "capture/picked_source.h"
 #include "capture/recording_state.h"
@@ -31,7 +32,6 @@
 #include "model/recent_recording.h"
 #include "model/recording_bundle.h"
 #include "model/recording_meta.h"
-#include "platform/async_task.h"
 
 namespace brimlet {
 

@@ -2,12 +2,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/serial_queue.h"
 #include "capture/screen_video_writer.h"
 #include "media/asset_writer.h"
 #include "media/encoder_frame.h"
 #include "media/media_error.h"
 #include "platform/screen/screen_capture.h"
-#include "platform/serial_queue.h"
 
 namespace brimlet {
 
@@ -152,7 +152,7 @@ class ScreenMovieWriter final : public ScreenVideoWriter {
   mutable std::mutex mutex_;            // guards status_ and error_
   Status status_ = Status::unknown;
   std::optional<std::string> error_;
-  platform::SerialQueue encoder_{"Brimlet.ScreenRecorder.encoder"};
+  SerialQueue encoder_{"Brimlet.ScreenRecorder.encoder"};
 };
 
 }  // namespace

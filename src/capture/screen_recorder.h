@@ -8,10 +8,10 @@
 #include <mutex>
 #include <optional>
 
+#include "base/serial_queue.h"
 #include "capture/screen_video_writer.h"
 #include "platform/screen/content_filter.h"
 #include "platform/screen/screen_capture.h"
-#include "platform/serial_queue.h"
 
 namespace brimlet {
 
@@ -126,7 +126,7 @@ class ScreenRecorder {
   Counters counters_;
 
   // Last, so that it goes first: work still queued finds every other member.
-  platform::SerialQueue sampleQueue_{"Brimlet.ScreenRecorder.samples"};
+  SerialQueue sampleQueue_{"Brimlet.ScreenRecorder.samples"};
 };
 
 }  // namespace brimlet

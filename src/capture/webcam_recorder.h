@@ -8,10 +8,10 @@
 #include <stop_token>
 #include <string>
 
+#include "base/serial_queue.h"
 #include "capture/pause_clock.h"
 #include "capture/webcam_file_writer.h"
 #include "platform/camera/camera_source.h"
-#include "platform/serial_queue.h"
 
 namespace brimlet {
 
@@ -68,8 +68,8 @@ class WebcamRecorder {
   bool sessionRunning_ = false;
   // Confined to the session queue.
   std::unique_ptr<platform::CameraSource> source_;
-  platform::SerialQueue frameQueue_{"Brimlet.WebcamRecorder.frames"};
-  platform::SerialQueue sessionQueue_{"Brimlet.WebcamRecorder.session"};
+  SerialQueue frameQueue_{"Brimlet.WebcamRecorder.frames"};
+  SerialQueue sessionQueue_{"Brimlet.WebcamRecorder.session"};
 };
 
 }  // namespace brimlet

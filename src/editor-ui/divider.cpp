@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

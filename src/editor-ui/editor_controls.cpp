@@ -5,9 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/editor_keys.h"
 #include "editor-ui/round_symbol_button.h"
 #include "editor-ui/shortcut_actions.h"
@@ -15,6 +12,9 @@
 #include "editor-ui/timeline/editor_timeline.h"
 #include "editor/preview_model.h"
 #include "export/recording_export.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

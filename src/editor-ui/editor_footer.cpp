@@ -8,15 +8,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
-#include "app/wide_button.h"
 #include "editor-ui/shortcut_actions.h"
 #include "editor-ui/timecode.h"
 #include "editor/preview_model.h"
 #include "export/recording_export.h"
 #include "model/recording_bundle.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
+#include "ui/wide_button.h"
 
 namespace brimlet {
 

@@ -1,9 +1,9 @@
 #include "editor-ui/editor_keys.h"
 
-#include "app/shortcut_store.h"
 #include "editor-ui/shortcut_actions.h"
 #include "editor/preview_model.h"
 #include "platform/defaults.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

@@ -8,12 +8,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/palette_colors.h"
-#include "app/symbols.h"
-#include "app/wide_button.h"
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/timecode.h"
 #include "editor/preview_model.h"
+#include "ui/palette_colors.h"
+#include "ui/symbols.h"
+#include "ui/wide_button.h"
 
 namespace brimlet {
 

@@ -11,10 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/export_save_dialog.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
-#include "app/symbols.h"
 #include "editor-ui/busy_indicator.h"
 #include "editor-ui/divider.h"
 #include "editor-ui/editor_controls.h"
@@ -27,6 +23,10 @@
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
+#include "ui/export_save_dialog.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
-#include "app/symbols.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "app/shortcut_store.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

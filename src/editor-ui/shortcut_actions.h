@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/key_combo.h"
+#include "ui/key_combo.h"
 
 class QAction;
 class QWidget;

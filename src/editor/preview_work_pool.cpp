@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/lasting_pool.h"
 #include "platform/cpu_count.h"
-#include "platform/lasting_pool.h"
 
 namespace brimlet {
 
 QThreadPool& previewWorkPool() {
-  static QThreadPool& pool = platform::makeLastingPool(std::max(2, platform::usableCpuCount()));
+  static QThreadPool& pool = makeLastingPool(std::max(2, platform::usableCpuCount()));
   return pool;
 }
 

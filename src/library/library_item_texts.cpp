@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/abbreviated_path.h"
+#include "ui/abbreviated_path.h"
 
 namespace brimlet {
 

@@ -14,16 +14,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/field_box.h"
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "capture/recording_controller.h"
 #include "library/recent_list_view.h"
 #include "model/app_settings.h"
 #include "platform/defaults.h"
+#include "ui/field_box.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

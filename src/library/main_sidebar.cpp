@@ -8,14 +8,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_updates.h"
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/main_navigation.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "capture/recording_controller.h"
+#include "ui/app_updates.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/main_navigation.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/settings_page.h"
+#include "ui/settings_page.h"
 
 class QLabel;
 class QToolButton;

@@ -5,15 +5,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/hover_hint.h"
-#include "app/main_navigation.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "capture/recording_controller.h"
 #include "library/library_page.h"
 #include "library/main_sidebar.h"
 #include "library/record_page.h"
+#include "ui/hover_hint.h"
+#include "ui/main_navigation.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/settings_page.h"
 #include "library/record_controls.h"
+#include "ui/settings_page.h"
 
 namespace brimlet {
 

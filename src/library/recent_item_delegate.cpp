@@ -9,11 +9,11 @@
 #include <QToolTip>
 #include <chrono>
 
-#include "app/palette_colors.h"
-#include "app/symbols.h"
 #include "library/library_item_texts.h"
 #include "library/recording_list_model.h"
 #include "library/recording_thumbnails.h"
+#include "ui/palette_colors.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

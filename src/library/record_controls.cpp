@@ -11,15 +11,15 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/elapsed_time.h"
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
-#include "app/symbols.h"
-#include "app/wide_button.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
 #include "library/section_label.h"
+#include "ui/elapsed_time.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
+#include "ui/symbols.h"
+#include "ui/wide_button.h"
 
 namespace brimlet {
 

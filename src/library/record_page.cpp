@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/palette_colors.h"
 #include "capture/recording_controller.h"
 #include "library/recent_list_view.h"
 #include "library/record_controls.h"
@@ -17,6 +16,7 @@
 #include "library/recording_item_actions.h"
 #include "library/section_label.h"
 #include "model/app_settings.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "app/settings_page.h"
 #include "library/record_controls.h"
 #include "model/recent_recording.h"
+#include "ui/settings_page.h"
 
 class QLabel;
 class QScrollArea;

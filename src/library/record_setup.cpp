@@ -9,19 +9,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/abbreviated_path.h"
-#include "app/field_box.h"
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "capture/recording_controller.h"
 #include "library/record_controls.h"
 #include "library/section_label.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "platform/desktop.h"
+#include "ui/abbreviated_path.h"
+#include "ui/field_box.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/async_task.h"
 #include "model/recent_recording.h"
-#include "platform/async_task.h"
 
 class QMenu;
 class QWidget;

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

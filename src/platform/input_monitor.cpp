@@ -1,8 +1,8 @@
 #include "platform/input_monitor.h"
 
+#include "base/published_pointer.h"
 #include "platform/desktop_session.h"
 #include "platform/evdev/evdev_input_monitor.h"
-#include "platform/published_pointer.h"
 #include "platform/x11/x11_input_monitor.h"
 
 namespace brimlet::platform {

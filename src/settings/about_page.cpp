@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/symbols.h"
 #include "settings/settings_form.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

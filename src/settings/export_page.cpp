@@ -5,10 +5,10 @@
 #include <array>
 #include <utility>
 
-#include "app/hand_cursor.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "model/output_format.h"
+#include "ui/hand_cursor.h"
 
 namespace brimlet {
 

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <chrono>
 
-#include "app/abbreviated_path.h"
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
 #include "model/app_settings.h"
 #include "platform/desktop.h"
+#include "ui/abbreviated_path.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

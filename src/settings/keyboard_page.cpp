@@ -10,15 +10,15 @@
 #include <array>
 #include <cmath>
 
-#include "app/global_hot_key.h"
-#include "app/hand_cursor.h"
-#include "app/key_combo.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/shortcut_store.h"
 #include "model/app_settings.h"
 #include "platform/defaults.h"
 #include "platform/keys/keyboard_layout.h"
+#include "ui/global_hot_key.h"
+#include "ui/hand_cursor.h"
+#include "ui/key_combo.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

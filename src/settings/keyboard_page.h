@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/editable_shortcut.h"
 #include "settings/settings_form.h"
+#include "ui/editable_shortcut.h"
 
 class QComboBox;
 

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <array>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
 #include "capture/privacy_settings.h"
 #include "capture/recording_controller.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -8,10 +8,10 @@
 #include <array>
 #include <optional>
 
-#include "app/hand_cursor.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
 #include "model/app_settings.h"
+#include "ui/hand_cursor.h"
 
 namespace brimlet {
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

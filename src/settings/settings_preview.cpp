@@ -7,10 +7,6 @@
 #include <QTemporaryDir>
 
 #include "agent/skill_installer.h"
-#include "app/app_updates.h"
-#include "app/global_hot_key.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
@@ -22,6 +18,10 @@
 #include "platform/defaults.h"
 #include "platform/hot_key_grabber.h"
 #include "settings/settings_view.h"
+#include "ui/app_updates.h"
+#include "ui/global_hot_key.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace {
 

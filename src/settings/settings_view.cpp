@@ -8,11 +8,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/global_hot_key.h"
-#include "app/main_navigation.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
-#include "app/symbols.h"
 #include "model/app_settings.h"
 #include "model/json_coding.h"
 #include "settings/about_page.h"
@@ -24,6 +19,11 @@
 #include "settings/recording_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
+#include "ui/global_hot_key.h"
+#include "ui/main_navigation.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/settings_page.h"
+#include "ui/settings_page.h"
 
 class QLabel;
 class QListWidget;

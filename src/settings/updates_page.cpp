@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "app/app_updates.h"
-#include "app/hand_cursor.h"
+#include "ui/app_updates.h"
+#include "ui/hand_cursor.h"
 
 namespace brimlet {
 

@@ -6,11 +6,11 @@
 
 #include "../capture/controller_fixture.h"
 #include "app/app_commands.h"
-#include "app/app_updates.h"
-#include "app/main_navigation.h"
 #include "app/menu_bar_menu.h"
-#include "app/shortcut_store.h"
 #include "app/window_scenes.h"
+#include "ui/app_updates.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 namespace {

@@ -6,9 +6,9 @@
 #include <QScreen>
 
 #include "../capture/controller_fixture.h"
-#include "app/plain_hand_button.h"
 #include "app/recording_panel.h"
 #include "app/window_scenes.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet {
 namespace {

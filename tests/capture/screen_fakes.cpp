@@ -4,8 +4,8 @@ namespace brimlet::testing {
 
 class FakeStream final : public platform::ScreenStream {
  public:
-  FakeStream(FakeScreenCapture& owner, platform::SerialQueue& queue,
-             platform::ScreenCapture::Output output, platform::ScreenCapture::DidStop didStop)
+  FakeStream(FakeScreenCapture& owner, SerialQueue& queue, platform::ScreenCapture::Output output,
+             platform::ScreenCapture::DidStop didStop)
       : owner_(owner),
         queue_(queue),
         output_(std::make_shared<platform::ScreenCapture::Output>(std::move(output))),
@@ -32,7 +32,7 @@ class FakeStream final : public platform::ScreenStream {
 
  private:
   FakeScreenCapture& owner_;
-  platform::SerialQueue& queue_;
+  SerialQueue& queue_;
   std::shared_ptr<platform::ScreenCapture::Output> output_;
   platform::ScreenCapture::DidStop didStop_;
   std::atomic<bool> running_{false};
@@ -40,7 +40,7 @@ class FakeStream final : public platform::ScreenStream {
 
 std::unique_ptr<platform::ScreenStream> FakeScreenCapture::makeStream(
     const platform::ContentFilter& filter, const platform::ScreenStreamConfiguration& configuration,
-    platform::SerialQueue& queue, Output output, DidStop didStop) {
+    SerialQueue& queue, Output output, DidStop didStop) {
   lastFilter = filter;
   lastConfiguration = configuration;
   ++streamsMade;

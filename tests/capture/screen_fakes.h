@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/serial_queue.h"
 #include "capture/screen_video_writer.h"
 #include "platform/screen/screen_capture.h"
-#include "platform/serial_queue.h"
 
 namespace brimlet::testing {
 
@@ -37,8 +37,8 @@ class FakeScreenCapture final : public platform::ScreenCapture {
  public:
   std::unique_ptr<platform::ScreenStream> makeStream(
       const platform::ContentFilter& filter,
-      const platform::ScreenStreamConfiguration& configuration, platform::SerialQueue& queue,
-      Output output, DidStop didStop) override;
+      const platform::ScreenStreamConfiguration& configuration, SerialQueue& queue, Output output,
+      DidStop didStop) override;
 
   // The stream made last; empty once it is destroyed.
   void send(platform::FrameStatus status, double hostTime);

@@ -13,15 +13,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/memory_defaults.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/preview_window.h"
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
 #include "media/audio_output.h"
 #include "platform/atomic_file.h"
+#include "support/memory_defaults.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet::editor_ui_testing {
 

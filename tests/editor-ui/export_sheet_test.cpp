@@ -5,11 +5,11 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include "app/wide_button.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/export_sheet.h"
 #include "editor_window_support.h"
+#include "ui/wide_button.h"
 
 namespace brimlet {
 namespace {

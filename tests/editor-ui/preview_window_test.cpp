@@ -7,8 +7,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/hover_hint.h"
-#include "app/wide_button.h"
 #include "editor-ui/editor_controls.h"
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/export_sheet.h"
@@ -16,6 +14,8 @@
 #include "editor-ui/player_view.h"
 #include "editor-ui/round_symbol_button.h"
 #include "editor_window_support.h"
+#include "ui/hover_hint.h"
+#include "ui/wide_button.h"
 
 namespace brimlet {
 namespace {

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "app/hover_hint.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/timeline/editor_timeline.h"
 #include "editor-ui/timeline/timeline_blocks.h"
 #include "editor_test_support.h"
+#include "ui/hover_hint.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 namespace {

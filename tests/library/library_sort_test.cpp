@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <chrono>
 
-#include "app/memory_defaults.h"
 #include "library/library_item_texts.h"
+#include "support/memory_defaults.h"
 
 namespace brimlet {
 namespace {

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/plain_hand_button.h"
 #include "library/library_page.h"
 #include "library/main_sidebar.h"
 #include "library/record_controls.h"
 #include "library/record_page.h"
+#include "ui/plain_hand_button.h"
 #include "window_fixture.h"
 
 namespace brimlet {

@@ -5,14 +5,14 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app/abbreviated_path.h"
+#include "ui/abbreviated_path.h"
 
-#include "app/plain_hand_button.h"
-#include "app/wide_button.h"
 #include "library/folder_picker_dialog.h"
 #include "library/recent_list_view.h"
 #include "library/record_controls.h"
 #include "library/record_setup.h"
+#include "ui/plain_hand_button.h"
+#include "ui/wide_button.h"
 #include "window_fixture.h"
 
 namespace brimlet {

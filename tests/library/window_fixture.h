@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "../capture/controller_fixture.h"
-#include "app/app_updates.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
 #include "capture/live_preview.h"
 #include "library/record_controls.h"
 #include "model/recording_bundle.h"
 #include "model/recording_meta.h"
+#include "ui/app_updates.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet::testing {
 

@@ -2,9 +2,9 @@
 
 #include <QtGlobal>
 
+#include "base/published_pointer.h"
 #include "platform/evdev/evdev_input_monitor.h"
 #include "platform/input_monitor.h"
-#include "platform/published_pointer.h"
 #include "platform/window_geometry.h"
 
 namespace brimlet::platform {

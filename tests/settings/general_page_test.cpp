@@ -9,9 +9,9 @@
 #include <QTest>
 #include <chrono>
 
-#include "app/abbreviated_path.h"
 #include "platform/autostart.h"
 #include "settings_fixture.h"
+#include "ui/abbreviated_path.h"
 
 namespace brimlet {
 namespace {

@@ -7,12 +7,12 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "app/global_hot_key.h"
-#include "app/plain_hand_button.h"
-#include "app/shortcut_store.h"
 #include "platform/hot_key_grabber.h"
 #include "platform/keys/keyboard_layout.h"
 #include "settings_fixture.h"
+#include "ui/global_hot_key.h"
+#include "ui/plain_hand_button.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 namespace {

@@ -4,16 +4,16 @@
 #include <memory>
 
 #include "agent/skill_installer.h"
-#include "app/app_updates.h"
-#include "app/global_hot_key.h"
-#include "app/main_navigation.h"
-#include "app/shortcut_store.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
 #include "model/settings_fakes.h"
 #include "platform/hot_key_grabber.h"
 #include "settings/settings_view.h"
 #include "support/temp_dir.h"
+#include "ui/app_updates.h"
+#include "ui/global_hot_key.h"
+#include "ui/main_navigation.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet::testing {
 

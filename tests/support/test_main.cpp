@@ -10,7 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "platform/lasting_pool.h"
+#include "base/lasting_pool.h"
 
 #ifdef BRIMLET_TEST_WIDGETS
 #include <QApplication>
@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   std::setlocale(LC_MESSAGES, "C");
   const int result = RUN_ALL_TESTS();
-  brimlet::platform::waitForLastingPools(30000);
+  brimlet::waitForLastingPools(30000);
   return result;
 }

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hover_hint.h"
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/frame_slider.h"
 #include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet {
 

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
 #include "editor-ui/inspector/color_well.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/swatch.h"
 #include "editor/preview_model.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -5,12 +5,12 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "app/hover_hint.h"
-#include "app/plain_hand_button.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/inspector/hint_text.h"
 #include "editor/lane_rules.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
+#include "ui/plain_hand_button.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hover_hint.h"
 #include "editor-ui/inspector/color_well.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/frame_slider.h"
@@ -15,6 +14,7 @@
 #include "editor-ui/inspector/inspector_summaries.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

@@ -5,16 +5,16 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/hint_panel.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
+#include "ui/hint_panel.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

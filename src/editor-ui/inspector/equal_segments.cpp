@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
 #include "editor-ui/inspector/inspector_style.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <exception>
 
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "media/frame_converter.h"
 #include "media/seekable_video_reader.h"
 #include "model/recording_bundle.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

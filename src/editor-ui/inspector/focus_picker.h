@@ -10,8 +10,8 @@
 #include <optional>
 #include <stop_token>
 
+#include "base/async_task.h"
 #include "model/zoom_segment.h"
-#include "platform/async_task.h"
 
 namespace brimlet {
 

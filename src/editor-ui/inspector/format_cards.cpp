@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "render/render_settings.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hand_cursor.h"
-#include "app/palette_colors.h"
 #include "editor-ui/inspector/inspector_style.h"
+#include "ui/hand_cursor.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

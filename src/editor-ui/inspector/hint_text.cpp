@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/hint_panel.h"
-#include "app/hover_hint.h"
+#include "ui/hint_panel.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

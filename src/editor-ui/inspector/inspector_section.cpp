@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "platform/defaults.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

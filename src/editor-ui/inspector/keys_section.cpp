@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hover_hint.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/color_well.h"
 #include "editor-ui/inspector/frame_slider.h"
@@ -19,6 +18,7 @@
 #include "editor-ui/inspector/position_picker.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

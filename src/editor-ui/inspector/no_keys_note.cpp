@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/hand_cursor.h"
 #include "capture/privacy_settings.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "platform/capture_access.h"
+#include "ui/hand_cursor.h"
 
 namespace brimlet {
 

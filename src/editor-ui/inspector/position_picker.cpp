@@ -2,9 +2,9 @@
 
 #include <QGridLayout>
 
-#include "app/hover_hint.h"
 #include "editor-ui/inspector/inspector_summaries.h"
 #include "editor-ui/inspector/picker_cell.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

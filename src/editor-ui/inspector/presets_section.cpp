@@ -13,17 +13,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
-#include "app/plain_hand_button.h"
-#include "app/symbols.h"
 #include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "model/output_format.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
+#include "ui/plain_hand_button.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hover_hint.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/timecode.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/hand_cursor.h"
-#include "app/hover_hint.h"
-#include "app/palette_colors.h"
+#include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

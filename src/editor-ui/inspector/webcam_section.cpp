@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/hover_hint.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/corner_picker.h"
 #include "editor-ui/inspector/equal_segments.h"
@@ -15,6 +14,7 @@
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/value_labels.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 

@@ -5,12 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/hover_hint.h"
-#include "app/shortcut_store.h"
 #include "editor-ui/timeline/timeline_accessible.h"
 #include "editor-ui/timeline/timeline_blocks.h"
 #include "editor-ui/timeline/timeline_painter.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 

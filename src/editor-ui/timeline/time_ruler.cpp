@@ -9,7 +9,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

@@ -1,6 +1,6 @@
 #include "editor-ui/timeline/timeline_colors.h"
 
-#include "app/palette_colors.h"
+#include "ui/palette_colors.h"
 
 namespace brimlet {
 

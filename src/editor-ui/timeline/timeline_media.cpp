@@ -10,13 +10,13 @@
 #include <exception>
 #include <memory>
 
+#include "base/lasting_pool.h"
 #include "media/audio_file_reader.h"
 #include "media/frame_converter.h"
 #include "media/video_decoder.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "platform/cpu_count.h"
-#include "platform/lasting_pool.h"
 
 namespace brimlet {
 
@@ -66,7 +66,7 @@ TimelineMedia::TimelineMedia(QObject* parent) : QObject(parent) {}
 QThreadPool& TimelineMedia::workPool() {
   // A load's stills and its peaks are made side by side.
   static QThreadPool& pool =
-      platform::makeLastingPool(std::max(2, platform::usableCpuCount()), QThread::LowPriority);
+      makeLastingPool(std::max(2, platform::usableCpuCount()), QThread::LowPriority);
   return pool;
 }
 

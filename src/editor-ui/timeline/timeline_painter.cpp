@@ -5,13 +5,13 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "app/palette_colors.h"
-#include "app/symbols.h"
 #include "editor-ui/timeline/time_ruler.h"
 #include "editor-ui/timeline/timeline_colors.h"
 #include "editor-ui/timeline/timeline_trim.h"
 #include "editor-ui/timeline/waveform.h"
 #include "editor/preview_model.h"
+#include "ui/palette_colors.h"
+#include "ui/symbols.h"
 
 namespace brimlet {
 

@@ -8,9 +8,11 @@
 
 #include "platform/screen/content_filter.h"
 
-namespace brimlet::platform {
-
+namespace brimlet {
 class SerialQueue;
+}
+
+namespace brimlet::platform {
 
 // Why a frame came: only complete frames carry a new picture. The numbers are
 // those of the frame statuses the recordings' first platform reports.

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#include "base/published_pointer.h"
+#include "base/serial_queue.h"
 #include "platform/host_clock.h"
-#include "platform/published_pointer.h"
 #include "platform/screen/scaled_picture.h"
-#include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 
 // The SPA builder macros use statement expressions, a GNU extension.

@@ -20,7 +20,7 @@
 struct pw_thread_loop;
 struct pw_stream;
 
-namespace brimlet::platform {
+namespace brimlet {
 class SerialQueue;
 }
 

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/serial_queue.h"
 #include "platform/file_descriptor.h"
 #include "platform/host_clock.h"
 #include "platform/screen/scaled_picture.h"
-#include "platform/serial_queue.h"
 #include "platform/x11/shm_surface_pool.h"
 #include "platform/x11/xcb_connection.h"
 

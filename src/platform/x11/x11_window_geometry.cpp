@@ -1,8 +1,8 @@
 #include <memory>
 #include <mutex>
 
+#include "base/published_pointer.h"
 #include "platform/desktop_session.h"
-#include "platform/published_pointer.h"
 #include "platform/window_geometry.h"
 #include "platform/x11/xcb_connection.h"
 

@@ -4,12 +4,12 @@
 #include <QSlider>
 #include <QTest>
 
-#include "app/hint_panel.h"
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/audio_section.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/frame_slider.h"
 #include "inspector_test_support.h"
+#include "ui/hint_panel.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <QTest>
 
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "inspector_test_support.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/hover_hint.h"
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/inspector/inspector_summaries.h"
 #include "inspector_test_support.h"
+#include "ui/hover_hint.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

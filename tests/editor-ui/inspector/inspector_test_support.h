@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/shortcut_store.h"
 #include "editor-ui/inspector/editor_inspector.h"
 #include "editor/preview_model.h"
 #include "editor_test_support.h"
@@ -21,6 +20,7 @@
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "render_plan_test_support.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet::inspector_testing {
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/plain_hand_button.h"
 #include "capture/privacy_settings.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/color_well.h"
@@ -18,6 +17,7 @@
 #include "editor-ui/inspector/no_keys_note.h"
 #include "editor-ui/inspector/position_picker.h"
 #include "inspector_test_support.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

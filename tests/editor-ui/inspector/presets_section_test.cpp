@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/hover_hint.h"
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/presets_section.h"
 #include "inspector_test_support.h"
+#include "ui/hover_hint.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/speed_section.h"
 #include "inspector_test_support.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

@@ -6,13 +6,13 @@
 #include <QSlider>
 #include <QTest>
 
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/corner_picker.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/frame_slider.h"
 #include "editor-ui/inspector/webcam_section.h"
 #include "inspector_test_support.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

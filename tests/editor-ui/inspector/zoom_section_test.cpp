@@ -13,7 +13,6 @@
 #include <mutex>
 #include <set>
 
-#include "app/plain_hand_button.h"
 #include "editor-ui/inspector/block_actions.h"
 #include "editor-ui/inspector/focus_picker.h"
 #include "editor-ui/inspector/frame_slider.h"
@@ -22,6 +21,7 @@
 #include "inspector_test_support.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
+#include "ui/plain_hand_button.h"
 
 namespace brimlet::inspector_testing {
 namespace {

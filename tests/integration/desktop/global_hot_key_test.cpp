@@ -4,12 +4,12 @@
 #include <QProcess>
 #include <cstdlib>
 
-#include "app/global_hot_key.h"
-#include "app/memory_defaults.h"
-#include "app/shortcut_store.h"
 #include "desktop_support.h"
 #include "platform/keys/key_codes.h"
 #include "platform/x11/x11_hot_key_grabber.h"
+#include "support/memory_defaults.h"
+#include "ui/global_hot_key.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 namespace {

@@ -17,16 +17,16 @@
 #include "../../capture/controller_fixture.h"
 #include "../../model/settings_fakes.h"
 #include "app/brimlet_app.h"
-#include "app/global_hot_key.h"
-#include "app/plain_hand_button.h"
 #include "app/recording_panel.h"
-#include "app/shortcut_store.h"
 #include "app/taskbar_presence.h"
 #include "app/window_scenes.h"
 #include "platform/app_presence.h"
 #include "platform/hot_key_grabber.h"
 #include "platform/x11/x11_window_state.h"
 #include "settings/keyboard_page.h"
+#include "ui/global_hot_key.h"
+#include "ui/plain_hand_button.h"
+#include "ui/shortcut_store.h"
 
 namespace brimlet {
 namespace {

@@ -12,12 +12,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/published_pointer.h"
+#include "base/serial_queue.h"
 #include "capture/cursor_tracker.h"
 #include "capture/desktop_preview_engine.h"
 #include "capture/desktop_take_recorders.h"
-#include "platform/published_pointer.h"
 #include "platform/screen/screen_capture.h"
-#include "platform/serial_queue.h"
 #include "platform/wayland/screen_cast.h"
 #include "tools/wayland/pipewire_test_source.h"
 #include "wayland_desktop.h"
@@ -88,7 +88,7 @@ TEST_F(CastReaderTest, TheRecorderAndThePreviewReadOneCastEachAtItsOwnSizeAndRat
   const std::uint32_t node = source.nodeID();
   ASSERT_NE(node, 0u) << "the test source found no PipeWire daemon";
   const std::shared_ptr<ScreenCast> cast = castOf(node);
-  platform::SerialQueue queue("test.cast");
+  SerialQueue queue("test.cast");
   Seen recorded;
   Seen previewed;
   auto capture = platform::systemScreenCapture();
@@ -125,7 +125,7 @@ TEST_F(CastReaderTest, CursorMetadataGivesCursorEventsAPngAndPointerPositions) {
   const std::shared_ptr<ScreenCast> cast = castOf(node);
 
   // The cursor comes with the pictures: a stream must run.
-  platform::SerialQueue queue("test.cast");
+  SerialQueue queue("test.cast");
   Seen seen;
   auto screen = platform::systemScreenCapture()->makeStream(
       cast->filter(), configuration(320, 240, 60), queue, seen.output(), {});
@@ -139,7 +139,7 @@ TEST_F(CastReaderTest, CursorMetadataGivesCursorEventsAPngAndPointerPositions) {
   while ((seen.count() < 5 || changes.empty()) && waited.elapsed() < 10000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  const std::optional<QPointF> pointer = platform::publishedPointerPosition();
+  const std::optional<QPointF> pointer = publishedPointerPosition();
   tracker.stop();
   screen->stopCapture();
   queue.sync([] {});
