@@ -41,7 +41,15 @@ void AgentLinkRunner::start(const AgentLinks::Request& request) {
   // The run owns copies of what it needs; the exporter outlives it through
   // the shared pointer even if the runner goes first.
   std::shared_ptr<AgentExporter> exporter = exporter_;
-  QtConcurrent::run(&pool_, [request, exporter] {
+  std::function<std::optional<std::string>()> recover;
+  if (request.unfinished && recovery_) recover = recovery_(request.recording.folder);
+  QtConcurrent::run(&pool_, [request, exporter, recover] {
+    if (recover) {
+      if (const std::optional<std::string> failure = recover()) {
+        AgentLinks::reportFailure(request, *failure);
+        return;
+      }
+    }
     AgentLinks::runRequest(request, *exporter);
   }).then(this, [this, recording = request.recording.folder] { runEnded(recording); });
 }

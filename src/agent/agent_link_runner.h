@@ -5,8 +5,11 @@
 #include <QThreadPool>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "agent/agent_exporter.h"
 #include "agent/agent_links.h"
@@ -31,6 +34,14 @@ class AgentLinkRunner : public QObject {
   // no brimlet link or names no real recording is dropped without a trace.
   void handle(const QString& text);
 
+  // Completes an unfinished take before a link's command runs on it: called
+  // on the main thread when the link arrives, it returns the work, which
+  // runs on the link's thread and gives why the take could not be completed
+  // (the link's result then says so), if so.
+  using TakeRecovery = std::function<std::function<std::optional<std::string>()>(
+      const std::filesystem::path& folder)>;
+  void setTakeRecovery(TakeRecovery recovery) { recovery_ = std::move(recovery); }
+
   // True while no run is queued or under way.
   bool isIdle() const { return queues_.empty(); }
 
@@ -44,6 +55,7 @@ class AgentLinkRunner : public QObject {
 
   std::shared_ptr<AgentExporter> exporter_;
   std::filesystem::path home_;
+  TakeRecovery recovery_;
   // Per recording folder, the runs not yet ended; the front one is under way.
   std::map<std::filesystem::path, std::deque<AgentLinks::Request>> queues_;
   // The runs' own threads; a run waits for its export's workers, so it must

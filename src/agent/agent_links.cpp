@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include "model/take_journal.h"
 
 namespace brimlet::AgentLinks {
 
@@ -189,10 +190,12 @@ std::optional<Request> makeRequest(const Link& link, const std::filesystem::path
     return drop(shown + " leads to " + recording.string() + ", which is not a recording folder");
   }
   const auto meta = std::filesystem::symlink_status(recording / "meta.json", ec);
-  if (ec || !std::filesystem::is_regular_file(meta)) {
+  const bool unfinished = !std::filesystem::is_regular_file(meta) && isUnfinishedTake(recording);
+  if (!unfinished && !std::filesystem::is_regular_file(meta)) {
     return drop(shown + " holds no meta.json, so it is not a recording");
   }
-  return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items)};
+  return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items),
+                 unfinished};
 }
 
 }  // namespace brimlet::AgentLinks

@@ -70,6 +70,12 @@ BrimletApp::~BrimletApp() {
 BrimletApp* BrimletApp::current() { return currentApp; }
 
 void BrimletApp::launch(bool openMainWindow) {
+  // Before the first list of recordings: a take a crash left is listed
+  // complete.
+  controller_->recoverUnfinishedTakes();
+  RecordingController* recovering = controller_.get();
+  scenes_.setTakeRecovery(
+      [recovering](std::filesystem::path folder) { return recovering->recoverTake(folder); });
   AppSettings::applyActivationPolicy(AppSettings::effectiveShowsInDock(settings_->defaults()),
                                      platform::DesktopAppPresence::shared());
   commands_ = std::make_unique<AppCommands>(MainNavigation::shared(), AppUpdates::shared(), scenes_,
