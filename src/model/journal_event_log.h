@@ -37,10 +37,10 @@ class JournalEventLog {
   bool write(const RecordingBundle& bundle, double origin);
 
  private:
+  // 16 bytes: a record's offset in its low 48 bits, its size above them.
   struct Entry {
     double t;
-    std::uint64_t offset;
-    std::uint32_t size;
+    std::uint64_t place;
   };
   TakeJournalReader reader_;
   TakeJournalRecords records_;
