@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "capture/recording_finishing.h"
+#include "media/caf_file_writer.h"
 #include "media/video_decoder.h"
 #include "model/journal_event_log.h"
 #include "model/look_preset_store.h"
@@ -130,8 +131,10 @@ TakeRecoveryOutcome recover(const fs::path& folder, const FirstEditRecipe& recip
   const TakeTiming timing = takeTiming(std::nullopt, records.screenStart, firstEvent);
   std::vector<TakeRecorders::RecordedAudio> audio;
   for (const JournalAudioStart& track : records.audio) {
-    // A track is part of the take only with its file.
+    // A track is part of the take only with its file, which the crash may
+    // have cut inside a frame.
     if (fs::is_regular_file(bundle.audioFile(track.kind), error)) {
+      media::trimUnfinishedCaf(bundle.audioFile(track.kind));
       audio.push_back({track.kind, track.time});
     }
   }

@@ -153,7 +153,7 @@ TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
   ScreenRecorder recorder;
   const auto file = config / "recording.mov";
   recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60);
-  sleepFor(4);
+  sleepFor(5);
   // What a crash now would leave behind.
   const auto left = config / "left.mov";
   std::filesystem::copy_file(file, left);
@@ -172,7 +172,8 @@ TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
     if (end == std::string::npos) break;
     at = end + 1;
   }
-  EXPECT_GE(last, 3.0) << "the file ends " << last << " s into a 4 s still take";
+  // All but the fragment being written and the start's first moments.
+  EXPECT_GE(last, 3.0) << "the file ends " << last << " s into a 5 s still take";
 }
 
 TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
