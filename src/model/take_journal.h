@@ -156,7 +156,8 @@ class TakeJournalReader {
 std::optional<platform::FileDescriptor> lockLeftJournal(const std::filesystem::path& file);
 
 // A folder left by a take that was never finished: no meta.json, and a
-// journal or a screen video. Reads the file system only; cheap.
+// journal or a screen video; or a journal beside meta.json, whose removal
+// a crash cut short. Reads the file system only; cheap.
 bool isUnfinishedTake(const std::filesystem::path& folder);
 
 }  // namespace brimlet
