@@ -5,6 +5,8 @@
 // forward. It runs until Quit.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QUrl>
 #include <cstdio>
 
@@ -53,8 +55,9 @@ int runApplication() {
   QApplication::setWindowIcon(brimlet::brimletIcon());
 
   const QStringList arguments = QApplication::arguments().mid(1);
+  // The home folder by its bytes: a "~" in a link stands for it.
   brimlet::LinkEntry entry(brimlet::SingleInstance::defaultFolder(), brimlet::makeAgentExporter(),
-                           QDir::homePath().toStdString());
+                           QFile::encodeName(QDir::homePath()).toStdString());
   switch (entry.start(arguments)) {
     case brimlet::SingleInstance::Role::forwarded:
       return 0;
@@ -126,6 +129,14 @@ int runApplication() {
   QObject::connect(&application, &brimlet::BrimletApp::quitting, QApplication::instance(),
                    [] { QApplication::exit(0); });
   application.launch(!hasLink(arguments));
+  // A settings file that could not be used was set aside: say so, and where it is kept.
+  if (const std::optional<std::string>& problem =
+          brimlet::platform::standardUserDefaultsProblem()) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimlet"),
+                                QString::fromStdString(*problem), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  }
   return QApplication::exec();
 }
 
@@ -138,5 +149,8 @@ int main(int argc, char** argv) {
   // starting or stopping, an editor's stills and previews) paints and uses
   // the application: it ends first, though the exit never waits for it long.
   brimlet::waitForLastingPools(10000);
+  // Settings changed in the last moments are written before the process ends, also after
+  // SIGTERM's orderly quit.
+  brimlet::platform::standardUserDefaults().flush();
   return status;
 }
