@@ -1,11 +1,12 @@
 // Measures what a burst of agent links costs the running program: one
-// process, one link runner with the machine's limits, the real exporter, and
-// copies of one generated take (2880 x 1800 at 60 fps, default 3 s), one
+// process with the program's allocator setting, one link runner with the
+// machine's limits, the real exporter, and copies of one generated take
+// (2880 x 1800 at 60 fps with a key frame every second, default 3 s), one
 // copy per link so that every link has its own result.json to check.
 //   1. one export link alone: its peak resident size, the reference;
 //   2. 20 export links at once, for 20 recordings: their peak against the
 //      reference (the aim: at most 2x);
-//   3. 200 mixed links (every fifth an export, the others three stills each)
+//   3. 200 mixed links (every tenth an export, the others three stills each)
 //      sent over 10 s: when the last one ends, and whether every result.json
 //      was written and says ok;
 //   4. the resident size 30 s after the last link against the size before
@@ -13,7 +14,9 @@
 // Peaks come from the kernel's high-water mark (VmHWM), reset before each
 // phase; the most threads are sampled every 20 ms.
 //
-// Usage: bench_agent_links [--seconds N] [--folder DIR] [--links N] [--settle SECONDS]
+// Usage: bench_agent_links [--seconds N] [--folder DIR] [--burst N] [--links N]
+//                          [--every N] [--settle SECONDS] [--trace]
+//   --every N: every Nth mixed link is an export (0: none).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace brimlet;
+
+// --trace: the resident size and threads once a second while links run.
+bool trace = false;
 
 // A number from /proc/self/status ("VmHWM", "VmRSS" in kB, "Threads").
 long statusValue(const char* name) {
@@ -93,8 +99,15 @@ Phase runLinks(AgentLinkRunner& runner, const std::vector<std::string>& links,
   std::size_t sent = 0;
   QEventLoop loop;
   QTimer sampler;
+  qint64 traced = 0;
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     phase.threads = std::max(phase.threads, statusValue("Threads"));
+    if (trace && clock.elapsed() >= traced) {
+      std::printf("  %5.1f s: resident %.0f MB, %ld threads\n",
+                  static_cast<double>(clock.elapsed()) / 1000.0, residentMB(),
+                  statusValue("Threads"));
+      traced += 1000;
+    }
     if (sent == links.size() && runner.isIdle()) loop.quit();
   });
   sampler.start(20);
@@ -130,23 +143,33 @@ int okResults(const std::vector<fs::path>& takes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does.
+  platform::returnLargeBlocksAtOnce();
   QGuiApplication app(argc, argv);
   int seconds = 3;
   int mixedLinks = 200;
   double settle = 30;
+  int burst = 20;
+  int every = 10;
   fs::path folder = fs::temp_directory_path() / "brimlet-bench-agent-links";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0) trace = true;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--folder") == 0) folder = argv[i + 1];
     if (std::strcmp(argv[i], "--links") == 0) mixedLinks = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--settle") == 0) settle = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--burst") == 0) burst = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--every") == 0) every = std::atoi(argv[i + 1]);
   }
   fs::create_directories(folder);
+  // A key frame every second, as the recorder writes them.
   const RecordingBundle take =
-      bench::makeTake(folder / ("take-" + std::to_string(seconds) + "s.brimlet"), seconds);
+      bench::makeTake(folder / ("take-" + std::to_string(seconds) + "s-key-1s.brimlet"), seconds,
+                      2880, 1800, 60, 1.0);
   platform::writeFileAtomically(take.editFile(),
                                 RecordingEdit::encodeJSON(bench::benchEdit(OutputFormat::wide)));
-  const int burst = 20;
   std::vector<fs::path> copies;
   for (int i = 0; i < std::max(burst, mixedLinks) + 1; ++i) {
     copies.push_back(folder / "copies" / ("copy-" + std::to_string(i) + ".brimlet"));
@@ -183,7 +206,8 @@ int main(int argc, char** argv) {
   std::vector<fs::path> mixedTakes(copies.begin() + 1, copies.begin() + 1 + mixedLinks);
   for (std::size_t i = 0; i < mixedTakes.size(); ++i) {
     fs::remove_all(mixedTakes[i] / "agent");
-    mixed.push_back(i % 5 == 0 ? exportLink(mixedTakes[i]) : frameLink(mixedTakes[i]));
+    mixed.push_back(every > 0 && i % every == 0 ? exportLink(mixedTakes[i])
+                                                : frameLink(mixedTakes[i]));
   }
   const auto spacing = std::chrono::milliseconds(10000 / std::max(1, mixedLinks));
   const Phase burstMixed = runLinks(runner, mixed, spacing);

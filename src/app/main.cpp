@@ -30,6 +30,7 @@
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
+#include "platform/usable_memory.h"
 #include "platform/v4l2/v4l2_camera.h"
 #include "settings/settings_view.h"
 #include "ui/app_updates.h"
@@ -143,6 +144,7 @@ int runApplication() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brimlet::platform::returnLargeBlocksAtOnce();
   QApplication app(argc, argv);
   const int status = runApplication();
   // Work the closed windows left on the workers (a live preview still

@@ -1,5 +1,6 @@
 #include "platform/usable_memory.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,5 +65,7 @@ std::uint64_t usableMemoryBytes() {
   }();
   return bytes;
 }
+
+void returnLargeBlocksAtOnce() { ::mallopt(M_MMAP_THRESHOLD, 4 << 20); }
 
 }  // namespace brimlet::platform
