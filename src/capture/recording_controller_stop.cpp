@@ -165,22 +165,21 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   const Events events = co_await writingEvents;
   alignTracks(meta, events.timing, audio.recorded, webcam.startHostTime);
 
-  LookPresetStore& looks = looks_ ? *looks_ : LookPresetStore::shared();
-  const RecordingEdit edit = makeFirstEdit(
-      settings_.defaultFormat(), looks.defaultPreset(),
-      [&looks, &bundle](const LookPreset& look, const RecordingEdit& base) {
-        return looks.applyPreset(look, base, bundle.folder);
-      },
-      events.typing);
+  // The look is put on in the background with the other files: its picture
+  // may be a large file to copy.
+  const LookPresetStore& looks = looks_ ? *looks_ : LookPresetStore::shared();
 
   struct Written {
     bool meta = false;
     // meta.json waits for room on the disk.
     bool heldBack = false;
     std::vector<std::pair<std::string, std::string>> unwritten;
+    std::string lookProblem;
   };
   auto writing = inBackground(this, [bundle, meta, journal, events, cursors = recorders->cursors(),
-                                     images = recorders->cursorImages(), edit] {
+                                     images = recorders->cursorImages(),
+                                     format = settings_.defaultFormat(),
+                                     look = looks.defaultPreset(), presets = looks.folder()] {
     Written result;
     bool noRoom = events.noRoom;
     if (events.failure) {
@@ -198,6 +197,12 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
       }
     };
     attempt("the cursor pictures (cursors)", [&] { bundle.writeCursors(cursors, images); });
+    const RecordingEdit edit = makeFirstEdit(
+        format, look,
+        [&presets, &bundle](const LookPreset& wanted, const RecordingEdit& base) {
+          return LookPresetStore::applyPreset(wanted, base, presets, bundle.folder);
+        },
+        events.typing, &result.lookProblem);
     if (!isEmptyEdit(edit)) {
       attempt("the first edit (edit.json)", [&] {
         platform::writeFileAtomically(bundle.editFile(), RecordingEdit::encodeJSON(edit));
@@ -233,6 +238,7 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   saving.webcam = webcam.startHostTime.has_value();
   saving.unwritten = written.unwritten;
   saving.waitsForRoom = written.heldBack;
+  if (!written.lookProblem.empty()) saving.lookProblem = written.lookProblem;
   if (events.journalFailure) saving.journalFailure = events.journalFailure.message();
   if (const std::optional<double> lost = recorders->inputLostAt()) {
     saving.inputLostAt = *lost - events.timing.origin;

@@ -159,7 +159,7 @@ TakeRecoveryOutcome recover(const fs::path& folder, const FirstEditRecipe& recip
     const RecordingEdit edit = makeFirstEdit(
         recipe.format, looks ? recipe.look : std::nullopt,
         [looks, &bundle](const LookPreset& look, const RecordingEdit& base) {
-          return looks->applyPreset(look, base, bundle.folder);
+          return LookPresetStore::applyPreset(look, base, looks->folder(), bundle.folder);
         },
         typing);
     if (!isEmptyEdit(edit)) {
