@@ -10,6 +10,7 @@
 
 #include "capture/recording_controller.h"
 #include "ui/app_updates.h"
+#include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
 #include "ui/main_navigation.h"
@@ -89,7 +90,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     right -= 8 + 9;
   } else if (!trailing_.isEmpty()) {
     QFont caption = font();
-    caption.setPixelSize(11);
+    caption = desktopFont(caption, 11);
     const QFontMetrics metrics(caption);
     const int textWidth = metrics.horizontalAdvance(trailing_);
     painter.setFont(caption);
@@ -129,7 +130,7 @@ Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, Ap
   refreshIcon();
   auto* name = new QLabel(QStringLiteral("Brimlet"));
   QFont nameFont = name->font();
-  nameFont.setPixelSize(22);
+  nameFont = desktopFont(nameFont, 22);
   nameFont.setBold(true);
   name->setFont(nameFont);
   header->addWidget(icon_);

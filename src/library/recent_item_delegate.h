@@ -51,6 +51,10 @@ class RecentItemDelegate : public QStyledItemDelegate {
 
   // Where the hovered item of `rect` draws each action, in Action order.
   std::vector<QRect> actionRects(const QRect& rect) const;
+  // The width the name of an item of `rect` has, while it is not hovered.
+  int nameRoom(const QRect& rect) const;
+  // The width of a card whose name has `nameWidth`.
+  static int cardWidthFor(int nameWidth);
 
  signals:
   void actionTriggered(brimlet::RecentItemDelegate::Action action, const QModelIndex& index);

@@ -39,7 +39,10 @@ class MainWindowTest : public testing::WindowTest {
 TEST_F(MainWindowTest, SidebarRowsFollowTheSettingsTheTakeAndTheLibrary) {
   auto window = makeWindow();
   Sidebar* sidebar = window->sidebar();
-  EXPECT_EQ(window->size(), QSize(820, 560));
+  // At least as described; more where the desktop's font needs it, and of a fixed size.
+  EXPECT_GE(window->width(), 820);
+  EXPECT_GE(window->height(), 560);
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_EQ(sidebar->width(), 200);
   EXPECT_EQ(sidebar->recordRow()->text(), "Record");
   EXPECT_EQ(sidebar->libraryRow()->text(), "Library");

@@ -23,7 +23,7 @@ constexpr int gap = 8;
 constexpr int facePadding = 7;
 constexpr int faceSpacing = 5;
 
-int columnWidth(int columns) { return (inspectorContentWidth - gap * (columns - 1)) / columns; }
+int columnWidth(int columns) { return (inspectorContentWidth() - gap * (columns - 1)) / columns; }
 
 }  // namespace
 

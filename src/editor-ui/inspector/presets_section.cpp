@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "model/output_format.h"
+#include "ui/elided_label.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
@@ -118,7 +118,7 @@ PresetsSection::PresetsSection(PreviewModel& model, LookPresetStore& presets, QW
   column->addWidget(emptyNote_);
 
   auto* rows = new QWidget(this);
-  rows->setFixedWidth(inspectorContentWidth);
+  rows->setMinimumWidth(inspectorContentWidth());
   rowsLayout_ = makeColumn(rows, 8);
   rowsLayout_->setAlignment(Qt::AlignTop);
   column->addWidget(rows);
