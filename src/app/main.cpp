@@ -17,6 +17,7 @@
 #include "base/async_task.h"
 #include "base/lasting_pool.h"
 #include "capture/desktop_take_recorders.h"
+#include "capture/live_preview.h"
 #include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
@@ -76,6 +77,8 @@ int runApplication() {
       brimlet::platform::makeDesktopCaptureAccess(sound, cameras), sound, cameras);
   brimlet::RecordingController::Services services;
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>(sound, cameras);
+  services.livePreview =
+      std::make_unique<brimlet::LivePreview>(brimlet::LivePreview::desktopEngines(cameras));
   // Wayland clients cannot see other windows: the desktop's portal picks.
   if (brimlet::platform::isWaylandSession()) {
     services.pickerPresenter = std::make_unique<brimlet::PortalSourcePickerPresenter>();

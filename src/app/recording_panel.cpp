@@ -18,6 +18,7 @@
 #include "platform/x11/x11_window_state.h"
 #include "ui/desktop_font.h"
 #include "ui/elapsed_time.h"
+#include "ui/hover_hint.h"
 #include "ui/plain_hand_button.h"
 #include "ui/symbols.h"
 
@@ -62,7 +63,7 @@ RecordingPanelView::RecordingPanelView(RecordingController& controller, QWidget*
   pause_ = new PlainHandButton(this);
   stop_ = new PlainHandButton(this);
   stop_->setSymbol("stop.fill", recordRed);
-  stop_->setToolTip(QStringLiteral("Stop and save"));
+  hoverHint(stop_, QStringLiteral("Stop and save"));
   for (PlainHandButton* button : {pause_, stop_}) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedWidth(16);
@@ -103,7 +104,7 @@ void RecordingPanelView::refresh() {
     static_cast<QGraphicsOpacityEffect*>(status_->graphicsEffect())->setOpacity(1);
   }
   pause_->setSymbol(paused ? "play.fill" : "pause.fill");
-  pause_->setToolTip(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+  hoverHint(pause_, paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 bool RecordingPanelView::isPulsing() const {

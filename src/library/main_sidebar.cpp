@@ -13,6 +13,7 @@
 #include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/main_navigation.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
@@ -33,8 +34,7 @@ SidebarRow::SidebarRow(const QString& title, std::string symbol, QWidget* parent
   setText(title);
   setAccessibleName(title);
   setCheckable(true);
-  // Like the other sidebar controls, reached with the pointer.
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(rowHeight);
   handCursor(this);
@@ -106,6 +106,11 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   const int room = std::max(right - x, 0);
   painter.drawText(QRect(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, room));
+  paintFocusRing(painter, *this, rect());
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, AppUpdates& updates,
@@ -156,7 +161,6 @@ Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, Ap
   footer->setContentsMargins(0, 0, 0, 0);
   footer->setSpacing(4);
   settingsButton_->setFixedSize(28, 26);
-  settingsButton_->setFocusPolicy(Qt::NoFocus);
   connect(settingsButton_, &QAbstractButton::clicked, this,
           [this] { navigation_.setShowsSettings(!navigation_.showsSettings()); });
   more_->setIcon(symbolIcon("ellipsis", secondaryTextColor(palette())));

@@ -11,6 +11,7 @@
 #include "library/record_page.h"
 #include "ui/desktop_font.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/main_navigation.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
@@ -139,6 +140,17 @@ void MainWindow::fitPage() {
   const QSize page = page_->minimumSizeHint();
   const QSize wanted = size().expandedTo(QSize(sidebar_->width() + page.width(), page.height()));
   if (wanted != size()) setFixedSize(wanted);
+  // Tab reads the sidebar, then the page, as the eye does; parts of a page
+  // made later (a take's setup) take their place in the line, once laid out.
+  if (tabsQueued_) return;
+  tabsQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        tabsQueued_ = false;
+        orderTabsByReading({sidebar_, page_});
+      },
+      Qt::QueuedConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

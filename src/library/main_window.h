@@ -75,6 +75,7 @@ class MainWindow : public QWidget {
  private:
   void showCurrentPage();
   void placeCloseButton();
+  // Grows the window to what the page needs and orders its Tab stops.
   void fitPage();
 
   RecordingController& controller_;
@@ -82,6 +83,7 @@ class MainWindow : public QWidget {
   Sidebar* sidebar_;
   QWidget* area_;
   QWidget* page_ = nullptr;
+  bool tabsQueued_ = false;
   PlainHandButton* closeSettings_ = nullptr;
   enum class Shown { none, record, library, settings } shown_ = Shown::none;
 };

@@ -19,6 +19,9 @@
 #include "ui/desktop_font.h"
 #include "ui/elapsed_time.h"
 #include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
+#include "ui/menu_text.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
 #include "ui/symbols.h"
@@ -82,6 +85,7 @@ DeviceChoices DeviceChoices::of(RecordingDevices& devices) {
 
 ControlPill::ControlPill(QWidget* parent) : QPushButton(parent) {
   setFlat(true);
+  setFocusPolicy(Qt::TabFocus);
   setFont(calloutFont(font()));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(pillHeight);
@@ -146,6 +150,11 @@ void ControlPill::paintEvent(QPaintEvent*) {
     faint.setAlphaF(0.6);
     symbolIcon("chevron.down", faint).paint(&painter, QRect(width() - 10 - 9, middle - 4, 9, 9));
   }
+  paintFocusRing(painter, *this, rect());
+}
+
+void ControlPill::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QPushButton::keyPressEvent(event);
 }
 
 ControlLabelLook deviceMenuLabel(const DeviceMenuKind& menuKind, const DeviceList& devices,
@@ -216,18 +225,18 @@ int DeviceControls::reservedWidth() {
 void DeviceControls::refresh() {
   const bool on = controller_.recordsSystemAudio();
   systemAudio_->setLook({systemAudioTitle, on ? "speaker.wave.2.fill" : "speaker.slash", on});
-  systemAudio_->setToolTip(on ? QStringLiteral("System audio is recorded")
-                              : QStringLiteral("System audio is not recorded"));
+  hoverHint(systemAudio_, on ? QStringLiteral("System audio is recorded")
+                             : QStringLiteral("System audio is not recorded"));
 
   const DeviceList microphones = deviceList(controller_.microphones());
   microphone_->setLook(deviceMenuLabel(microphoneSpec, microphones, controller_.microphoneID()));
-  microphone_->setToolTip(deviceMenuHint(microphoneSpec, microphones, controller_.microphoneID()));
+  hoverHint(microphone_, deviceMenuHint(microphoneSpec, microphones, controller_.microphoneID()));
   fillMenu(microphoneMenu_, microphoneSpec, microphones, controller_.microphoneID(),
            choices_.selectMicrophone);
 
   const DeviceList cameras = deviceList(controller_.cameras());
   camera_->setLook(deviceMenuLabel(cameraSpec, cameras, controller_.cameraID()));
-  camera_->setToolTip(deviceMenuHint(cameraSpec, cameras, controller_.cameraID()));
+  hoverHint(camera_, deviceMenuHint(cameraSpec, cameras, controller_.cameraID()));
   fillMenu(cameraMenu_, cameraSpec, cameras, controller_.cameraID(), choices_.selectCamera);
 }
 
@@ -247,7 +256,7 @@ void DeviceControls::fillMenu(
     });
   };
   addRow(deviceMenuEmptyRow(menuKind), std::nullopt);
-  for (const auto& [id, name] : devices) addRow(QString::fromStdString(name), id);
+  for (const auto& [id, name] : devices) addRow(menuText(name), id);
 }
 
 QString sourcePickerName() {

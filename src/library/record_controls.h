@@ -69,6 +69,7 @@ class ControlPill : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ControlLabelLook look_;

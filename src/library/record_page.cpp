@@ -65,6 +65,8 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   scroll_ = new QScrollArea;
   QScrollArea* scroll = scroll_;
   scroll->setFrameShape(QFrame::NoFrame);
+  // Its controls take the focus, not the column around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   middle_ = new QWidget;

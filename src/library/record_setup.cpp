@@ -110,7 +110,6 @@ void FolderLine::refresh() {
   const int room = std::max(width() - prefix_, 40);
   button_->setText(button_->fontMetrics().elidedText(folderText_, Qt::ElideLeft, room));
   button_->setMaximumWidth(room);
-  button_->setToolTip(folderText_);
 }
 
 std::string sourceSymbol(const RecordingController& controller) {
@@ -139,7 +138,7 @@ SourceField::SourceField(RecordingController& controller, QWidget* parent)
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(box);
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  button_->setToolTip(QStringLiteral("Choose what to record in %1").arg(sourcePickerName()));
+  hoverHint(button_, QStringLiteral("Choose what to record in %1").arg(sourcePickerName()));
   connect(button_, &QAbstractButton::clicked, this, [this] { controller_.chooseSource(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -344,8 +343,8 @@ void LivePreviewCard::updatePreview() {
 NameField::NameField(RecordingController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), edit_(new QLineEdit) {
   auto* box = new FieldBox(boxHeight);
-  box->setToolTip(
-      QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
+  hoverHint(box,
+            QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
   edit_->setFrame(false);
   edit_->setPlaceholderText(QStringLiteral("Name"));
   QPalette colors = edit_->palette();

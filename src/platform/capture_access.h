@@ -14,7 +14,9 @@ class CameraSystem;
 class CaptureAccess {
  public:
   virtual ~CaptureAccess() = default;
-  // The display server can be captured.
+  // The display server can be captured: on X11 the server answers, on
+  // Wayland the desktop's screen-sharing portal does (a few seconds at most
+  // when it has to be started).
   virtual bool canCaptureScreen() = 0;
   // The desktop's input can be listened to (XInput2 on X11; on Wayland a
   // keyboard or pointer device of the kernel can be read).

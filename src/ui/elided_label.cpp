@@ -4,7 +4,7 @@
 
 namespace brimlet {
 
-QString ElidedLabel::displayedText() const {
+QString ElidedLabel::shownText() const {
   return fontMetrics().elidedText(text(), mode_, contentsRect().width());
 }
 
@@ -13,7 +13,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(foregroundRole()));
   painter.drawText(contentsRect(),
                    static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
-                   displayedText());
+                   shownText());
 }
 
 }  // namespace brimlet

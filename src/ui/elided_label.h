@@ -4,21 +4,22 @@
 
 namespace brimlet {
 
-// A text on one line, shortened with an ellipsis (at its end unless told
-// otherwise) when it does not fit; it asks for no width of its own, but
-// its size hint is what the whole text needs. text() stays the whole
-// text; displayedText() is what shows.
+// A text on one line, cut with an ellipsis where it does not fit: at its end,
+// or where the mode says (a path in its middle, so that both its start and
+// the folder's own name stay readable). text() is always the whole text; the
+// label asks for no width of its own, though its size hint is what the whole
+// text needs.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 
  public:
   explicit ElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {}
-  ElidedLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {}
   explicit ElidedLabel(Qt::TextElideMode mode, QWidget* parent = nullptr)
       : QLabel(parent), mode_(mode) {}
 
-  QString displayedText() const;
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  // The text as drawn at the label's width.
+  QString shownText() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -98,6 +99,10 @@ QSize WideButton::minimumSizeHint() const {
   return wide_ ? QSize(contentWidth(), height()) : sizeHint();
 }
 
+void WideButton::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
+}
+
 void WideButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -117,12 +122,7 @@ void WideButton::paintEvent(QPaintEvent*) {
     painter.strokePath(inner, QPen(separatorColor(colours), 1));
   }
 
-  if (hasFocus()) {
-    QPainterPath ring;
-    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    painter.strokePath(
-        ring, QPen(kind_ == Kind::primary ? kindColors.foreground : accentColor(colours), 2));
-  }
+  paintFocusRing(painter, *this, rect().adjusted(1, 1, -1, -1));
 
   const int symbolSide = this->symbolSide();
   int x = (width() - contentWidth()) / 2;

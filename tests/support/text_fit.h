@@ -59,9 +59,9 @@ inline std::vector<std::string> cutTexts(const QWidget& root) {
   for (const QWidget* widget : root.findChildren<const QWidget*>()) {
     if (!widget->isVisibleTo(&root)) continue;
     if (const auto* elided = qobject_cast<const ElidedLabel*>(widget)) {
-      if (elided->displayedText() != elided->text()) {
+      if (elided->shownText() != elided->text()) {
         cut.push_back(describeWidget(*widget, elided->text()) + " shows \"" +
-                      elided->displayedText().toStdString() + "\"");
+                      elided->shownText().toStdString() + "\"");
       }
       continue;
     }

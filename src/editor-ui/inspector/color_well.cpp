@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "editor/preview_model.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -23,7 +25,8 @@ QColor qColorFromRGB(const RGBColor& color) {
                           static_cast<float>(std::clamp(color.blue, 0.0, 1.0)));
 }
 
-ColorWell::ColorWell(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+ColorWell::ColorWell(const QString& title, PreviewModel& model, QWidget* parent)
+    : QAbstractButton(parent), model_(model) {
   setAccessibleName(title);
   setFocusPolicy(Qt::TabFocus);
   setFixedSize(sizeHint());
@@ -41,6 +44,7 @@ void ColorWell::setColor(const QColor& color) {
 }
 
 void ColorWell::openDialog() {
+  model_.flushPendingChanges();
   if (dialog_) {
     dialog_->raise();
     dialog_->activateWindow();
@@ -67,6 +71,10 @@ void ColorWell::openDialog() {
   dialog_->open();
 }
 
+void ColorWell::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
+}
+
 void ColorWell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -80,10 +88,7 @@ void ColorWell::paintEvent(QPaintEvent*) {
   QPainterPath inner;
   inner.addRoundedRect(frame.adjusted(3, 3, -3, -3), 3, 3);
   painter.fillPath(inner, color_.isValid() ? color_ : Qt::black);
-  if (hasFocus()) {
-    painter.setPen(QPen(accentColor(palette()), 1));
-    painter.drawPath(outer);
-  }
+  paintFocusRing(painter, *this, rect());
 }
 
 }  // namespace brimlet

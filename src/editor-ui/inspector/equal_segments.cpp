@@ -6,6 +6,7 @@
 
 #include "editor-ui/inspector/inspector_style.h"
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -67,6 +68,10 @@ class Segment : public QAbstractButton {
     painter.setPen(chosen_ ? colors.color(QPalette::WindowText) : secondaryTextColor(colors));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    paintFocusRing(painter, *this, rect());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
   }
 
  private:
