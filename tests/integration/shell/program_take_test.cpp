@@ -22,6 +22,7 @@
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
+#include "tools/screen_fixture.h"
 
 namespace brimlet {
 namespace {
@@ -110,6 +111,10 @@ TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
   QProcess program;
   where.start(program);
   ASSERT_TRUE(program.waitForStarted());
+  // The desktop changes during the take: the program's own windows (its
+  // panel) do not reach the take.
+  fixtures::TestWindow changing(320, 240);
+  changing.startAnimating();
   const std::optional<fs::path> take = startTake(program, where.recordings);
   ASSERT_TRUE(take);
   std::this_thread::sleep_for(std::chrono::seconds(2));
