@@ -70,6 +70,10 @@ RecordingController::RecordingController(AppSettings& settings, Services service
 
   clockTimer_.setInterval(1000);
   connect(&clockTimer_, &QTimer::timeout, this, [this] { setClock(now()); });
+  nameTimer_.setSingleShot(true);
+  nameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&nameTimer_, &QTimer::timeout, this, &RecordingController::followClockWithName);
+  followClockWithName();
   statsTimer_.setInterval(500);
   connect(&statsTimer_, &QTimer::timeout, this,
           [this] { setEventCount(static_cast<std::int64_t>(recorders_->eventCount())); });
@@ -251,7 +255,7 @@ void RecordingController::sourcePicked(const PickedSource& source) {
 }
 
 void RecordingController::sourcePickerFailed(const std::string& error) {
-  setErrorMessage("The system picker could not open: " + error);
+  setErrorMessage("The source picker could not open: " + error);
 }
 
 void RecordingController::sourcePickerClosed() { setIsPickerOpen(false); }

@@ -204,6 +204,10 @@ class RecordingController : public QObject {
   // Scans the library folders off the main thread; the latest scan wins.
   Task<void> rescanRecents();
 
+  // Renews the automatic name while the next take has not started, and
+  // waits for the next second.
+  void followClockWithName();
+
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);
 
@@ -252,6 +256,8 @@ class RecordingController : public QObject {
   QTimer statsTimer_;
   std::optional<double> stopRequestedAt_;
   QTimer clockTimer_;
+  // Ticks just after each whole second.
+  QTimer nameTimer_;
   std::shared_ptr<PauseClock> pauseClock_;
   std::unique_ptr<LivePreview> livePreview_;
   std::optional<Date> pausedAt_;

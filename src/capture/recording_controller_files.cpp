@@ -53,6 +53,17 @@ void RecordingController::refresh() {
   if (!nameIsCustom_) setRecordingName(settings_.makeRecordingName(now()));
 }
 
+void RecordingController::followClockWithName() {
+  // The name shown for the next take is the name its folder gets: until the
+  // take starts, the automatic name is that of the current second.
+  if (!nameIsCustom_ && (state_.is(State::Case::idle) || state_.is(State::Case::countingDown))) {
+    setRecordingName(settings_.makeRecordingName(now()));
+  }
+  using namespace std::chrono;
+  const auto intoSecond = duration_cast<milliseconds>(now().time_since_epoch()) % seconds(1);
+  nameTimer_.start(milliseconds(1001) - intoSecond);
+}
+
 void RecordingController::editRecordingName(const std::string& text) {
   if (!state_.is(State::Case::idle)) return;
   const bool custom = !trimmedSpacesAndTabs(text).empty();
