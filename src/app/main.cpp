@@ -5,6 +5,8 @@
 // forward. It runs until Quit.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QUrl>
 #include <cstdio>
 
@@ -29,6 +31,7 @@
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
+#include "platform/usable_memory.h"
 #include "platform/v4l2/v4l2_camera.h"
 #include "settings/settings_view.h"
 #include "ui/app_updates.h"
@@ -54,8 +57,9 @@ int runApplication() {
   QApplication::setWindowIcon(brimlet::brimletIcon());
 
   const QStringList arguments = QApplication::arguments().mid(1);
+  // The home folder by its bytes: a "~" in a link stands for it.
   brimlet::LinkEntry entry(brimlet::SingleInstance::defaultFolder(), brimlet::makeAgentExporter(),
-                           QDir::homePath().toStdString());
+                           QFile::encodeName(QDir::homePath()).toStdString());
   switch (entry.start(arguments)) {
     case brimlet::SingleInstance::Role::forwarded:
       return 0;
@@ -129,17 +133,29 @@ int runApplication() {
   QObject::connect(&application, &brimlet::BrimletApp::quitting, QApplication::instance(),
                    [] { QApplication::exit(0); });
   application.launch(!hasLink(arguments));
+  // A settings file that could not be used was set aside: say so, and where it is kept.
+  if (const std::optional<std::string>& problem =
+          brimlet::platform::standardUserDefaultsProblem()) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimlet"),
+                                QString::fromStdString(*problem), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  }
   return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  brimlet::platform::returnLargeBlocksAtOnce();
   QApplication app(argc, argv);
   const int status = runApplication();
   // Work the closed windows left on the workers (a live preview still
   // starting or stopping, an editor's stills and previews) paints and uses
   // the application: it ends first, though the exit never waits for it long.
   brimlet::waitForLastingPools(10000);
+  // Settings changed in the last moments are written before the process ends, also after
+  // SIGTERM's orderly quit.
+  brimlet::platform::standardUserDefaults().flush();
   return status;
 }

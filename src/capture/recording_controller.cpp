@@ -1,6 +1,5 @@
 #include "capture/recording_controller.h"
 
-#include <QFile>
 #include <QPointer>
 #include <chrono>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
 #include "platform/host_clock.h"
+#include "platform/trash.h"
 
 namespace brimlet {
 
@@ -32,14 +32,6 @@ class MissingPresenter final : public SourcePickerPresenter {
   void raise() override {}
 };
 
-void moveToFreedesktopTrash(const std::filesystem::path& folder) {
-  QFile file(QString::fromStdString(folder.string()));
-  if (!file.moveToTrash()) {
-    throw std::runtime_error(file.errorString().isEmpty() ? "The Trash is not available."
-                                                          : file.errorString().toStdString());
-  }
-}
-
 }  // namespace
 
 RecordingController::RecordingController(AppSettings& settings, Services services, QObject* parent)
@@ -52,7 +44,7 @@ RecordingController::RecordingController(AppSettings& settings, Services service
       pauseClock_(std::make_shared<PauseClock>()),
       export_(services_.exportServices) {
   if (!recorders_) throw std::invalid_argument("RecordingController needs its recorders");
-  if (!services_.moveToTrash) services_.moveToTrash = moveToFreedesktopTrash;
+  if (!services_.moveToTrash) services_.moveToTrash = platform::moveToTrash;
   hasScreenRecording_ = recorders_->screenCaptureAllowed();
   if (services_.refreshPermissions) services_.refreshPermissions(*this);
   const auto stored = settings_.defaults().typedObject<bool>("recordsSystemAudio");

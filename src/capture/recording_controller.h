@@ -161,7 +161,9 @@ class RecordingController : public QObject {
   void editRecordingName(const std::string& text);
   std::optional<std::filesystem::path> openRecording();
   bool isOpenedRecording(const std::filesystem::path& folder) const;
-  void moveToTrash(const std::filesystem::path& folder);
+  // Moves the folder to the Trash; on failure errorMessage says why. True
+  // when it was moved, so that the caller can tell its user where they are.
+  bool moveToTrash(const std::filesystem::path& folder);
 
  signals:
   void stateChanged();

@@ -87,17 +87,19 @@ bool RecordingController::isOpenedRecording(const fs::path& folder) const {
   return false;
 }
 
-void RecordingController::moveToTrash(const fs::path& folder) {
+bool RecordingController::moveToTrash(const fs::path& folder) {
   // The folder of the take being recorded or finished stays where the
   // recorders write it.
   if (!state_.is(State::Case::idle) && bundle_ &&
       standardizedPath(bundle_->folder) == standardizedPath(folder)) {
     setErrorMessage(
         "Could not move it to the Trash: it is being recorded. Stop the recording first.");
-    return;
+    return false;
   }
+  bool moved = false;
   try {
     services_.moveToTrash(folder);
+    moved = true;
     settings_.forgetOpenedRecording(folder);
     if (lastBundleFolder_ && standardizedPath(*lastBundleFolder_) == standardizedPath(folder)) {
       setLastBundleFolder(std::nullopt);
@@ -106,6 +108,7 @@ void RecordingController::moveToTrash(const fs::path& folder) {
     setErrorMessage("Could not move it to the Trash: " + describe(std::current_exception()));
   }
   rescanRecents();
+  return moved;
 }
 
 }  // namespace brimlet

@@ -67,10 +67,12 @@ void PreviewModel::load() {
       edit = RecordingEdit::decodeJSON(*file.bytes);
     } catch (const RecordingEditError& error) {
       setErrorMessage(std::string(error.what()));
+      setEditReadOnly(error.kind() == RecordingEditError::Case::newerVersion);
       emit loadFinished();
       return;
     }
   }
+  setEditReadOnly(false);
 
   const std::uint64_t generation = ++loadGeneration_;
   loading_ = true;

@@ -215,6 +215,19 @@ QWidget* LibraryPage::makeFooter() {
   errorPalette.setColor(QPalette::WindowText, systemRedColor(errorPalette));
   exportError_->setPalette(errorPalette);
   column->addWidget(exportError_);
+  // A move to the Trash asked for here is answered here, not on the page the
+  // user left.
+  trashError_ = new QLabel;
+  trashError_->setObjectName(QStringLiteral("trashError"));
+  trashError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  trashError_->setWordWrap(true);
+  trashError_->setPalette(errorPalette);
+  trashError_->setVisible(false);
+  column->addWidget(trashError_);
+  connect(actions_, &RecordingItemActions::trashed, trashError_, [this](const QString& failure) {
+    trashError_->setText(failure);
+    trashError_->setVisible(!failure.isEmpty());
+  });
   return footer;
 }
 

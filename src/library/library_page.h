@@ -107,6 +107,7 @@ class LibraryPage : public QWidget {
   QLabel* percent_ = nullptr;
   QPushButton* showExport_ = nullptr;
   QLabel* exportError_ = nullptr;
+  QLabel* trashError_ = nullptr;
 };
 
 }  // namespace brimlet
