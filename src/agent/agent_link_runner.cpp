@@ -64,7 +64,15 @@ void AgentLinkRunner::start(const Waiting& run) {
   // The run owns copies of what it needs; the exporter outlives it through
   // the shared pointer even if the runner goes first.
   std::shared_ptr<AgentExporter> exporter = exporter_;
-  QtConcurrent::run(&pool_, [request = run.request, exporter] {
+  std::function<std::optional<std::string>()> recover;
+  if (run.request.unfinished && recovery_) recover = recovery_(run.request.recording.folder);
+  QtConcurrent::run(&pool_, [request = run.request, exporter, recover] {
+    if (recover) {
+      if (const std::optional<std::string> failure = recover()) {
+        AgentLinks::reportFailure(request, *failure);
+        return;
+      }
+    }
     AgentLinks::runRequest(request, *exporter);
     // An export's frames and buffers are freed by now, but
     // the allocator keeps the pages of every thread's arena

@@ -9,6 +9,7 @@
 #include "capture/source_picker.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
+#include "model/take_journal.h"
 #include "platform/defaults.h"
 #include "platform/host_clock.h"
 #include "platform/trash.h"
@@ -70,9 +71,15 @@ RecordingController::RecordingController(AppSettings& settings, Services service
 
   clockTimer_.setInterval(1000);
   connect(&clockTimer_, &QTimer::timeout, this, [this] { setClock(now()); });
+  nameTimer_.setSingleShot(true);
+  nameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&nameTimer_, &QTimer::timeout, this, &RecordingController::followClockWithName);
+  followClockWithName();
   statsTimer_.setInterval(500);
-  connect(&statsTimer_, &QTimer::timeout, this,
-          [this] { setEventCount(static_cast<std::int64_t>(recorders_->eventCount())); });
+  connect(&statsTimer_, &QTimer::timeout, this, [this] {
+    setEventCount(static_cast<std::int64_t>(recorders_->eventCount()));
+    journalProgress();
+  });
 }
 
 RecordingController::~RecordingController() = default;
@@ -251,7 +258,7 @@ void RecordingController::sourcePicked(const PickedSource& source) {
 }
 
 void RecordingController::sourcePickerFailed(const std::string& error) {
-  setErrorMessage("The system picker could not open: " + error);
+  setErrorMessage("The source picker could not open: " + error);
 }
 
 void RecordingController::sourcePickerClosed() { setIsPickerOpen(false); }
@@ -265,6 +272,8 @@ void RecordingController::recordCursorChange(std::int64_t cursorID) {
   event.y = at.y;
   event.cursorID = cursorID;
   recorders_->appendEvent(std::move(event));
+  // A new picture reaches the journal with the event that first shows it.
+  if (journal_ && cursorID >= static_cast<std::int64_t>(journaledCursors_)) journalProgress();
 }
 
 void RecordingController::recordWindowChange(const Rect& frame) {

@@ -25,6 +25,8 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
 }  // namespace
 
 Task<void> RecordingController::rescanRecents() {
+  // The launch's recovery scans when it is through.
+  if (recoveringAtLaunch_) co_return;
   const std::uint64_t generation = ++scanGeneration_;
   auto scan = inBackground(
       this, [folders = settings_.libraryFolders(), opened = settings_.openedRecordings()] {
@@ -51,6 +53,17 @@ void RecordingController::refresh() {
   if (services_.refreshDevices) services_.refreshDevices(*this);
   rescanRecents();
   if (!nameIsCustom_) setRecordingName(settings_.makeRecordingName(now()));
+}
+
+void RecordingController::followClockWithName() {
+  // The name shown for the next take is the name its folder gets: until the
+  // take starts, the automatic name is that of the current second.
+  if (!nameIsCustom_ && (state_.is(State::Case::idle) || state_.is(State::Case::countingDown))) {
+    setRecordingName(settings_.makeRecordingName(now()));
+  }
+  using namespace std::chrono;
+  const auto intoSecond = duration_cast<milliseconds>(now().time_since_epoch()) % seconds(1);
+  nameTimer_.start(milliseconds(1001) - intoSecond);
 }
 
 void RecordingController::editRecordingName(const std::string& text) {

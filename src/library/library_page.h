@@ -76,6 +76,9 @@ class LibraryPage : public QWidget {
 
   RecentListView* listView() const { return view_; }
 
+  // Wide enough for three cards of the grid to show an automatic name whole.
+  QSize minimumSizeHint() const override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

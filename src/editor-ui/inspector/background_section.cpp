@@ -92,7 +92,6 @@ BackgroundSection::BackgroundSection(PreviewModel& model, QWidget* parent)
   kinds_ = new EqualSegments({QStringLiteral("Gradient"), QStringLiteral("Color"),
                               QStringLiteral("Image"), QStringLiteral("None")},
                              this);
-  kinds_->setFixedWidth(inspectorContentWidth);
   connect(kinds_, &EqualSegments::selected, this,
           [this](int index) { chooseKind(static_cast<Kind>(index)); });
   column->addWidget(kinds_);
@@ -188,7 +187,7 @@ QWidget* BackgroundSection::makeImagePart() {
   auto* part = new QWidget(this);
   QVBoxLayout* column = makeColumn(part, 12);
   thumbnail_ = new QLabel(part);
-  thumbnail_->setFixedSize(inspectorContentWidth, thumbnailHeight);
+  thumbnail_->setFixedSize(inspectorContentWidth(), thumbnailHeight);
   column->addWidget(thumbnail_);
   chooseImage_ = new QPushButton(QStringLiteral("Choose Image…"), part);
   handCursor(chooseImage_);
