@@ -24,6 +24,7 @@
 #include "library/record_page.h"
 #include "platform/camera/fake_camera.h"
 #include "settings/settings_view.h"
+#include "support/plain_tooltips.h"
 #include "support/text_fit.h"
 
 namespace brimlet {
@@ -73,11 +74,15 @@ class WindowFonts : public testing::WindowTest, public ::testing::WithParamInter
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
-  // Every cut text of the window, under `what` it shows.
+  // Every cut text of the window, under `what` it shows; and every hint there is the shared
+  // bubble.
   static void expectAllFits(const QWidget& window, const std::string& what) {
     settle();
     for (const std::string& cut : testing::cutTexts(window)) {
       ADD_FAILURE() << what << " at " << GetParam() << " pt: " << cut;
+    }
+    for (const std::string& tip : testing::plainToolTips(window)) {
+      ADD_FAILURE() << what << " has a plain tooltip: " << tip;
     }
   }
 
