@@ -3,16 +3,19 @@
 // picture of our own that changes 120 times a second on an absolute clock
 // (frame n is due n / 120 s after the start; a late painter skips to the
 // picture now due), each picture a new colour with its number in a bar code,
-// put on the screen in one copy so that a grab never sees half of one.
+// painted in one pass with the server grabbed so that a grab never sees half
+// of one. The server and the painter run on two CPUs of their own, the
+// recorders on the rest (with four CPUs or more), and the pictures a second
+// the source paints on its own and while each recorder runs are printed.
 // record_screen records it for --seconds (default 10) with our recorder,
 // then ffmpeg -f x11grab -framerate 60 records it as long with the same
-// encoder, preset, tuning, bit rate and keyframe interval. Both files are
-// decoded and their distinct picture numbers counted: a frame that repeats
-// the picture before it (a grab that came too early or a frame filled in)
-// does not count. Prints both processes' CPU seconds and their ratio (the
-// aim: at most 0.8), and for each the distinct pictures against the frames
-// expected at 60 fps (the aims: 99 % at 1920 x 1080, 98 % at 2880 x 1800)
-// and, for ours, the frames dropped with the encoder busy.
+// encoder, preset, tuning, encoder threads, bit rate and keyframe interval.
+// Both files are decoded and their distinct picture numbers counted: a frame
+// that repeats the picture before it (a grab that came too early or a frame
+// filled in) does not count. Prints both processes' CPU seconds and their
+// ratio (the aim: at most 0.8), and for each the distinct pictures against
+// the frames expected at 60 fps (the aims: 99 % at 1920 x 1080, 98 % at
+// 2880 x 1800) and, for ours, the frames dropped with the encoder busy.
 //
 // With --memory, only our recorder runs, for --seconds (default 600), and the
 // resident memory of its process after one minute and at the end is printed
@@ -20,6 +23,8 @@
 //
 // Usage: bench_capture [--seconds N] [--size WxH] [--memory]
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,6 +47,7 @@
 
 #include "capture/screen_video_writer.h"
 #include "media/frame_converter.h"
+#include "media/live_encoder_threads.h"
 #include "media/video_decoder.h"
 #include "tools/recording_fixture.h"
 
@@ -67,6 +73,49 @@ pid_t spawn(const std::vector<std::string>& arguments, const char* output = null
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The CPUs of the benchmark's affinity mask, split between the picture (the
+// server and the source's painter: the last two) and the recorders (the
+// rest); with fewer than four, none is set apart and both lists are empty.
+struct CpuSplit {
+  std::vector<int> source;
+  std::vector<int> recorders;
+};
+
+CpuSplit splitCpus() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return {};
+  std::vector<int> all;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mask)) all.push_back(cpu);
+  }
+  if (all.size() < 4) return {};
+  return {{all.end() - 2, all.end()}, {all.begin(), all.end() - 2}};
+}
+
+cpu_set_t cpuSet(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const int cpu : cpus) CPU_SET(cpu, &set);
+  return set;
+}
+
+// "0,1,2", as taskset reads it; "all" for none.
+std::string describe(const std::vector<int>& cpus) {
+  if (cpus.empty()) return "all";
+  std::string list;
+  for (const int cpu : cpus) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  return list;
+}
+
+// `arguments` run on `cpus` (through taskset, so that every thread of the
+// program stays there), or as they are when `cpus` is empty.
+std::vector<std::string> pinned(const std::vector<int>& cpus, std::vector<std::string> arguments) {
+  if (cpus.empty()) return arguments;
+  arguments.insert(arguments.begin(), {"taskset", "-c", describe(cpus)});
+  return arguments;
 }
 
 Finished waitFor(pid_t pid) {
@@ -98,8 +147,9 @@ long long field(const std::string& json, const std::string& name) {
 
 // A full-screen window of the benchmark's own on $DISPLAY that shows picture
 // n (a colour of its own with n in a bar code) from n / rate s after start()
-// on. Each picture is drawn off screen and copied onto the window in one
-// request, which the server carries out whole.
+// on. Each picture is painted straight onto the window with the server
+// grabbed, so that no grab sees half of one: one pass over the screen per
+// picture, which leaves the server time for the grabs it serves.
 class NumberedSource {
  public:
   NumberedSource(int width, int height, int rate) : width_(width), height_(height), rate_(rate) {
@@ -113,9 +163,6 @@ class NumberedSource {
                       static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    picture_ = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, screen->root_depth, picture_, window_,
-                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
     gc_ = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc_, window_, 0, nullptr);
     xcb_map_window(connection_, window_);
@@ -123,14 +170,16 @@ class NumberedSource {
   }
 
   ~NumberedSource() {
-    running_ = false;
-    if (painter_.joinable()) painter_.join();
+    stop();
     if (connection_ != nullptr) xcb_disconnect(connection_);
   }
 
-  void start() {
+  // Paints on a thread of its own from now on; `cpus` (when not empty) is
+  // where that thread runs.
+  void start(const std::optional<cpu_set_t>& cpus) {
     running_ = true;
-    painter_ = std::thread([this] {
+    painter_ = std::thread([this, cpus] {
+      if (cpus) pthread_setaffinity_np(pthread_self(), sizeof *cpus, &*cpus);
       const auto begin = std::chrono::steady_clock::now();
       const auto period = std::chrono::duration<double>(1.0 / rate_);
       long long shown = -1;
@@ -146,7 +195,6 @@ class NumberedSource {
             begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         period * static_cast<double>(shown + 1)));
       }
-      seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     });
   }
 
@@ -155,15 +203,14 @@ class NumberedSource {
     if (painter_.joinable()) painter_.join();
   }
 
-  // Pictures painted and the seconds they were painted over, once stopped.
+  // Pictures painted so far; any thread.
   long long painted() const { return painted_; }
-  double seconds() const { return seconds_; }
 
  private:
   void fill(std::uint32_t colour, const std::vector<xcb_rectangle_t>& rectangles) {
     if (rectangles.empty()) return;
     xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &colour);
-    xcb_poly_fill_rectangle(connection_, picture_, gc_,
+    xcb_poly_fill_rectangle(connection_, window_, gc_,
                             static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
   }
 
@@ -180,25 +227,23 @@ class NumberedSource {
     }
     // Mid-tones, far from the bar code's black and white.
     const std::uint32_t colour = (static_cast<std::uint32_t>(number) * 2654435761u) & 0x7f7f7fu;
+    xcb_grab_server(connection_);
     fill(colour | 0x404040u, {whole(QRect(0, 0, width_, height_))});
     fill(0xffffffu, set);
     fill(0x000000u, clear);
-    xcb_copy_area(connection_, picture_, window_, gc_, 0, 0, 0, 0,
-                  static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_));
+    xcb_ungrab_server(connection_);
     // A round trip, so that the picture is on the screen when paint returns.
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   }
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t window_ = XCB_NONE;
-  xcb_pixmap_t picture_ = XCB_NONE;
   xcb_gcontext_t gc_ = XCB_NONE;
   int width_;
   int height_;
   int rate_;
   std::atomic<bool> running_{false};
   std::atomic<long long> painted_{0};
-  std::atomic<double> seconds_{0};
   std::thread painter_;
 };
 
@@ -265,9 +310,14 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("bench-capture-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
 
+  // The server and the source's painter on two CPUs of their own, the
+  // recorders on the others, so that the picture that is measured does not
+  // take the CPU time of the recorder that is measured.
+  const CpuSplit cpus = splitCpus();
   const pid_t xvfb =
-      spawn({"Xvfb", name, "-screen", "0",
-             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"});
+      spawn(pinned(cpus.source, {"Xvfb", name, "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp"}));
   for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + name.substr(1)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -275,22 +325,36 @@ int main(int argc, char** argv) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   constexpr int kPaintRate = 120;
   auto source = std::make_unique<NumberedSource>(width, height, kPaintRate);
-  source->start();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::optional<cpu_set_t> painterCpus;
+  if (!cpus.source.empty()) painterCpus = cpuSet(cpus.source);
+  source->start(painterCpus);
+  // The pictures a second the source paints while `run` runs.
+  const auto paintRateDuring = [&](const auto& run) {
+    const long long before = source->painted();
+    const auto begin = std::chrono::steady_clock::now();
+    auto result = run();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return std::pair{result, (source->painted() - before) / std::max(1e-9, elapsed)};
+  };
+  const double aloneRate = paintRateDuring([] {
+                             std::this_thread::sleep_for(std::chrono::seconds(1));
+                             return 0;
+                           }).second;
 
   const std::string duration = std::to_string(seconds);
   const std::filesystem::path ours = folder / "recording.mov";
   const std::filesystem::path report = folder / "ours.json";
-  const Finished recorded =
-      waitFor(spawn({BRIMLET_RECORD_SCREEN, ours.string(), "--seconds", duration}, report.c_str()));
+  const auto [recorded, oursRate] = paintRateDuring([&] {
+    return waitFor(
+        spawn(pinned(cpus.recorders, {BRIMLET_RECORD_SCREEN, ours.string(), "--seconds", duration}),
+              report.c_str()));
+  });
   std::string json = read("cat '" + report.string() + "'");
   const auto stopDisplay = [&] {
-    source->stop();
-    const double rate = source->painted() / std::max(1e-9, source->seconds());
     source.reset();
     kill(xvfb, SIGTERM);
     waitFor(xvfb);
-    return rate;
   };
   if (memory) {
     stopDisplay();
@@ -300,26 +364,63 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // ffmpeg's encoder set up as ours is (media/asset_writer.cpp), threads included.
   const std::filesystem::path theirs = folder / "x11grab.mov";
   const long long bitRate = brimlet::screenVideoBitRate(width, height);
-  const Finished grabbed = waitFor(
-      spawn({"ffmpeg",      "-nostdin",     "-loglevel",   "error",      "-f",
-             "x11grab",     "-draw_mouse",  "0",           "-framerate", "60",
-             "-video_size", size,           "-i",          name,         "-t",
-             duration,      "-c:v",         "libx264",     "-preset",    "superfast",
-             "-tune",       "zerolatency",  "-profile:v",  "high",       "-bf",
-             "0",           "-g",           "60",          "-b:v",       std::to_string(bitRate),
-             "-pix_fmt",    "yuv420p",      "-colorspace", "bt709",      "-video_track_timescale",
-             "600",         theirs.string()}));
-  const double paintRate = stopDisplay();
+  const int threads = brimlet::media::liveEncoderThreads(static_cast<int>(cpus.recorders.size()));
+  const auto [grabbed, theirsRate] = paintRateDuring([&] {
+    return waitFor(spawn(pinned(cpus.recorders, {"ffmpeg",
+                                                 "-nostdin",
+                                                 "-loglevel",
+                                                 "error",
+                                                 "-f",
+                                                 "x11grab",
+                                                 "-draw_mouse",
+                                                 "0",
+                                                 "-framerate",
+                                                 "60",
+                                                 "-video_size",
+                                                 size,
+                                                 "-i",
+                                                 name,
+                                                 "-t",
+                                                 duration,
+                                                 "-c:v",
+                                                 "libx264",
+                                                 "-preset",
+                                                 "superfast",
+                                                 "-tune",
+                                                 "zerolatency",
+                                                 "-threads",
+                                                 std::to_string(threads),
+                                                 "-profile:v",
+                                                 "high",
+                                                 "-bf",
+                                                 "0",
+                                                 "-g",
+                                                 "60",
+                                                 "-b:v",
+                                                 std::to_string(bitRate),
+                                                 "-pix_fmt",
+                                                 "yuv420p",
+                                                 "-colorspace",
+                                                 "bt709",
+                                                 "-video_track_timescale",
+                                                 "600",
+                                                 theirs.string()})));
+  });
+  stopDisplay();
 
   const long long expected = static_cast<long long>(seconds * 60);
   const Pictures oursKept = countPictures(ours);
   const Pictures theirsKept = countPictures(theirs);
   std::printf(
-      "screen capture of %s at 60 fps for %.0f s (%lld frames expected), the source painting "
-      "%.1f distinct pictures a second\n",
-      size.c_str(), seconds, expected, paintRate);
+      "screen capture of %s at 60 fps for %.0f s (%lld frames expected); the source paints %.1f "
+      "distinct pictures a second on its own, %.1f while ours records, %.1f while x11grab "
+      "does\n",
+      size.c_str(), seconds, expected, aloneRate, oursRate, theirsRate);
+  std::printf("  the server and the source on CPUs %s, the recorders on %s; %d x264 threads\n",
+              describe(cpus.source).c_str(), describe(cpus.recorders).c_str(), threads);
   const auto line = [&](const char* who, const Finished& run, const Pictures& kept) {
     std::printf(
         "  %s %.2f CPU s, %d distinct pictures (%.1f %%) in %d frames (%d unreadable), exit "

@@ -12,8 +12,10 @@
 #include "media/aac_audio_input.h"
 #include "media/encoder_frame.h"
 #include "media/ffmpeg_handles.h"
+#include "media/live_encoder_threads.h"
 #include "media/media_error.h"
 #include "media/media_log.h"
+#include "platform/cpu_count.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -220,6 +222,11 @@ AssetWriter::Status AssetWriter::status() const { return impl_->status; }
 
 std::optional<std::string> AssetWriter::errorDescription() const { return impl_->error; }
 
+int liveEncoderThreads(int cpus) {
+  constexpr int kMostThreads = 4;
+  return std::clamp(cpus, 1, kMostThreads);
+}
+
 AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& settings) {
   if (impl_->status != Status::unknown) {
     throw MediaError("add a video input", "the writer has already started");
@@ -271,7 +278,10 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
   // their time.
   av_dict_set(&rawOptions, "preset", settings.expectsMediaDataInRealTime ? "superfast" : "veryfast",
               0);
-  if (settings.expectsMediaDataInRealTime) av_dict_set(&rawOptions, "tune", "zerolatency", 0);
+  if (settings.expectsMediaDataInRealTime) {
+    av_dict_set(&rawOptions, "tune", "zerolatency", 0);
+    context->thread_count = liveEncoderThreads(platform::usableCpuCount());
+  }
   if (settings.codec == VideoCodec::h264) {
     av_dict_set(&rawOptions, "profile", "high", 0);
     context->level = settings.h264Level.value_or(FF_LEVEL_UNKNOWN);

@@ -7,6 +7,7 @@
 #include "media/media_error.h"
 #include "media/video_decoder.h"
 #include "media_tools.h"
+#include "platform/cpu_count.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -226,6 +227,23 @@ TEST(AssetWriterTest, FragmentedMovieReadsBack) {
     ++count;
   }
   EXPECT_EQ(count, 60);
+}
+
+// A live source's encoder runs on a few slice threads whatever the number of
+// CPUs (more only slow it down), each on a slice of every picture, so that
+// the decoders of the take can split its pictures as well.
+TEST(AssetWriterTest, LivePicturesAreCutIntoTheSlicesOfAFewEncoderThreads) {
+  TempDir dir;
+  const auto file = dir / "recording.mov";
+  auto writer = makeAssetWriter(file, AssetFileType::quickTimeMovie);
+  VideoInputSettings settings = exportSettings(640, 360, 60);
+  settings.allowFrameReordering = false;
+  settings.expectsMediaDataInRealTime = true;
+  writeNumberedFrames(*writer, writer->addVideoInput(settings), 10);
+
+  auto decoder = VideoDecoder::open(file);
+  ASSERT_TRUE(decoder);
+  EXPECT_EQ(decoder->slicesPerPicture(), std::min(platform::usableCpuCount(), 4));
 }
 
 // A live source sends frames when the picture changes: irregularly, with
