@@ -222,11 +222,6 @@ AssetWriter::Status AssetWriter::status() const { return impl_->status; }
 
 std::optional<std::string> AssetWriter::errorDescription() const { return impl_->error; }
 
-int liveEncoderThreads(int cpus) {
-  constexpr int kMostThreads = 4;
-  return std::clamp(cpus, 1, kMostThreads);
-}
-
 AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& settings) {
   if (impl_->status != Status::unknown) {
     throw MediaError("add a video input", "the writer has already started");
