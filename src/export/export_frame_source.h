@@ -7,6 +7,7 @@
 
 #include "render/engine/image.h"
 #include "render/render_settings.h"
+#include "render/screen_picture.h"
 
 namespace brimlet {
 
@@ -15,12 +16,18 @@ namespace brimlet {
 struct ExportPictures {
   std::int64_t index = 0;
   double time = 0;
-  QImage screen;
+  ScreenPicture screen;
   std::optional<QImage> webcam;
 
   // What the pictures hold (two that share their pixels count twice).
   static std::size_t bytes(const ExportPictures& pictures) {
-    std::size_t total = static_cast<std::size_t>(pictures.screen.sizeInBytes());
+    std::size_t total = 0;
+    if (const auto* rgba = std::get_if<engine::Image>(&pictures.screen)) {
+      total =
+          static_cast<std::size_t>(rgba->bytesPerLine()) * static_cast<std::size_t>(rgba->height());
+    } else {
+      total = std::get<engine::YuvImage>(pictures.screen).bytes();
+    }
     if (pictures.webcam) total += static_cast<std::size_t>(pictures.webcam->sizeInBytes());
     return total;
   }

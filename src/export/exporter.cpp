@@ -78,13 +78,12 @@ std::vector<std::filesystem::path> Exporter::exportFrames(const RecordingBundle&
   std::filesystem::create_directories(folder);
   std::vector<std::filesystem::path> written;
   for (double t : stillFrameTimes(times, plan.meta().duration)) {
-    const std::optional<QImage> picture = screen->frame(t);
+    const std::optional<ScreenPicture> picture = screen->picture(t);
     if (!picture) continue;
     std::optional<QImage> webcamPicture;
     if (webcam) webcamPicture = webcam->frame(t);
-    const engine::Image frame =
-        plan.render(engine::Image::fromQImage(*picture),
-                    webcamPicture ? engine::Image::fromQImage(*webcamPicture) : engine::Image(), t);
+    const engine::Image frame = plan.render(
+        *picture, webcamPicture ? engine::Image::fromQImage(*webcamPicture) : engine::Image(), t);
     const std::filesystem::path file = folder / stillFrameName(t);
     platform::writeFileAtomically(file, pngBytes(frame));
     written.push_back(file);

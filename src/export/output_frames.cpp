@@ -30,7 +30,7 @@ ExportPictures Exporter::OutputFrames::pictures(std::int64_t index) {
   ExportPictures pictures;
   pictures.index = index;
   pictures.time = sourceTime(index);
-  std::optional<QImage> screen = screen_->frame(pictures.time);
+  std::optional<ScreenPicture> screen = screen_->picture(pictures.time);
   if (!screen) throw ExportError::failed("the video has no frames");
   pictures.screen = std::move(*screen);
   if (webcam_) pictures.webcam = webcam_->frame(pictures.time);
@@ -40,7 +40,7 @@ ExportPictures Exporter::OutputFrames::pictures(std::int64_t index) {
 engine::Image Exporter::OutputFrames::compose(const ExportPictures& pictures) const {
   const engine::Image webcam =
       pictures.webcam ? engine::Image::fromQImage(*pictures.webcam) : engine::Image();
-  return plan_->render(engine::Image::fromQImage(pictures.screen), webcam, pictures.time);
+  return plan_->render(pictures.screen, webcam, pictures.time);
 }
 
 void Exporter::OutputFrames::cancelReading() {

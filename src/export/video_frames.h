@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/video_decoder.h"
+#include "render/screen_picture.h"
 
 namespace brimlet {
 
@@ -35,6 +36,10 @@ class VideoFrames {
   // before give the picture already reached. Throws ExportError::failed when
   // the file could not be read on; every later call then throws too.
   std::optional<QImage> frame(double t);
+  // The same picture for the compositor: as the decoder gave it when it is 8-bit Y'CbCr 4:2:0 in
+  // a matrix the compositor converts (the planes are shared, not copied), else in RGBA. Throws
+  // as frame() does.
+  std::optional<ScreenPicture> picture(double t);
 
   // Stops reading and closes the file; the pictures handed out stay valid.
   void cancelReading();
@@ -45,14 +50,17 @@ class VideoFrames {
   VideoFrames() = default;
   // Moves upcoming_ on; a read failure is kept in failure_.
   void readUpcoming();
+  // The picture on screen at t, or none; throws a failure kept before.
+  const media::DecodedFrame* advanceTo(double t);
 
   std::unique_ptr<media::VideoDecoder> decoder_;
   double offset_ = 0;
   bool holdsEnds_ = false;
   double end_ = 0;
   std::optional<media::DecodedFrame> current_;
-  // current_ as an image, made on first request.
+  // current_ as an image or a picture, made on first request.
   std::optional<QImage> currentImage_;
+  std::optional<ScreenPicture> currentPicture_;
   std::optional<media::DecodedFrame> upcoming_;
   std::optional<std::string> failure_;
 };

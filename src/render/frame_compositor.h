@@ -19,6 +19,7 @@
 #include "render/engine/image.h"
 #include "render/frame_layout.h"
 #include "render/render_settings.h"
+#include "render/screen_picture.h"
 
 namespace brimlet {
 
@@ -82,7 +83,7 @@ class FrameCompositor {
 
   // The output frame, outputWidth x outputHeight, in raster order (row 0 is the canvas's top).
   // `screen` is the source frame in any size; a null screen leaves only the background.
-  engine::Image render(const engine::Image& screen, std::optional<std::int64_t> cursorId,
+  engine::Image render(const ScreenPicture& screen, std::optional<std::int64_t> cursorId,
                        const std::vector<ClickRipple>& ripples,
                        const std::optional<CameraSample>& previous, const CameraSample& current,
                        double cursorOpacity) const;
@@ -128,7 +129,7 @@ class FrameCompositor {
 
  private:
   void drawPicture(engine::Image& target, QPoint origin, const QTransform& camera,
-                   const engine::Image& screen, double zoom) const;
+                   const ScreenPicture& screen, double zoom) const;
 
   FrameLayout layout_;
   RenderSettings settings_;

@@ -83,7 +83,7 @@ void drawSprite(engine::Image& target, const QRectF& rect, const Sprite& sprite,
 }  // namespace
 
 void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QTransform& camera,
-                                  const engine::Image& screen, double zoom) const {
+                                  const ScreenPicture& screen, double zoom) const {
   const QRectF& canvas = layout_.canvas;
   const QRectF screenRect = toRaster(camera, layout_.screenRect, canvas).translated(-origin);
   const engine::AxisMap backgroundMap = fillMap(
@@ -95,7 +95,7 @@ void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QT
     map.offsetY -= at.y();
     drawScaled(background_, into, map, area, engine::Filter::linear, engine::Edge::transparent);
   };
-  if (screen.isNull()) {
+  if (isNull(screen)) {
     drawBackground(target, {}, all);
     return;
   }
@@ -142,11 +142,16 @@ void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QT
 
   // The screen: one resampling pass to its size on the output, with the Lanczos filter only
   // where it shrinks.
-  const double factor = layout_.screenRect.width() / screen.width() * zoom;
+  const QSize size = sizeOf(screen);
+  const double factor = layout_.screenRect.width() / size.width() * zoom;
   const auto filter = settings_.highQualityScaling && factor < 0.98 ? engine::Filter::lanczos3
                                                                     : engine::Filter::linear;
-  drawScaled(screen, target, fillMap(screenRect, screen.size()), outer, filter,
-             engine::Edge::clamp);
+  const engine::AxisMap map = fillMap(screenRect, size);
+  if (const auto* rgba = std::get_if<engine::Image>(&screen)) {
+    drawScaled(*rgba, target, map, outer, filter, engine::Edge::clamp);
+  } else {
+    engine::resample(std::get<engine::YuvImage>(screen), target, map, outer, filter);
+  }
 
   for (auto& [area, piece] : seamBackgrounds) {
     const engine::Image screenPart = engine::crop(target, area);
@@ -157,7 +162,7 @@ void FrameCompositor::drawPicture(engine::Image& target, QPoint origin, const QT
   }
 }
 
-engine::Image FrameCompositor::render(const engine::Image& screen,
+engine::Image FrameCompositor::render(const ScreenPicture& screen,
                                       std::optional<std::int64_t> cursorId,
                                       const std::vector<ClickRipple>& ripples,
                                       const std::optional<CameraSample>& previous,

@@ -67,7 +67,7 @@ class RenderPlan {
 
   // The output frame at source time t: `screen` is the screen video's frame for t, `webcam` the
   // webcam's, or a null image when there is none. Reads the plan only.
-  engine::Image render(const engine::Image& screen, const engine::Image& webcam, double t) const;
+  engine::Image render(const ScreenPicture& screen, const engine::Image& webcam, double t) const;
   CursorEffects cursorEffects(double t) const;
   // The faded bubble at t, or none when no webcam shows.
   std::optional<PlacedImage> webcamOverlay(const engine::Image& webcam, double t) const;

@@ -98,7 +98,7 @@ std::optional<PlacedImage> RenderPlan::keystrokeOverlay(double t) const {
   return keyOverlay_->image(shown->text, shown->opacity);
 }
 
-engine::Image RenderPlan::render(const engine::Image& screen, const engine::Image& webcam,
+engine::Image RenderPlan::render(const ScreenPicture& screen, const engine::Image& webcam,
                                  double t) const {
   const CursorEffects effects = cursorEffects(t);
   engine::Image frame = compositor_->render(screen, cursorId(t), effects.ripples, previousSample(t),

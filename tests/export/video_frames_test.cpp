@@ -5,6 +5,7 @@
 #include "export/export_error.h"
 #include "media/media_error.h"
 #include "media_tools.h"
+#include "render/engine/yuv_image.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -145,6 +146,57 @@ TEST(ExportErrorTest, Descriptions) {
   EXPECT_STREQ(ExportError::failed("append failed").what(), "Export failed: append failed");
   EXPECT_STREQ(ExportError::noVideoTrack().what(), "The recording has no video track.");
   EXPECT_EQ(ExportError::failed("x").text(), "x");
+}
+
+// The screen picture reaches the compositor with its own colours, whatever its pixel format,
+// matrix and range: the decoder's planes where the compositor converts them, RGBA otherwise.
+TEST(VideoFramesTest, PicturesKeepTheirColoursInEveryFormat) {
+  struct Case {
+    const char* name;
+    const char* scale;  // the conversion ffmpeg makes orange with
+    const char* tags;   // and the matrix and range the file is tagged with
+    const char* format;
+    bool planes;
+  };
+  const Case cases[] = {
+      {"BT.709", "out_color_matrix=bt709:out_range=limited", "bt709:tv", "yuv420p", true},
+      {"BT.601", "out_color_matrix=bt601:out_range=limited", "smpte170m:tv", "yuv420p", true},
+      {"full range", "out_color_matrix=bt709:out_range=full", "bt709:pc", "yuvj420p", true},
+      {"BT.2020", "out_color_matrix=bt2020:out_range=limited", "bt2020nc:tv", "yuv420p", true},
+      {"4:4:4", "out_color_matrix=bt709:out_range=limited", "bt709:tv", "yuv444p", false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / (std::string(c.name) + ".mov");
+    const std::string tags = c.tags;
+    std::vector<std::string> arguments = {"-f",           "lavfi",
+                                          "-i",           "color=c=0xE07020:size=64x48:rate=10",
+                                          "-t",           "0.3",
+                                          "-vf",          std::string("scale=") + c.scale,
+                                          "-c:v",         "libx264",
+                                          "-qp",          "0",
+                                          "-pix_fmt",     c.format,
+                                          "-colorspace",  tags.substr(0, tags.find(':')),
+                                          "-color_range", tags.substr(tags.find(':') + 1)};
+    arguments.push_back(file.string());
+    ASSERT_TRUE(brimlet::testing::runFfmpeg(arguments));
+    auto frames = VideoFrames::open(file, true, 0);
+    ASSERT_TRUE(frames);
+    const std::optional<ScreenPicture> picture = frames->picture(0.1);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(std::holds_alternative<engine::YuvImage>(*picture), c.planes);
+    engine::Image drawn(64, 48);
+    if (const auto* planes = std::get_if<engine::YuvImage>(&*picture)) {
+      engine::resample(*planes, drawn, {1, 1, 0, 0}, drawn.rect());
+    } else {
+      drawn = std::get<engine::Image>(*picture);
+    }
+    const engine::Pixel p = drawn.pixel(30, 20);
+    EXPECT_NEAR(p.r, 0xE0, 3);
+    EXPECT_NEAR(p.g, 0x70, 3);
+    EXPECT_NEAR(p.b, 0x20, 3);
+  }
 }
 
 }  // namespace
