@@ -11,15 +11,29 @@
 namespace brimlet::engine::detail {
 namespace {
 
-double lanczos3(double x) {
-  x = std::abs(x);
-  if (x < 1e-9) return 1.0;
-  if (x >= 3.0) return 0.0;
-  const double px = std::numbers::pi * x;
-  return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
-}
-
 double tent(double x) { return std::max(0.0, 1.0 - std::abs(x)); }
+
+// lanczos3((x + k) / stretch) for k = 0, 1, ... into `weights`: the sines of each next tap come
+// from those of the one before by the angle-sum formulas, four sines and cosines per target
+// index instead of two sines per tap, as moving pictures need new weights every frame.
+void lanczosRun(double x, double stretch, std::vector<double>& weights) {
+  const double pi = std::numbers::pi;
+  const double step = pi / stretch;
+  double a = pi * x / stretch;
+  double s1 = std::sin(a), c1 = std::cos(a), s3 = std::sin(a / 3), c3 = std::cos(a / 3);
+  const double sinStep = std::sin(step), cosStep = std::cos(step);
+  const double sinThird = std::sin(step / 3), cosThird = std::cos(step / 3);
+  for (double& w : weights) {
+    const double m = std::abs(a);
+    w = m < pi * 1e-9 ? 1.0 : m >= 3 * pi ? 0.0 : 3.0 * s1 * s3 / (a * a);
+    const double n1 = s1 * cosStep + c1 * sinStep, n3 = s3 * cosThird + c3 * sinThird;
+    c1 = c1 * cosStep - s1 * sinStep;
+    c3 = c3 * cosThird - s3 * sinThird;
+    s1 = n1;
+    s3 = n3;
+    a += step;
+  }
+}
 
 std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
   const int count = key.targetEnd - key.targetBegin;
@@ -27,9 +41,7 @@ std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
   // weights are nearly flat over the source by then, and the loops below stay bounded.
   const double stretch = key.scale < 1 ? std::min(1 / key.scale, 4.0 * key.sourceLength + 8) : 1;
   const double support = (key.filter == Filter::lanczos3 ? 3.0 : 1.0) * stretch;
-  const auto weightAt = [&](double x) {
-    return key.filter == Filter::lanczos3 ? lanczos3(x / stretch) : tent(x / stretch);
-  };
+  const auto weightAt = [&](double x) { return tent(x / stretch); };
 
   // First the exact weights of every target index over the source indices it reads.
   struct Span {
@@ -37,7 +49,7 @@ std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
     std::vector<double> weights;
   };
   std::vector<Span> spans(count);
-  // Moving pictures need new weights every frame, so their sines are shared out too.
+  // Moving pictures need new weights every frame, so they are shared out too.
   parallelFor(count, 128, [&](int begin, int end) {
     std::vector<double> all;
     for (int i = begin; i < end; ++i) {
@@ -54,10 +66,15 @@ std::shared_ptr<const Kernel> buildKernel(const KernelKey& key) {
       const auto lo = static_cast<long long>(std::ceil(u - support));
       const auto hi = static_cast<long long>(std::floor(u + support));
       all.resize(static_cast<std::size_t>(hi - lo + 1));
-      double total = 0;
-      for (long long j = lo; j <= hi; ++j) {
-        total += all[static_cast<std::size_t>(j - lo)] = weightAt(static_cast<double>(j) - u);
+      if (key.filter == Filter::lanczos3) {
+        lanczosRun(static_cast<double>(lo) - u, stretch, all);
+      } else {
+        for (long long j = lo; j <= hi; ++j) {
+          all[static_cast<std::size_t>(j - lo)] = weightAt(static_cast<double>(j) - u);
+        }
       }
+      double total = 0;
+      for (const double w : all) total += w;
       const long long first = std::clamp<long long>(lo, 0, key.sourceLength - 1);
       const long long last = std::clamp<long long>(hi, 0, key.sourceLength - 1);
       if (std::abs(total) < 1e-12 || last < first) continue;
