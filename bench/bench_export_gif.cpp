@@ -6,10 +6,13 @@
 // with its palettegen and paletteuse filters. Ours is timed twice: with the
 // benchmark's edit (automatic zooms, cursor, keystroke overlay), the whole
 // export against ffmpeg's plain video (the aim: at most 1.0), and with a
-// plain edit (no zooms, cursor hidden, no frame), whose file is set against
-// gifski's at quality 90 when gifski is installed. The time per frame of the
-// longest take against that of the shortest shows whether the time grows
-// linearly with the frames (the aim: about 1).
+// plain edit (no zooms, cursor hidden, no frame). The plain edit's file is
+// set against those of the same picture (the screen scaled to fill the
+// canvas's height, as the plain edit shows it) made by ffmpeg's two passes
+// and, when it is installed, by gifski at quality 90 (the aim: at most
+// gifski's). The time per frame of the longest take against that of the
+// shortest shows whether the time grows linearly with the frames (the aim:
+// about 1).
 //
 // Each export is a process of its own (this program with --export-only), so
 // that its CPU time is its own. The sides are run by turns, --runs times each
@@ -81,22 +84,30 @@ bool compare(const char* self, int seconds, int runs, const std::filesystem::pat
   const auto edited = folder / "export.gif";
   const auto plain = folder / "plain.gif";
   const auto reference = folder / "reference.gif";
+  const auto plainReference = folder / "reference-plain.gif";
   const auto pictures = folder / "gifski-frames";
   const auto gifskiFile = folder / "gifski.gif";
   const std::string scale = "fps=20," + bench::scaleAndPad(settings, 2880, 1800);
+  // The plain edit has no frame around the screen, so its picture is larger.
+  const std::string plainScale =
+      "fps=20," +
+      bench::scaleAndPad(RenderSettings::forEdit(plainEdit(), true, std::nullopt), 2880, 1800);
+  const auto twoPasses = [&](const std::string& filter, const std::filesystem::path& output) {
+    return bench::runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i",
+                              take.screenVideoFile().string(), "-filter_complex",
+                              filter + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-an",
+                              output.string()});
+  };
   Side ours{"export (zooms, cursor, keys):"};
   Side ourPlain{"export (plain edit):"};
   Side ffmpeg{"ffmpeg palettegen + paletteuse:"};
-  Side theirs{"gifski quality 90 (PNGs + encode):"};
+  Side theirs{"gifski q90, plain picture (PNGs + encode):"};
   for (int run = 0; run < runs; ++run) {
     const bench::Run a =
         bench::runProcess({self, "--export-only", take.folder.string(), edited.string()});
     const bench::Run b =
         bench::runProcess({self, "--export-only", take.folder.string(), plain.string(), "--plain"});
-    const bench::Run c = bench::runProcess(
-        {"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", take.screenVideoFile().string(),
-         "-filter_complex", scale + ",split[a][b];[a]palettegen[p];[b][p]paletteuse", "-an",
-         reference.string()});
+    const bench::Run c = twoPasses(scale, reference);
     if (!a.ok() || !b.ok() || !c.ok()) return false;
     ours.best.add(a);
     ourPlain.best.add(b);
@@ -105,7 +116,7 @@ bool compare(const char* self, int seconds, int runs, const std::filesystem::pat
       std::filesystem::remove_all(pictures);
       std::filesystem::create_directories(pictures);
       const bench::Run dump = bench::runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i",
-                                                 take.screenVideoFile().string(), "-vf", scale,
+                                                 take.screenVideoFile().string(), "-vf", plainScale,
                                                  (pictures / "%05d.png").string()});
       const bench::Run encode =
           bench::runProcess({"sh", "-c",
@@ -116,6 +127,8 @@ bool compare(const char* self, int seconds, int runs, const std::filesystem::pat
                        std::max(dump.peakMB, encode.peakMB)});
     }
   }
+  // Sizes only: once.
+  if (!twoPasses(plainScale, plainReference).ok()) return false;
   ours.megabytes = megabytes(edited);
   ourPlain.megabytes = megabytes(plain);
   ffmpeg.megabytes = megabytes(reference);
@@ -128,9 +141,16 @@ bool compare(const char* self, int seconds, int runs, const std::filesystem::pat
   std::printf("  ratios against ffmpeg: edited export wall %.2f (aim: at most 1.0), CPU %.2f\n",
               ours.best.seconds / ffmpeg.best.seconds,
               ours.best.cpuSeconds / ffmpeg.best.cpuSeconds);
+  const double plainMegabytes = megabytes(plainReference);
+  std::printf(
+      "  plain edit's file against ffmpeg's two passes over the same picture (%.1f MB): "
+      "%.2f\n",
+      plainMegabytes, ourPlain.megabytes / plainMegabytes);
   if (gifski) {
-    std::printf("  plain edit's file against gifski's: %.2f (aim: at most 1.0)\n",
-                ourPlain.megabytes / theirs.megabytes);
+    std::printf(
+        "  plain edit's file against gifski's of the same picture: %.2f (aim: at most "
+        "1.0)\n",
+        ourPlain.megabytes / theirs.megabytes);
   }
   std::fflush(stdout);
   lengths.push_back({static_cast<int>(frames), ours.best.seconds / frames});

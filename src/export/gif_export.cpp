@@ -36,11 +36,14 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
   const RenderSettings& settings = frames.settings();
   std::optional<ExportTarget> target;
   std::optional<GIFWriter> gif;
+  const ExportPipelineShape shape = ExportPipelineShape::forThisMachine();
   try {
     target.emplace(output);
+    // Quantising takes most of a GIF's time, so the writer has as many
+    // threads for it as the frames have composers.
     gif.emplace(target->temporary(), static_cast<int>(settings.outputWidth),
                 static_cast<int>(settings.outputHeight),
-                1.0 / static_cast<double>(settings.frameRate));
+                1.0 / static_cast<double>(settings.frameRate), shape.composeWorkers);
   } catch (const std::system_error&) {
     throw ExportError::cannotStart(withReason("the file cannot be written"));
   }
@@ -49,8 +52,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
   // temporary file when it goes away uncommitted.
   const std::int64_t count = frames.count();
   runExportPipeline<ExportPictures, engine::Image>(
-      count, ExportPipelineShape::forThisMachine(),
-      [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      count, shape, [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
       [&](ExportPictures&& pictures) {
         engine::Image frame;
         try {

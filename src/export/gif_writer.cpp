@@ -201,8 +201,15 @@ GIFWriter::WriterError GIFWriter::WriterError::encodingFailed() {
   return WriterError(Kind::encodingFailed, {});
 }
 
-GIFWriter::GIFWriter(const std::filesystem::path& file, int width, int height, double frameDuration)
-    : path_(file), delay_(delayFor(frameDuration)), width_(width), height_(height) {
+GIFWriter::GIFWriter(const std::filesystem::path& file, int width, int height, double frameDuration,
+                     int encoders)
+    : path_(file),
+      delay_(delayFor(frameDuration)),
+      width_(width),
+      height_(height),
+      // Two frames ahead for each encoder: a frame's patch is at most a
+      // canvas and its coded form.
+      encoders_(encoders, 2 * static_cast<std::size_t>(std::max(1, encoders))) {
   file_.reset(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file_) {
     throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
@@ -252,8 +259,8 @@ void GIFWriter::addFrame(const QImage& image) {
   }
 
   if (!shown_) {
-    encodePatch(frame, width_, height_, 0, 0);
-    shown_ = std::move(frame);
+    shown_ = frame;
+    encodePatch(std::move(frame), width_, height_, 0, 0);
     return;
   }
   std::vector<std::uint8_t>& shown = *shown_;
@@ -271,20 +278,23 @@ void GIFWriter::addFrame(const QImage& image) {
       std::memcpy(&shown[canvas], &frame[canvas], 3);
     }
   }
-  encodePatch(patch, rect.width, rect.height, rect.x, rect.y);
+  encodePatch(std::move(patch), rect.width, rect.height, rect.x, rect.y);
 }
 
-void GIFWriter::encodePatch(std::span<const std::uint8_t> pixels, int width, int height, int x,
-                            int y) {
+void GIFWriter::encodePatch(std::vector<std::uint8_t> pixels, int width, int height, int x, int y) {
   // A canvas beyond 65535 pixels cannot place its patches.
   if (x < 0 || y < 0 || x > 65535 || y > 65535) throw WriterError::encodingFailed();
-  const std::vector<std::uint8_t> gif = encodeGif(pixels, width, height);
-  writeAll(copyImageBlocks(gif, delay_, x, y));
+  encoders_.submit(
+      [pixels = std::move(pixels), width, height, x, y, delay = delay_] {
+        return copyImageBlocks(encodeGif(pixels, width, height), delay, x, y);
+      },
+      [this](std::vector<std::uint8_t>&& frame) { writeAll(frame); });
 }
 
 void GIFWriter::finish() {
   if (finished_) return;
   finished_ = true;
+  encoders_.drain([this](std::vector<std::uint8_t>&& frame) { writeAll(frame); });
   const std::uint8_t trailer[] = {0x3B};
   writeAll(trailer);
   if (file_.close() != 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ordered_workers.h"
 #include "platform/file_descriptor.h"
 
 namespace brimlet {
@@ -18,7 +19,10 @@ namespace brimlet {
 // is sent, with unchanged pixels inside it transparent. Each frame or patch
 // is quantised (libimagequant) and LZW-coded (giflib) as a one-image GIF in
 // memory, whose colour table and image data are then copied into the file
-// with this writer's own timing, placement and transparency.
+// with this writer's own timing, placement and transparency. The patches
+// are worked out in order on the caller's thread, and quantised and coded on
+// `encoders` threads of the writer's own (none for one), at most a few
+// frames ahead of what reaches the file.
 // Used by one export task; not thread-safe.
 class GIFWriter {
  public:
@@ -49,17 +53,20 @@ class GIFWriter {
 
   // Creates (or empties) the file and writes the header. Throws
   // std::system_error when the file cannot be created or written.
-  GIFWriter(const std::filesystem::path& file, int width, int height, double frameDuration);
-  // Closes the file, ignoring errors, without writing the trailer.
+  GIFWriter(const std::filesystem::path& file, int width, int height, double frameDuration,
+            int encoders = 1);
+  // Waits for the frames being coded, then closes the file, ignoring
+  // errors, without writing the trailer.
   ~GIFWriter();
   GIFWriter(const GIFWriter&) = delete;
   GIFWriter& operator=(const GIFWriter&) = delete;
 
-  // Adds one frame of exactly width x height pixels. Throws WriterError or
-  // std::system_error; the file is then incomplete.
+  // Adds one frame of exactly width x height pixels; frames coded by then
+  // are written. Throws WriterError or std::system_error, for this frame or
+  // an earlier one still being coded; the file is then incomplete.
   void addFrame(const QImage& image);
-  // Writes the trailer and closes the file; nothing when called again.
-  // Throws std::system_error.
+  // Writes the frames still being coded, the trailer, and closes the file;
+  // nothing when called again. Throws what addFrame throws.
   void finish();
 
   // Hundredths of a second per frame: frameDuration x 100 rounded half away
@@ -80,8 +87,9 @@ class GIFWriter {
 
  private:
   // Quantises and LZW-codes premultiplied RGBA8 pixels as a GIF in memory,
-  // then appends its blocks as a frame at (x, y) in one write.
-  void encodePatch(std::span<const std::uint8_t> pixels, int width, int height, int x, int y);
+  // on an encoder, then appends its blocks as a frame at (x, y) in one
+  // write, in order.
+  void encodePatch(std::vector<std::uint8_t> pixels, int width, int height, int x, int y);
   void writeAll(std::span<const std::uint8_t> bytes);
 
   platform::FileDescriptor file_;
@@ -91,6 +99,8 @@ class GIFWriter {
   int height_ = 0;
   bool finished_ = false;
   std::optional<std::vector<std::uint8_t>> shown_;
+  // Last, so that its threads end before what they use.
+  OrderedWorkers<std::vector<std::uint8_t>> encoders_;
 };
 
 }  // namespace brimlet

@@ -236,6 +236,27 @@ TEST(GIFWriterTest, PatchIsTheBoundingBoxWithUnchangedPixelsTransparent) {
   EXPECT_TRUE(isTransparent(gif.get(), 1, 1, 0));
 }
 
+// Frames coded on several threads reach the file in order, byte for byte as on one, also when
+// the last ones are still being coded at the finish.
+TEST(GIFWriterTest, FramesCodedOnSeveralThreadsAreTheFramesCodedOnOne) {
+  TempDir dir;
+  const auto write = [&](const std::filesystem::path& file, int encoders) {
+    GIFWriter writer(file, 96, 64, 0.05, encoders);
+    for (int i = 0; i < 24; ++i) {
+      QImage image = solid(96, 64, QColor(20 + 9 * i, 200 - 7 * i, 90));
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x) image.setPixelColor((x + 3 * i) % 96, y + 40, Qt::white);
+      }
+      writer.addFrame(image);
+    }
+    writer.finish();
+    return readFile(file);
+  };
+  const std::string one = write(dir / "one.gif", 1);
+  EXPECT_EQ(framesOf(bytesOf(one)).size(), 24u);
+  EXPECT_EQ(write(dir / "four.gif", 4), one);
+}
+
 TEST(GIFWriterTest, FrameOfTheWrongSizeIsRefused) {
   TempDir dir;
   GIFWriter writer(dir / "a.gif", 800, 450, 0.05);
