@@ -1,8 +1,5 @@
 #include "agent/agent_link_runner.h"
-
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-#include <limits>
+#include "base/main_thread.h"
 
 #include "agent/agent_commands.h"
 
@@ -10,16 +7,12 @@ namespace brimlet {
 
 AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
                                  std::filesystem::path home, QObject* parent)
-    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {
-  // One run per recording is under way at a time, and runs of different
-  // recordings go side by side whatever the CPU count: a thread per
-  // recording with a run.
-  pool_.setMaxThreadCount(std::numeric_limits<int>::max());
-}
+    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {}
 
-AgentLinkRunner::~AgentLinkRunner() { pool_.waitForDone(); }
+AgentLinkRunner::~AgentLinkRunner() = default;
 
 void AgentLinkRunner::handle(const QString& text) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   const std::string linkText = text.toStdString();
   const std::optional<AgentLinks::Link> link = AgentLinks::parseLink(linkText);
   if (!link) {
@@ -37,13 +30,16 @@ void AgentLinkRunner::handle(const QString& text) {
   if (queue.size() == 1) start(queue.front());
 }
 
-void AgentLinkRunner::start(const AgentLinks::Request& request) {
+Task<void> AgentLinkRunner::start(AgentLinks::Request request) {
   // The run owns copies of what it needs; the exporter outlives it through
-  // the shared pointer even if the runner goes first.
+  // the shared pointer even if the runner goes first. Runs of different
+  // recordings go side by side whatever the CPU count: the exports' pool
+  // gives each a thread of its own.
   std::shared_ptr<AgentExporter> exporter = exporter_;
-  QtConcurrent::run(&pool_, [request, exporter] {
-    AgentLinks::runRequest(request, *exporter);
-  }).then(this, [this, recording = request.recording.folder] { runEnded(recording); });
+  auto running = inBackground(this, WorkPoolName::exports,
+                              [request, exporter] { AgentLinks::runRequest(request, *exporter); });
+  co_await running;
+  runEnded(request.recording.folder);
 }
 
 void AgentLinkRunner::runEnded(const std::filesystem::path& recording) {

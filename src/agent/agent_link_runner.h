@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -10,14 +9,16 @@
 
 #include "agent/agent_exporter.h"
 #include "agent/agent_links.h"
+#include "base/async_task.h"
 
 namespace brimlet {
 
 // Receives link texts on the main thread and runs each in the background.
 // Links for the same recording run one after the other, in the order they
 // arrived, so two of them never write the same files at once; links for
-// different recordings run side by side. Destroying the runner waits for the
-// runs under way and drops the queued ones.
+// different recordings run side by side. Destroying the runner drops the
+// queued runs; the runs under way end on the exports' pool by themselves
+// (the program's end waits for them, base/work_pools.h).
 class AgentLinkRunner : public QObject {
   Q_OBJECT
 
@@ -39,16 +40,13 @@ class AgentLinkRunner : public QObject {
   void becameIdle();
 
  private:
-  void start(const AgentLinks::Request& request);
+  Task<void> start(AgentLinks::Request request);
   void runEnded(const std::filesystem::path& recording);
 
   std::shared_ptr<AgentExporter> exporter_;
   std::filesystem::path home_;
   // Per recording folder, the runs not yet ended; the front one is under way.
   std::map<std::filesystem::path, std::deque<AgentLinks::Request>> queues_;
-  // The runs' own threads; a run waits for its export's workers, so it must
-  // not take a thread of the global pool (see BackgroundExporter).
-  QThreadPool pool_;
 };
 
 }  // namespace brimlet

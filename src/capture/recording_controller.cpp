@@ -1,4 +1,5 @@
 #include "capture/recording_controller.h"
+#include "base/main_thread.h"
 
 #include <QFile>
 #include <QPointer>
@@ -53,8 +54,14 @@ RecordingController::RecordingController(AppSettings& settings, Services service
       export_(services_.exportServices) {
   if (!recorders_) throw std::invalid_argument("RecordingController needs its recorders");
   if (!services_.moveToTrash) services_.moveToTrash = moveToFreedesktopTrash;
-  hasScreenRecording_ = recorders_->screenCaptureAllowed();
-  if (services_.refreshPermissions) services_.refreshPermissions(*this);
+  // Where the devices tell the permissions (the program), they ask in the
+  // background: on Wayland the answer is a round trip to the portal, which
+  // the window must not wait for at start-up.
+  if (services_.refreshPermissions) {
+    services_.refreshPermissions(*this);
+  } else {
+    hasScreenRecording_ = recorders_->screenCaptureAllowed();
+  }
   const auto stored = settings_.defaults().typedObject<bool>("recordsSystemAudio");
   recordsSystemAudio_ = stored ? *stored : hasScreenRecording_;
 
@@ -95,6 +102,7 @@ RecordingController::~RecordingController() = default;
   } while (false)
 
 void RecordingController::setState(State state) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   const bool changed = !(state == state_);
   state_ = state;
   if (changed) emit stateChanged();

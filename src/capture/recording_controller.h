@@ -162,6 +162,9 @@ class RecordingController : public QObject {
   std::optional<std::filesystem::path> openRecording();
   bool isOpenedRecording(const std::filesystem::path& folder) const;
   void moveToTrash(const std::filesystem::path& folder);
+  // Scans the library folders off the main thread into recents; the latest
+  // scan wins, whoever asked for it (the library's own rescans come here).
+  Task<void> rescanRecents();
 
  signals:
   void stateChanged();
@@ -199,8 +202,6 @@ class RecordingController : public QObject {
   void setEventCount(std::int64_t count);
   void setPausedAt(std::optional<Date> date);
   void setIsPickerOpen(bool value);
-  // Scans the library folders off the main thread; the latest scan wins.
-  Task<void> rescanRecents();
 
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);

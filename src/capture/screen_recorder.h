@@ -26,7 +26,10 @@ class PauseClock;
 // gap. While the picture stays still, the last picture is appended again
 // every half second, so that a crash keeps the take up to its last moments
 // (the muxer writes a movie fragment only when a later frame comes). The
-// cursor is not in the picture.
+// repeat runs on the samples the stream sends: the X11 stream sends one
+// every frame, idle ones included, but a Wayland cast sends nothing while
+// the picture stays still, so there no picture is repeated. The cursor is
+// not in the picture.
 class ScreenRecorder {
  public:
   // What a take delivered; logged at every stop.

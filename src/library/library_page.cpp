@@ -294,7 +294,7 @@ void LibraryPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The page shows the recordings known so far at once; reading hundreds
   // of folders would hold up its first paint.
-  if (!event->spontaneous()) actions_->rescanLibraryInBackground();
+  if (!event->spontaneous()) actions_->rescanLibrary();
 }
 
 void LibraryPage::openRecording() {

@@ -1,5 +1,7 @@
 #include "agent/agent_link_runner.h"
 
+#include "base/work_pools.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,7 +135,9 @@ TEST(AgentLinkRunner, RunsLinksOfOneRecordingOneAfterTheOther) {
   EXPECT_EQ(parseJson(readFile(b / "agent" / "result.json"))["ok"], true);
 }
 
-TEST(AgentLinkRunner, DestroyingWaitsForTheRunUnderWay) {
+// Closing never waits on the main thread: the run under way ends by itself,
+// and the program's end waits for it.
+TEST(AgentLinkRunner, DestroyingDropsTheQueuedRunsAndLetsTheOneUnderWayEnd) {
   TempDir root;
   const fs::path a = makeTake(root, "a.brimlet");
   auto exporter = std::make_shared<SlowExporter>();
@@ -142,6 +146,7 @@ TEST(AgentLinkRunner, DestroyingWaitsForTheRunUnderWay) {
     runner.handle(QString::fromStdString("brimlet://export?bundle=" + a.string()));
     runner.handle(QString::fromStdString("brimlet://export?bundle=" + a.string()));
   }
+  EXPECT_TRUE(shutDownWorkPools(std::chrono::seconds(30)));
   EXPECT_EQ(exporter->fileCalls.size(), 1u) << "queued runs are dropped";
   EXPECT_TRUE(fs::exists(a / "agent" / "result.json"));
 }

@@ -12,8 +12,14 @@ class FakeAudioServer final : public platform::AudioServer {
  public:
   using Output = platform::AudioCaptureStream::Output;
 
-  bool isReachable() override { return reachable; }
-  std::vector<platform::AudioInputDevice> microphones() override { return inputs; }
+  bool isReachable() override {
+    if (beforeAnswer) beforeAnswer();
+    return reachable;
+  }
+  std::vector<platform::AudioInputDevice> microphones() override {
+    if (beforeAnswer) beforeAnswer();
+    return inputs;
+  }
   void setInputsChangedHandler(std::function<void()> handler) override {
     inputsChanged = std::move(handler);
   }
@@ -33,6 +39,8 @@ class FakeAudioServer final : public platform::AudioServer {
 
   bool reachable = true;
   std::vector<platform::AudioInputDevice> inputs;
+  // Runs before each answer, on the asking thread: a server that hangs.
+  std::function<void()> beforeAnswer;
   std::function<void()> inputsChanged;
   std::optional<std::string> startFailure;
   int streamsMade = 0;

@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThreadPool>
+
 #include <cstdint>
 #include <vector>
+#include "base/work_pools.h"
 
 #include "editor-ui/timeline/timeline_media.h"
 #include "editor-ui/timeline/waveform.h"
@@ -58,7 +60,7 @@ bool waitFor(const std::function<bool()>& done) {
 class TimelineMediaTest : public ::testing::Test {
  protected:
   ~TimelineMediaTest() override {
-    TimelineMedia::workPool().waitForDone();
+    workPool(WorkPoolName::timeline).waitForDone();
     QCoreApplication::processEvents();
   }
   testing::TempDir dir;
@@ -156,7 +158,7 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   media.load(bundle.folder, 2);
   media.load(dir.path() / "none", 0);
   EXPECT_FALSE(media.isLoading());
-  TimelineMedia::workPool().waitForDone();
+  workPool(WorkPoolName::timeline).waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(media.thumbnails().size(), 20U);
   EXPECT_EQ(media.peaks().size(), 2U);
@@ -168,7 +170,7 @@ TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
   const RecordingBundle bundle =
       fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
   // Every thread of the global pool busy, as on one CPU while the raster engine waits there.
-  QThreadPool& global = *QThreadPool::globalInstance();
+  QThreadPool& global = qtRasterPool();
   const int threads = global.maxThreadCount();
   global.setMaxThreadCount(1);
   QSemaphore release;

@@ -10,7 +10,7 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
-#include "editor/preview_work_pool.h"
+#include "base/work_pools.h"
 
 #include "editor/preview_model.h"
 #include "fake_preview_player.h"
@@ -30,7 +30,7 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
       return false;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    previewWorkPool().waitForDone(1);
+    workPool(WorkPoolName::preview).waitForDone(1);
   }
   return true;
 }
@@ -73,7 +73,7 @@ class EditorModelTest : public ::testing::Test {
 
   ~EditorModelTest() override {
     model.reset();
-    previewWorkPool().waitForDone();
+    workPool(WorkPoolName::preview).waitForDone();
     QCoreApplication::processEvents();
   }
 
@@ -108,13 +108,20 @@ class EditorModelTest : public ::testing::Test {
 
   // Lets queued work (plan builds, rebuilds) finish.
   void settle() {
+    waitForSaves();
     for (int i = 0; i < 5; ++i) {
-      previewWorkPool().waitForDone();
+      workPool(WorkPoolName::preview).waitForDone();
       QCoreApplication::processEvents();
     }
   }
 
+  // Lets the writes of edit.json under way land (they run on a worker).
+  void waitForSaves() const {
+    if (model) waitUntil([&] { return !model->isSavingEdit(); });
+  }
+
   std::optional<RecordingEdit> editOnDisk() const {
+    waitForSaves();
     if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
     return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
   }

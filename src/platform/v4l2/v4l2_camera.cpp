@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -72,12 +73,12 @@ struct Listed {
   std::filesystem::path path;
 };
 
-std::vector<Listed> listCameras() {
+std::vector<Listed> listCameras(const std::filesystem::path& folder) {
   std::vector<Listed> listed;
   std::set<std::filesystem::path> seen;
   std::error_code error;
   std::vector<std::filesystem::path> links;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/v4l/by-id", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "v4l/by-id", error)) {
     links.push_back(entry.path());
   }
   std::sort(links.begin(), links.end());
@@ -90,7 +91,7 @@ std::vector<Listed> listCameras() {
     }
   }
   std::vector<std::filesystem::path> nodes;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().filename().string().rfind("video", 0) == 0) nodes.push_back(entry.path());
   }
   std::sort(nodes.begin(), nodes.end());
@@ -249,12 +250,12 @@ void V4l2CameraSource::stop() {
 
 std::vector<CameraDevice> V4l2CameraSystem::cameras() {
   std::vector<CameraDevice> out;
-  for (Listed& listed : listCameras()) out.push_back(std::move(listed.device));
+  for (Listed& listed : listCameras(folder_)) out.push_back(std::move(listed.device));
   return out;
 }
 
 std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id) {
-  for (const Listed& listed : listCameras()) {
+  for (const Listed& listed : listCameras(folder_)) {
     if (listed.device.id == id) return std::make_unique<V4l2CameraSource>(listed.path);
   }
   return nullptr;
@@ -262,7 +263,7 @@ std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id) {
 
 bool V4l2CameraSystem::canOpenCameras() {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
     if (entry.path().filename().string().rfind("video", 0) != 0) continue;
     FileDescriptor fd(::open(entry.path().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd) return true;
@@ -271,7 +272,8 @@ bool V4l2CameraSystem::canOpenCameras() {
 }
 
 std::shared_ptr<CameraSystem> makeV4l2CameraSystem() {
-  return std::make_shared<V4l2CameraSystem>();
+  const char* folder = std::getenv("BRIMLET_VIDEO_DEVICES");
+  return std::make_shared<V4l2CameraSystem>(folder != nullptr && *folder ? folder : "/dev");
 }
 
 }  // namespace brimlet::platform

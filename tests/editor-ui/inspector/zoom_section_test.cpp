@@ -43,7 +43,7 @@ void drag(FrameSlider* row, std::initializer_list<double> values) {
 
 // Finishes every still being made and delivers what they bring to the main thread.
 void finishStills() {
-  async_detail::waitingPool().waitForDone();
+  workPool(WorkPoolName::waiting).waitForDone();
   QCoreApplication::processEvents();
 }
 
