@@ -218,7 +218,7 @@ QWidget* LibraryPage::makeFooter() {
   return footer;
 }
 
-void LibraryPage::rescanLibrary() { actions_->rescanLibrary(); }
+Task<void> LibraryPage::rescanLibrary() { return actions_->rescanLibrary(); }
 
 void LibraryPage::setSearch(const QString& text) {
   if (searchField_->text() != text) searchField_->setText(text);

@@ -83,8 +83,10 @@ TEST(WorkPools, BackgroundWorkRunsOnItsNamedPoolAndResumesOnTheMainThread) {
     bool onPool = false;
     bool onMain = false;
     Task<int> task = poolOfWork(&context, name, &onPool, &onMain);
-    for (int i = 0; i < 1000 && !task.isDone(); ++i) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (!task.isDone() && std::chrono::steady_clock::now() < giveUp) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(task.isDone()) << workPool(name).label();
     EXPECT_TRUE(onPool) << workPool(name).label();

@@ -6,8 +6,10 @@
 #include <QTransform>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -101,10 +103,13 @@ TEST(RecordingThumbnails, TurnsATrackUprightAsItsDisplayMatrixAsks) {
   fixtures::writeFixtureVideo(plain, {320, 180, 30, 6});
   const fs::path folder = dir / "turned.brimlet";
   fs::create_directories(folder);
+  // The test's own wait for a tool, no stall of the code under test.
+  std::optional<testing::StallWatchdogPause> pause(std::in_place);
   const int exitCode =
       QProcess::execute("ffmpeg", {"-v", "error", "-i", QString::fromStdString(plain.string()),
                                    "-c", "copy", "-metadata:s:v:0", "rotate=90",
                                    QString::fromStdString((folder / "recording.mov").string())});
+  pause.reset();
   if (exitCode < 0) GTEST_SKIP() << "no ffmpeg program to write a turned track";
   ASSERT_EQ(exitCode, 0);
   RecordingThumbnails thumbnails;

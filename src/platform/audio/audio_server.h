@@ -66,7 +66,9 @@ class AudioServer {
   // The inputs that are not monitors of an output, in the server's order;
   // empty when the server does not answer.
   virtual std::vector<AudioInputDevice> microphones() = 0;
-  // Called (on the server's thread) whenever inputs are added or removed.
+  // Called (on the server's thread) whenever inputs are added or removed,
+  // from the next query of the server on. Returns at once; a handler under
+  // way when it is replaced has ended by then.
   virtual void setInputsChangedHandler(std::function<void()> handler) = 0;
   // A stream for the configuration, not yet started.
   virtual std::unique_ptr<AudioCaptureStream> makeCaptureStream(

@@ -139,7 +139,13 @@ class InspectorTest : public ::testing::Test {
     return *inspectors.back();
   }
 
+  // Lets the writes of edit.json under way land (they run on a worker).
+  void waitForSaves() const {
+    if (model) waitUntil([&] { return !model->isSavingEdit(); });
+  }
+
   std::optional<RecordingEdit> editOnDisk() const {
+    waitForSaves();
     if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
     return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
   }

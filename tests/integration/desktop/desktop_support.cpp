@@ -5,9 +5,13 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "support/stall_watchdog.h"
+
 namespace brimlet::testing {
 
 bool xdotool(const QStringList& arguments) {
+  // The test's own wait for a tool, no stall of the windows'.
+  const StallWatchdogPause pause;
   QProcess process;
   process.start("xdotool", arguments);
   return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&

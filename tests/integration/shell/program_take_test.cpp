@@ -15,6 +15,7 @@
 #include "integration/program_take.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 
 namespace brimlet {
@@ -48,6 +49,8 @@ std::optional<QString> pickerWindow() {
 }
 
 TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
+  // The test only waits for the program, which has windows of its own.
+  const testing::StallWatchdogPause pause;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test's X server";
   testing::TempDir root;
   const fs::path runtime = root / "runtime";

@@ -68,6 +68,8 @@ TEST_F(RecordingDevicesPulse, MicrophonesLeaveMonitorsOutAndFollowTheServer) {
   defaults.set("microphoneID", "brimlet_replugged");
   RecordingDevices devices(defaults, access, sound, cameras);
   devices.refreshMicrophones();
+  // The list is asked for on a worker.
+  ASSERT_TRUE(waitFor([&] { return !devices.isQuerying(); }));
   EXPECT_TRUE(listed(devices, "brimlet_microphone"));
   EXPECT_TRUE(listed(devices, "brimlet_sine"));
   for (const auto& device : devices.microphones()) {
