@@ -298,8 +298,13 @@ struct MainThreadWait {
 // the posted call and then by the sequence's frame, whichever goes last.
 template <class T>
 struct MainThreadWaitGuard {
-  std::shared_ptr<MainThreadWait<T>> wait;
+  explicit MainThreadWaitGuard(std::shared_ptr<MainThreadWait<T>> waiting)
+      : wait(std::move(waiting)) {}
   ~MainThreadWaitGuard() { wait->finish(std::make_exception_ptr(SequenceAbandoned())); }
+  MainThreadWaitGuard(const MainThreadWaitGuard&) = delete;
+  MainThreadWaitGuard& operator=(const MainThreadWaitGuard&) = delete;
+
+  std::shared_ptr<MainThreadWait<T>> wait;
 };
 
 template <class T>
@@ -333,8 +338,7 @@ T waitOnMainThread(std::function<Task<T>()> sequence, std::stop_token stop) {
   Q_ASSERT_X(!isMainThread(), Q_FUNC_INFO, "the main thread would wait for itself");
   auto wait = std::make_shared<async_detail::MainThreadWait<T>>();
   {
-    auto guard = std::make_shared<async_detail::MainThreadWaitGuard<T>>(
-        async_detail::MainThreadWaitGuard<T>{wait});
+    auto guard = std::make_shared<async_detail::MainThreadWaitGuard<T>>(wait);
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) throw SequenceAbandoned();
     QMetaObject::invokeMethod(
