@@ -60,8 +60,10 @@ void RecordingDevices::setDevices(std::vector<Device>& field, std::vector<Device
 }
 
 bool RecordingDevices::isQuerying() const {
-  return permissionQuery_.running || microphoneQuery_.running || cameraQuery_.running ||
-         choicesUnderWay_ > 0;
+  for (const Query& query : permissionQueries_) {
+    if (query.running) return true;
+  }
+  return microphoneQuery_.running || cameraQuery_.running || choicesUnderWay_ > 0;
 }
 
 void RecordingDevices::settleIfIdle() {
@@ -152,33 +154,40 @@ void RecordingDevices::setFrozen(bool frozen) {
   if (std::exchange(camerasOwed_, false)) refreshCameras();
 }
 
-Task<void> RecordingDevices::queryPermissions() {
-  if (permissionQuery_.running) {
-    permissionQuery_.again = true;
-    co_return;
-  }
-  permissionQuery_.running = true;
-  do {
-    permissionQuery_.again = false;
-    auto checking = inBackground(this, [access = access_] {
-      return Flags{access->canCaptureScreen(), access->canListenToInput(), access->canRecordSound(),
-                   access->canUseCameras()};
-    });
-    const Flags flags = co_await checking;
-    applyFlags(flags);
-  } while (permissionQuery_.again);
-  permissionQuery_.running = false;
-  settleIfIdle();
+void RecordingDevices::queryPermissions() {
+  // Each check on its own, so that a camera or a sound server that hangs
+  // holds up only its own flag.
+  queryFlag(permissionQueries_[0], &platform::CaptureAccess::canCaptureScreen,
+            &RecordingDevices::hasScreenRecording_, &RecordingDevices::hasScreenRecordingChanged);
+  queryFlag(permissionQueries_[1], &platform::CaptureAccess::canListenToInput,
+            &RecordingDevices::hasInputMonitoring_, &RecordingDevices::hasInputMonitoringChanged);
+  queryFlag(permissionQueries_[2], &platform::CaptureAccess::canRecordSound,
+            &RecordingDevices::hasMicrophone_, &RecordingDevices::hasMicrophoneChanged);
+  queryFlag(permissionQueries_[3], &platform::CaptureAccess::canUseCameras,
+            &RecordingDevices::hasCamera_, &RecordingDevices::hasCameraChanged);
 }
 
-void RecordingDevices::applyFlags(const Flags& flags) {
-  setFlag(hasScreenRecording_, flags.screen, &RecordingDevices::hasScreenRecordingChanged);
-  setFlag(hasInputMonitoring_, flags.input, &RecordingDevices::hasInputMonitoringChanged);
-  setFlag(hasMicrophone_, flags.sound, &RecordingDevices::hasMicrophoneChanged);
-  setFlag(hasCamera_, flags.cameras, &RecordingDevices::hasCameraChanged);
-  if (!std::exchange(flagsKnown_, true) && !defaults_.object(systemAudioKey)) {
-    setFlag(recordsSystemAudio_, flags.screen, &RecordingDevices::recordsSystemAudioChanged);
+Task<void> RecordingDevices::queryFlag(Query& query, bool (platform::CaptureAccess::*check)(),
+                                       bool RecordingDevices::*field,
+                                       void (RecordingDevices::*changed)()) {
+  if (query.running) {
+    query.again = true;
+    co_return;
   }
+  query.running = true;
+  do {
+    query.again = false;
+    auto checking = inBackground(this, [access = access_, check] { return (*access.*check)(); });
+    const bool granted = co_await checking;
+    setFlag(this->*field, granted, changed);
+    // The first answer on screen capture decides system sound, unless it is stored.
+    if (field == &RecordingDevices::hasScreenRecording_ && !std::exchange(screenKnown_, true) &&
+        !defaults_.object(systemAudioKey)) {
+      setFlag(recordsSystemAudio_, granted, &RecordingDevices::recordsSystemAudioChanged);
+    }
+  } while (query.again);
+  query.running = false;
+  settleIfIdle();
 }
 
 Task<void> RecordingDevices::queryMicrophones() {

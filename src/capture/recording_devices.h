@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,12 +101,6 @@ class RecordingDevices : public QObject {
   void queriesSettled();
 
  private:
-  struct Flags {
-    bool screen = false;
-    bool input = false;
-    bool sound = false;
-    bool cameras = false;
-  };
   struct Listed {
     std::vector<Device> devices;
     bool granted = false;
@@ -115,10 +110,11 @@ class RecordingDevices : public QObject {
     bool running = false;
     bool again = false;
   };
-  Task<void> queryPermissions();
+  void queryPermissions();
+  Task<void> queryFlag(Query& query, bool (platform::CaptureAccess::*check)(),
+                       bool RecordingDevices::*field, void (RecordingDevices::*changed)());
   Task<void> queryMicrophones();
   Task<void> queryCameras();
-  void applyFlags(const Flags& flags);
   void applyList(std::vector<Device>& list, std::optional<std::string>& choice, const char* key,
                  const Listed& listed, void (RecordingDevices::*listChanged)(),
                  void (RecordingDevices::*choiceChanged)());
@@ -144,8 +140,9 @@ class RecordingDevices : public QObject {
   std::vector<Camera> cameras_;
   std::optional<std::string> cameraID_;
   bool recordsSystemAudio_ = false;
-  bool flagsKnown_ = false;
-  Query permissionQuery_;
+  bool screenKnown_ = false;
+  // Screen, input, sound and cameras.
+  std::array<Query, 4> permissionQueries_;
   Query microphoneQuery_;
   Query cameraQuery_;
   int choicesUnderWay_ = 0;

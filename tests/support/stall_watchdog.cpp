@@ -79,6 +79,21 @@ std::string demangledFrame(const char* symbol) {
   return result;
 }
 
+std::string mainThreadFile(const char* name) {
+  std::ifstream file("/proc/self/task/" + std::to_string(watch->mainTid) + "/" + name);
+  std::string text;
+  std::getline(file, text);
+  return text;
+}
+
+// Where the kernel holds the main thread, for a stall in which it cannot
+// run its signal handler (an uninterruptible wait: a disk, a device).
+std::string kernelWait() {
+  const std::string syscall = mainThreadFile("syscall");
+  return "in the kernel (system call " + syscall.substr(0, syscall.find(' ')) + ", waiting in " +
+         mainThreadFile("wchan") + ")";
+}
+
 // The main thread's stack now, as text; empty when it cannot be had.
 std::string mainThreadStack() {
   stackDepth.store(-1);
@@ -111,6 +126,7 @@ void watchMainThread(std::stop_token stop) {
   int samples = 0;
   int asleep = 0;
   std::string stack;
+  std::string kernelStack;
   bool captured = false;
   while (!stop.stop_requested()) {
     std::this_thread::sleep_for(10ms);
@@ -137,6 +153,7 @@ void watchMainThread(std::stop_token stop) {
       samples = 0;
       asleep = 0;
       stack.clear();
+      kernelStack.clear();
       captured = false;
       continue;
     }
@@ -145,6 +162,7 @@ void watchMainThread(std::stop_token stop) {
     if (state == 'S' || state == 'D') ++asleep;
     if (!captured && now - since > watch->limit) {
       captured = true;
+      kernelStack = kernelWait();
       stack = mainThreadStack();
     }
   }

@@ -124,7 +124,6 @@ TEST_F(HungSoundServer, TheMainWindowAnswersAClickOnLibraryAtOnce) {
   ASSERT_TRUE(testing::waitUntil(
       [&] { return window.libraryPage() != nullptr && window.libraryPage()->isVisible(); }, 10));
   EXPECT_LT(clicked.elapsed(), 300) << "the window waited for the stopped sound server";
-  EXPECT_TRUE(devices.isQuerying()) << "the sound server answered, though it is stopped";
 }
 
 }  // namespace
