@@ -1,22 +1,24 @@
 // Measures the screen recorder against ffmpeg's x11grab in the same run: a
-// private Xvfb (1920 x 1080 unless --size says otherwise) shows a test
-// picture that changes every frame (ffplay playing testsrc2 at 60 fps);
-// record_screen records it for --seconds (default 10) with our recorder, then
-// ffmpeg -f x11grab -framerate 60 records it as long with the same encoder,
-// preset, tuning, bit rate and keyframe interval. Prints both processes' CPU
-// seconds and their ratio (the aim: at most 1.0), and for each the frames
-// written against the frames expected (the aim: 99 % at 1920 x 1080) and, for
-// ours, the frames dropped.
-//
-// With --content fill, a window of our own repainted in a new colour 60 times
-// a second stands in for ffplay (which may not reach 60 fps on a loaded
-// machine, and then leaves fewer frames to record than expected).
+// private Xvfb (1920 x 1080 unless --size says otherwise) shows a full-screen
+// picture of our own that changes 120 times a second on an absolute clock
+// (frame n is due n / 120 s after the start; a late painter skips to the
+// picture now due), each picture a new colour with its number in a bar code,
+// put on the screen in one copy so that a grab never sees half of one.
+// record_screen records it for --seconds (default 10) with our recorder,
+// then ffmpeg -f x11grab -framerate 60 records it as long with the same
+// encoder, preset, tuning, bit rate and keyframe interval. Both files are
+// decoded and their distinct picture numbers counted: a frame that repeats
+// the picture before it (a grab that came too early or a frame filled in)
+// does not count. Prints both processes' CPU seconds and their ratio (the
+// aim: at most 0.8), and for each the distinct pictures against the frames
+// expected at 60 fps (the aims: 99 % at 1920 x 1080, 98 % at 2880 x 1800)
+// and, for ours, the frames dropped with the encoder busy.
 //
 // With --memory, only our recorder runs, for --seconds (default 600), and the
 // resident memory of its process after one minute and at the end is printed
 // (the aim: at most 50 MB more at the end).
 //
-// Usage: bench_capture [--seconds N] [--size WxH] [--content fill] [--memory]
+// Usage: bench_capture [--seconds N] [--size WxH] [--memory]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +38,12 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "capture/screen_video_writer.h"
-#include "tools/screen_fixture.h"
+#include "media/frame_converter.h"
+#include "media/video_decoder.h"
+#include "tools/recording_fixture.h"
 
 extern char** environ;
 
@@ -89,11 +96,144 @@ long long field(const std::string& json, const std::string& name) {
   return std::atoll(json.c_str() + at + name.size() + 4);
 }
 
-int packets(const std::filesystem::path& file) {
-  return std::atoi(read("ffprobe -v error -select_streams v -count_packets -show_entries "
-                        "stream=nb_read_packets -of csv=p=0 '" +
-                        file.string() + "'")
-                       .c_str());
+// A full-screen window of the benchmark's own on $DISPLAY that shows picture
+// n (a colour of its own with n in a bar code) from n / rate s after start()
+// on. Each picture is drawn off screen and copied onto the window in one
+// request, which the server carries out whole.
+class NumberedSource {
+ public:
+  NumberedSource(int width, int height, int rate) : width_(width), height_(height), rate_(rate) {
+    int screenNumber = 0;
+    connection_ = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection_)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    picture_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, screen->root_depth, picture_, window_,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    gc_ = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc_, window_, 0, nullptr);
+    xcb_map_window(connection_, window_);
+    paint(0);
+  }
+
+  ~NumberedSource() {
+    running_ = false;
+    if (painter_.joinable()) painter_.join();
+    if (connection_ != nullptr) xcb_disconnect(connection_);
+  }
+
+  void start() {
+    running_ = true;
+    painter_ = std::thread([this] {
+      const auto begin = std::chrono::steady_clock::now();
+      const auto period = std::chrono::duration<double>(1.0 / rate_);
+      long long shown = -1;
+      while (running_) {
+        const long long due =
+            static_cast<long long>((std::chrono::steady_clock::now() - begin) / period);
+        if (due > shown) {
+          paint(static_cast<int>(due % (1 << 20)));
+          shown = due;
+          ++painted_;
+        }
+        std::this_thread::sleep_until(
+            begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        period * static_cast<double>(shown + 1)));
+      }
+      seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    });
+  }
+
+  void stop() {
+    running_ = false;
+    if (painter_.joinable()) painter_.join();
+  }
+
+  // Pictures painted and the seconds they were painted over, once stopped.
+  long long painted() const { return painted_; }
+  double seconds() const { return seconds_; }
+
+ private:
+  void fill(std::uint32_t colour, const std::vector<xcb_rectangle_t>& rectangles) {
+    if (rectangles.empty()) return;
+    xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &colour);
+    xcb_poly_fill_rectangle(connection_, picture_, gc_,
+                            static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+  }
+
+  void paint(int number) {
+    const auto whole = [](const QRect& r) {
+      return xcb_rectangle_t{static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                             static_cast<std::uint16_t>(r.width()),
+                             static_cast<std::uint16_t>(r.height())};
+    };
+    std::vector<xcb_rectangle_t> set, clear;
+    for (const brimlet::fixtures::FrameNumberBlock& block :
+         brimlet::fixtures::frameNumberBlocks(width_, height_, number)) {
+      (block.set ? set : clear).push_back(whole(block.rect));
+    }
+    // Mid-tones, far from the bar code's black and white.
+    const std::uint32_t colour = (static_cast<std::uint32_t>(number) * 2654435761u) & 0x7f7f7fu;
+    fill(colour | 0x404040u, {whole(QRect(0, 0, width_, height_))});
+    fill(0xffffffu, set);
+    fill(0x000000u, clear);
+    xcb_copy_area(connection_, picture_, window_, gc_, 0, 0, 0, 0,
+                  static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_));
+    // A round trip, so that the picture is on the screen when paint returns.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t window_ = XCB_NONE;
+  xcb_pixmap_t picture_ = XCB_NONE;
+  xcb_gcontext_t gc_ = XCB_NONE;
+  int width_;
+  int height_;
+  int rate_;
+  std::atomic<bool> running_{false};
+  std::atomic<long long> painted_{0};
+  std::atomic<double> seconds_{0};
+  std::thread painter_;
+};
+
+// What a recorded file holds: its frames, and the pictures among them that
+// differ from the one before (numbers that cannot be read count as none).
+struct Pictures {
+  int frames = 0;
+  int distinct = 0;
+  int unreadable = 0;
+};
+
+Pictures countPictures(const std::filesystem::path& file) {
+  Pictures pictures;
+  std::unique_ptr<brimlet::media::VideoDecoder> decoder;
+  try {
+    decoder = brimlet::media::VideoDecoder::open(file);
+    if (!decoder) return pictures;
+    decoder->start();
+    brimlet::media::FrameConverter converter;
+    std::optional<int> last;
+    while (auto frame = decoder->next()) {
+      ++pictures.frames;
+      const std::optional<int> number =
+          brimlet::fixtures::readFrameNumber(converter.toImage(*frame->frame));
+      if (!number) {
+        ++pictures.unreadable;
+        continue;
+      }
+      if (number != last) ++pictures.distinct;
+      last = number;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_capture: %s: %s\n", file.c_str(), error.what());
+  }
+  return pictures;
 }
 
 }  // namespace
@@ -102,7 +242,6 @@ int main(int argc, char** argv) {
   double seconds = 10;
   int width = 1920;
   int height = 1080;
-  bool fill = false;
   bool memory = false;
   std::optional<double> secondsGiven;
   for (int i = 1; i < argc; ++i) {
@@ -113,8 +252,9 @@ int main(int argc, char** argv) {
       secondsGiven = std::atof(argv[++i]);
     } else if (hasValue && std::strcmp(argv[i], "--size") == 0) {
       std::sscanf(argv[++i], "%dx%d", &width, &height);
-    } else if (hasValue && std::strcmp(argv[i], "--content") == 0) {
-      fill = std::strcmp(argv[++i], "fill") == 0;
+    } else {
+      std::fputs("usage: bench_capture [--seconds N] [--size WxH] [--memory]\n", stderr);
+      return 2;
     }
   }
   seconds = secondsGiven.value_or(memory ? 600 : 10);
@@ -133,16 +273,10 @@ int main(int argc, char** argv) {
   }
   setenv("DISPLAY", name.c_str(), 1);
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  pid_t player = -1;
-  std::unique_ptr<brimlet::fixtures::TestWindow> window;
-  if (fill) {
-    window = std::make_unique<brimlet::fixtures::TestWindow>(width - 20, height - 20);
-    window->startAnimating();
-  } else {
-    player = spawn({"ffplay", "-loglevel", "quiet", "-noborder", "-left", "0", "-top", "0", "-f",
-                    "lavfi", "testsrc2=s=" + size + ":r=60"});
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  constexpr int kPaintRate = 120;
+  auto source = std::make_unique<NumberedSource>(width, height, kPaintRate);
+  source->start();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
 
   const std::string duration = std::to_string(seconds);
   const std::filesystem::path ours = folder / "recording.mov";
@@ -150,14 +284,16 @@ int main(int argc, char** argv) {
   const Finished recorded =
       waitFor(spawn({BRIMLET_RECORD_SCREEN, ours.string(), "--seconds", duration}, report.c_str()));
   std::string json = read("cat '" + report.string() + "'");
-  if (memory) {
-    window.reset();
-    if (player > 0) {
-      kill(player, SIGTERM);
-      waitFor(player);
-    }
+  const auto stopDisplay = [&] {
+    source->stop();
+    const double rate = source->painted() / std::max(1e-9, source->seconds());
+    source.reset();
     kill(xvfb, SIGTERM);
     waitFor(xvfb);
+    return rate;
+  };
+  if (memory) {
+    stopDisplay();
     std::printf("screen recorder's resident memory over a %.0f s take of %s: %s\n", seconds,
                 size.c_str(), json.c_str());
     std::filesystem::remove_all(folder);
@@ -175,28 +311,27 @@ int main(int argc, char** argv) {
              "0",           "-g",           "60",          "-b:v",       std::to_string(bitRate),
              "-pix_fmt",    "yuv420p",      "-colorspace", "bt709",      "-video_track_timescale",
              "600",         theirs.string()}));
-
-  window.reset();
-  if (player > 0) {
-    kill(player, SIGTERM);
-    waitFor(player);
-  }
-  kill(xvfb, SIGTERM);
-  waitFor(xvfb);
+  const double paintRate = stopDisplay();
 
   const long long expected = static_cast<long long>(seconds * 60);
-  const int oursWritten = packets(ours);
-  const int theirsWritten = packets(theirs);
-  std::printf("screen capture of %s at 60 fps for %.0f s (%lld frames expected)\n", size.c_str(),
-              seconds, expected);
+  const Pictures oursKept = countPictures(ours);
+  const Pictures theirsKept = countPictures(theirs);
   std::printf(
-      "  ours:    %.2f CPU s, %d frames written (%.1f %%), %lld dropped with the encoder "
-      "busy, %lld idle, exit %d\n",
-      recorded.cpuSeconds, oursWritten, 100.0 * oursWritten / expected, field(json, "busy"),
-      field(json, "idle"), WEXITSTATUS(recorded.status));
-  std::printf("  x11grab: %.2f CPU s, %d frames written (%.1f %%), exit %d\n", grabbed.cpuSeconds,
-              theirsWritten, 100.0 * theirsWritten / expected, WEXITSTATUS(grabbed.status));
-  std::printf("  CPU ratio (ours / x11grab): %.2f (aim: at most 1.0)\n",
+      "screen capture of %s at 60 fps for %.0f s (%lld frames expected), the source painting "
+      "%.1f distinct pictures a second\n",
+      size.c_str(), seconds, expected, paintRate);
+  const auto line = [&](const char* who, const Finished& run, const Pictures& kept) {
+    std::printf(
+        "  %s %.2f CPU s, %d distinct pictures (%.1f %%) in %d frames (%d unreadable), exit "
+        "%d\n",
+        who, run.cpuSeconds, kept.distinct, 100.0 * kept.distinct / expected, kept.frames,
+        kept.unreadable, WEXITSTATUS(run.status));
+  };
+  line("ours:   ", recorded, oursKept);
+  std::printf("           %lld frames dropped with the encoder busy, %lld idle\n",
+              field(json, "busy"), field(json, "idle"));
+  line("x11grab:", grabbed, theirsKept);
+  std::printf("  CPU ratio (ours / x11grab): %.2f (aim: at most 0.8)\n",
               grabbed.cpuSeconds > 0 ? recorded.cpuSeconds / grabbed.cpuSeconds : 0.0);
   std::filesystem::remove_all(folder);
   return 0;

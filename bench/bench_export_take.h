@@ -3,11 +3,17 @@
 // The generated take and the timing helpers that the export benchmarks
 // share.
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +25,8 @@
 #include "render/frame_layout.h"
 #include "render/render_settings.h"
 #include "tools/recording_fixture.h"
+
+extern char** environ;
 
 namespace brimlet::bench {
 
@@ -112,11 +120,61 @@ inline double timeFfmpeg(const std::vector<std::string>& arguments) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <class F>
-double timeSeconds(F&& work) {
+// The wall time, CPU time (user and system) and peak resident size of one
+// process; negative when it failed.
+struct Run {
+  double seconds = -1;
+  double cpuSeconds = -1;
+  double peakMB = -1;
+  bool ok() const { return seconds >= 0; }
+};
+
+// Runs `arguments` (the program first, looked up in PATH) to its end, its
+// standard output and error left as they are.
+inline Run runProcess(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", arguments[0].c_str());
+    return {};
+  }
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu,
+          static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// One side's best figures over its runs: each figure's lowest, so that a
+// burst of other work on the machine weighs less.
+struct Best {
+  double seconds = 1e300;
+  double cpuSeconds = 1e300;
+  double peakMB = 1e300;
+  void add(const Run& run) {
+    seconds = std::min(seconds, run.seconds);
+    cpuSeconds = std::min(cpuSeconds, run.cpuSeconds);
+    peakMB = std::min(peakMB, run.peakMB);
+  }
+};
+
+// "10,30,60" as lengths in seconds; empty when any is not a positive number.
+inline std::vector<int> parseLengths(const std::string& text) {
+  std::vector<int> lengths;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const int length = std::atoi(text.substr(at, comma - at).c_str());
+    if (length <= 0) return {};
+    lengths.push_back(length);
+    at = comma + 1;
+  }
+  return lengths;
 }
 
 }  // namespace brimlet::bench

@@ -5,7 +5,13 @@
 // longest main-thread stall while scrolling the grid from top to bottom,
 // each against its goal: first paint within 100 ms, thumbnails within 1 s,
 // no stall over 16 ms. The first figure is also printed for an empty
-// library, the page's own cost.
+// library, the page's own cost. The scan is timed twice: first with the
+// library's files just written and then dropped from the page cache (synced,
+// then let go with posix_fadvise, so that the scan reads them from the disk
+// as after a reboot; directory entries stay cached), then again warm.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -53,6 +59,19 @@ void makeLibrary(const fs::path& folder) {
     if (i < movieCount) {
       fixtures::writeFixtureVideo(take / "recording.mov", {320, 180, 30, 30});
     }
+  }
+}
+
+// Writes every file under `folder` to the disk and drops its pages from the
+// cache, so that the next read of it goes to the disk.
+void dropFromCache(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
   }
 }
 
@@ -119,8 +138,12 @@ int main(int argc, char** argv) {
   fs::create_directories(empty);
   makeLibrary(full);
 
+  dropFromCache(full);
   QElapsedTimer scanClock;
   scanClock.start();
+  const std::size_t coldScanned = RecentRecording::scan({full}, {}).size();
+  const double coldScanTime = scanClock.nsecsElapsed() / 1e6;
+  scanClock.restart();
   const std::size_t scanned = RecentRecording::scan({full}, {}).size();
   const double scanTime = scanClock.nsecsElapsed() / 1e6;
 
@@ -198,8 +221,10 @@ int main(int argc, char** argv) {
 
   std::printf("library of %d folders (%d movies), grid of %zu visible cards, %d scroll steps\n",
               folderCount, movieCount, visible.size(), steps);
-  std::printf("scan of the library: %.1f ms for %zu recordings (%.2f of the 100 ms goal)\n",
-              scanTime, scanned, scanTime / 100.0);
+  std::printf(
+      "scan of the library, cold: %.1f ms for %zu recordings (%.2f of the 100 ms goal); "
+      "warm: %.1f ms for %zu (%.2f)\n",
+      coldScanTime, coldScanned, coldScanTime / 100.0, scanTime, scanned, scanTime / 100.0);
   std::printf(
       "first paint: %.1f ms after showing (%.2f of the 100 ms goal); empty library %.1f ms"
       " (ratio %.1f)\n",

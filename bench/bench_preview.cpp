@@ -6,8 +6,9 @@
 // from play to the first frame, the p50 and p95 time from a frame's due time to its
 // presentation, the processor share of playback, and for
 // 50 random seeks the p50 and p95 time from the seek to its frame on screen. Each seek is
-// measured against a reference taken just before it in this process: FFmpeg's decoder with its
-// own threading seeking the same recording.mov to the same keyframe and decoding on to the same
+// measured against a reference taken just before it in this process: FFmpeg's decoder, threaded
+// as the preview's reader is (slice threads for pictures cut into slices, else a few frame
+// threads), seeking the same recording.mov to the same keyframe and decoding on to the same
 // picture, nothing converted or drawn; the ratio of the two compares like with like on a busy
 // machine. Then the plain decode rate of the same recording.mov (ffmpeg decoding it alone) as
 // the floor. Aims (8 cores): 60 fps with no frame dropped, seek p95 at most 150 ms, playback on
@@ -33,6 +34,7 @@
 #include "bench_export_take.h"
 #include "editor/media_preview_factory.h"
 #include "editor/media_preview_player.h"
+#include "media/seekable_video_reader.h"
 #include "media/video_decoder.h"
 
 namespace {
@@ -168,8 +170,9 @@ int main(int argc, char** argv) {
 
   // Random seeks while paused, each waited for until its frame is on screen, each after its
   // reference.
+  // Threaded as the preview's reader is, so that the ratio compares the same decoding.
   std::unique_ptr<media::VideoDecoder> plain = media::VideoDecoder::open(take.screenVideoFile());
-  plain->start();
+  plain->startThreaded(media::SeekableVideoReader::frameThreads);
   std::mt19937 random(11);
   std::uniform_real_distribution<double> times(0, seconds - 0.05);
   std::vector<double> seekLatency;
@@ -214,9 +217,8 @@ int main(int argc, char** argv) {
   const double reference95 = percentile(referenceLatency, 0.95);
   std::printf("seeks: %zu of 50 shown, p50 %.1f ms, p95 %.1f ms\n", seekLatency.size(), seek50,
               seek95);
-  std::printf(
-      "reference (FFmpeg's own threading, seek and decode only): p50 %.1f ms, p95 %.1f ms\n",
-      reference50, reference95);
+  std::printf("reference (threaded as ours, seek and decode only): p50 %.1f ms, p95 %.1f ms\n",
+              reference50, reference95);
   if (reference50 > 0 && reference95 > 0) {
     std::printf("seek ratio against the reference: p50 %.2f, p95 %.2f\n", seek50 / reference50,
                 seek95 / reference95);

@@ -1,6 +1,9 @@
-// How soon the timeline shows a take's stills and waveforms, how long the main thread stalls
+// How soon the timeline has a take's stills and waveforms, how long the main thread stalls
 // meanwhile, and how fast a block drag repaints, for generated takes of 1 and 10 minutes
-// (1280 x 720, 30 fps, a keyframe every second, both sound tracks). Prints each figure against
+// (1280 x 720, 30 fps, a keyframe every second, both sound tracks). The stills and the
+// waveforms are timed apart, each made on its own (the twenty stills; both tracks' peaks), and
+// then as a load of the timeline shows them: the waveforms as each track's peaks come, the
+// stills once every waveform is in, as the timeline stores them last. Prints each figure against
 // its goal: stills within 1 s, waveforms within 2 s, no stall over 16 ms, a drag repainting at
 // 60 fps. The takes are kept in the temporary folder between runs.
 #include <QApplication>
@@ -57,6 +60,26 @@ struct LoadTimes {
   double waveforms = 0;
   double longestStall = 0;
 };
+
+// Seconds that each half of a load takes on its own, on this thread.
+struct MakeTimes {
+  double stills = 0;
+  double waveforms = 0;
+};
+
+MakeTimes measureMaking(const RecordingBundle& take, double duration) {
+  MakeTimes times;
+  QElapsedTimer clock;
+  clock.start();
+  TimelineMedia::makeThumbnails(take.folder, duration);
+  times.stills = clock.nsecsElapsed() / 1e9;
+  clock.restart();
+  for (const AudioTrack::Kind kind : {AudioTrack::Kind::system, AudioTrack::Kind::microphone}) {
+    TimelineMedia::computePeaks({{take.audioFile(kind), 0}}, TimelineMedia::peakCount, duration);
+  }
+  times.waveforms = clock.nsecsElapsed() / 1e9;
+  return times;
+}
 
 LoadTimes measureLoad(const RecordingBundle& take, double duration) {
   TimelineMedia media;
@@ -133,12 +156,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   for (const int seconds : {60, 600}) {
     const RecordingBundle take = makeTimelineTake(seconds);
+    const MakeTimes made = measureMaking(take, seconds);
     const LoadTimes times = measureLoad(take, seconds);
+    std::printf("%3d min take:\n", seconds / 60);
     std::printf(
-        "%3d min take: stills after %.2f s (%.2f of the 1 s goal), waveforms after %.2f s "
-        "(%.2f of the 2 s goal), longest main-thread stall %.1f ms (%.2f of 16 ms)\n",
-        seconds / 60, times.stills, times.stills / 1.0, times.waveforms, times.waveforms / 2.0,
-        times.longestStall, times.longestStall / 16.0);
+        "  made on their own: stills in %.2f s (%.2f of the 1 s goal), waveforms in %.2f s "
+        "(%.2f of the 2 s goal)\n",
+        made.stills, made.stills / 1.0, made.waveforms, made.waveforms / 2.0);
+    std::printf(
+        "  shown by a load: waveforms after %.2f s (%.2f of the 2 s goal), stills after %.2f s "
+        "(stored after the waveforms), longest main-thread stall %.1f ms (%.2f of 16 ms)\n",
+        times.waveforms, times.waveforms / 2.0, times.stills, times.longestStall,
+        times.longestStall / 16.0);
   }
   const double drag = measureDrag(makeTimelineTake(60));
   std::printf("block drag: %.2f ms a move with its repaint (%.2f of a 60 fps frame)\n", drag,

@@ -49,7 +49,7 @@ std::uint32_t code(int number) {
 }  // namespace
 
 QImage makeFixtureFrame(int width, int height, int number) {
-  const BarLayout layout = barLayout(width, height);
+  const std::vector<FrameNumberBlock> blocks = frameNumberBlocks(width, height, number);
   QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
   for (int y = 0; y < height; ++y) {
     uchar* row = image.scanLine(y);
@@ -62,18 +62,27 @@ QImage makeFixtureFrame(int width, int height, int number) {
       row[4 * x + 3] = 255;
     }
   }
-  const std::uint32_t bits = code(number);
-  for (int bit = 0; bit < kBits; ++bit) {
-    const uchar value = (bits >> bit) & 1 ? 255 : 0;
-    const int left = (bit % layout.perRow) * layout.block;
-    const int top = (bit / layout.perRow) * layout.block;
-    for (int y = top; y < top + layout.block; ++y) {
+  for (const FrameNumberBlock& block : blocks) {
+    const uchar value = block.set ? 255 : 0;
+    for (int y = block.rect.top(); y <= block.rect.bottom(); ++y) {
       uchar* row = image.scanLine(y);
-      std::fill(row + 4 * left, row + 4 * (left + layout.block), value);
-      for (int x = left; x < left + layout.block; ++x) row[4 * x + 3] = 255;
+      std::fill(row + 4 * block.rect.left(), row + 4 * (block.rect.right() + 1), value);
+      for (int x = block.rect.left(); x <= block.rect.right(); ++x) row[4 * x + 3] = 255;
     }
   }
   return image;
+}
+
+std::vector<FrameNumberBlock> frameNumberBlocks(int width, int height, int number) {
+  const BarLayout layout = barLayout(width, height);
+  const std::uint32_t bits = code(number);
+  std::vector<FrameNumberBlock> blocks;
+  for (int bit = 0; bit < kBits; ++bit) {
+    const int left = (bit % layout.perRow) * layout.block;
+    const int top = (bit / layout.perRow) * layout.block;
+    blocks.push_back({QRect(left, top, layout.block, layout.block), ((bits >> bit) & 1) != 0});
+  }
+  return blocks;
 }
 
 std::optional<int> readFrameNumber(const QImage& picture) {

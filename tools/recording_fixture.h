@@ -6,6 +6,7 @@
 // below it a pattern moves from frame to frame.
 
 #include <QImage>
+#include <QRect>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -30,6 +31,16 @@ struct FixtureVideo {
 
 // The picture of frame `number` (0 ... 2^20 - 1), opaque premultiplied RGBA.
 QImage makeFixtureFrame(int width, int height, int number);
+
+// The squares of the bar code of frame `number` in a picture of that size:
+// white where `set`, black elsewhere; what readFrameNumber reads, for
+// sources that draw the code themselves. Throws std::invalid_argument when
+// the picture is too small for it.
+struct FrameNumberBlock {
+  QRect rect;
+  bool set = false;
+};
+std::vector<FrameNumberBlock> frameNumberBlocks(int width, int height, int number);
 
 // The frame number a picture made by makeFixtureFrame carries; no value when
 // the bar code does not read (its check bits disagree).

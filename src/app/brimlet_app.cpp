@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include "platform/autostart.h"
 #include "platform/defaults.h"
 #include "platform/paths.h"
+#include "render/keystroke_timeline.h"
 #include "ui/app_updates.h"
 #include "ui/global_hot_key.h"
 #include "ui/main_navigation.h"
@@ -72,6 +74,9 @@ BrimletApp* BrimletApp::current() { return currentApp; }
 void BrimletApp::launch(bool openMainWindow) {
   AppSettings::applyActivationPolicy(AppSettings::effectiveShowsInDock(settings_->defaults()),
                                      platform::DesktopAppPresence::shared());
+  // The keystroke overlay names keys as the user's layout types them, in
+  // the editor and in exports (also headless ones, for agents).
+  KeystrokeTimeline::watchKeyboardLayout();
   commands_ = std::make_unique<AppCommands>(MainNavigation::shared(), AppUpdates::shared(), scenes_,
                                             [this] { requestQuit(); });
   connect(&scenes_, &WindowScenes::windowMade, this,
@@ -108,6 +113,14 @@ void BrimletApp::updateTray() {
   }
   tray_ = new QSystemTrayIcon(brimletIcon());
   tray_->setContextMenu(trayMenu_->menu());
+  // The item is a pull-down menu: a left click opens it too, where the
+  // desktop's tray keeps the menu for the right button.
+  connect(tray_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::Trigger || trayMenu_ == nullptr) return;
+            QMenu* menu = trayMenu_->menu();
+            if (!menu->isVisible()) menu->popup(QCursor::pos());
+          });
   updateTrayLabel();
   tray_->show();
 }

@@ -48,7 +48,8 @@ class BrimletApp : public QObject {
   // before and after.
   static BrimletApp* current();
 
-  // The launch: the taskbar presence from the stored settings, the
+  // The launch: the taskbar presence from the stored settings, the key
+  // labels of the keyboard layout (followed as it changes), the
   // application commands in every window, the global hot key on the
   // controller's toggle, the tray item as the settings say (as soon as the
   // desktop has a tray, also when that comes later), and the main window

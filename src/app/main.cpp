@@ -19,6 +19,7 @@
 #include "base/async_task.h"
 #include "base/work_pools.h"
 #include "capture/desktop_take_recorders.h"
+#include "capture/live_preview.h"
 #include "capture/portal_source_picker_presenter.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
@@ -78,6 +79,8 @@ int runApplication() {
       brimlet::platform::makeDesktopCaptureAccess(sound, cameras), sound, cameras);
   brimlet::RecordingController::Services services;
   services.recorders = std::make_shared<brimlet::DesktopTakeRecorders>(sound, cameras);
+  services.livePreview =
+      std::make_unique<brimlet::LivePreview>(brimlet::LivePreview::desktopEngines(cameras));
   // Wayland clients cannot see other windows: the desktop's portal picks.
   if (brimlet::platform::isWaylandSession()) {
     services.pickerPresenter = std::make_unique<brimlet::PortalSourcePickerPresenter>();

@@ -10,6 +10,7 @@
 #include "ui/app_updates.h"
 #include "ui/elapsed_time.h"
 #include "ui/main_navigation.h"
+#include "ui/menu_text.h"
 #include "ui/shortcut_store.h"
 
 namespace brimlet {
@@ -102,7 +103,7 @@ void MenuBarMenu::addRecordingSection() {
           controller_.pause();
         }
       });
-      addText(QString::fromStdString(controller_.recordingName()));
+      addText(menuText(controller_.recordingName()));
       break;
     }
     case Case::stopping:
@@ -113,7 +114,7 @@ void MenuBarMenu::addRecordingSection() {
         recordItem(QStringLiteral("Start Recording"), toggle);
         connect(menu_.addAction(QStringLiteral("Choose Source\u2026")), &QAction::triggered, this,
                 chooseSource);
-        addText(QStringLiteral("Source: ") + QString::fromStdString(picked->title));
+        addText(QStringLiteral("Source: ") + menuText(picked->title));
       } else {
         recordItem(QStringLiteral("Choose a Source\u2026"), chooseSource);
       }
@@ -150,7 +151,7 @@ void MenuBarMenu::rebuild() {
   recent->setEnabled(idle && !recents.empty());
   for (std::size_t i = 0; i < recents.size() && i < recentItemCount; ++i) {
     const std::filesystem::path folder = recents[i].folder;
-    connect(recent->addAction(QString::fromStdString(recents[i].name)), &QAction::triggered, this,
+    connect(recent->addAction(menuText(recents[i].name)), &QAction::triggered, this,
             [this, folder] {
               activateApplication();
               scenes_.openPreview(folder);

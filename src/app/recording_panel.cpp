@@ -16,6 +16,7 @@
 #include "model/app_settings.h"
 #include "platform/x11/x11_window_state.h"
 #include "ui/elapsed_time.h"
+#include "ui/hover_hint.h"
 #include "ui/plain_hand_button.h"
 #include "ui/symbols.h"
 
@@ -60,7 +61,7 @@ RecordingPanelView::RecordingPanelView(RecordingController& controller, QWidget*
   pause_ = new PlainHandButton(this);
   stop_ = new PlainHandButton(this);
   stop_->setSymbol("stop.fill", recordRed);
-  stop_->setToolTip(QStringLiteral("Stop and save"));
+  hoverHint(stop_, QStringLiteral("Stop and save"));
   for (PlainHandButton* button : {pause_, stop_}) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedWidth(16);
@@ -101,7 +102,7 @@ void RecordingPanelView::refresh() {
     static_cast<QGraphicsOpacityEffect*>(status_->graphicsEffect())->setOpacity(1);
   }
   pause_->setSymbol(paused ? "play.fill" : "pause.fill");
-  pause_->setToolTip(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+  hoverHint(pause_, paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 
 bool RecordingPanelView::isPulsing() const {

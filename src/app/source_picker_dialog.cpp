@@ -11,6 +11,7 @@
 
 #include "base/async_task.h"
 #include "capture/source_picker.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 namespace {
@@ -55,6 +56,11 @@ SourcePickerDialog::SourcePickerDialog(platform::ShareableContent content, QWidg
   list_->setGridSize(QSize(kThumbnailSize.width() + 24, kThumbnailSize.height() + 48));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(list_, 1);
+  // A long window title is cut under its picture; the hint shows it whole.
+  hoverHint(list_->viewport(), {})->setTextAt([this](QPoint point) {
+    const QListWidgetItem* item = list_->itemAt(point);
+    return item != nullptr ? item->text() : QString();
+  });
 
   const QPixmap blank = framed({});
   auto add = [&](const ContentFilter& filter, bool isDisplay) {
@@ -62,7 +68,6 @@ SourcePickerDialog::SourcePickerDialog(platform::ShareableContent content, QWidg
     auto* item = new QListWidgetItem(QIcon(blank), QString::fromStdString(picked->title), list_);
     item->setData(kIdRole, isDisplay ? filter.displayID : filter.windowID);
     item->setData(kIsDisplayRole, isDisplay);
-    item->setToolTip(item->text());
   };
   for (const platform::ShareableDisplay& display : content_.displays) {
     add(ContentFilter{ContentFilter::Style::display, display.displayID, 0, 1}, true);

@@ -10,8 +10,9 @@
 
 namespace brimlet {
 
-PreviewDesktop PreviewDesktop::system() {
+PreviewDesktop PreviewDesktop::system(std::shared_ptr<platform::CameraSystem> cameras) {
   PreviewDesktop desktop;
+  desktop.cameras = std::move(cameras);
   desktop.capture = platform::systemScreenCapture();
   desktop.windowBounds = [](std::uint32_t id) { return recordedWindowBounds(id); };
   desktop.displayBounds = [](std::uint32_t id) { return activeDisplayBounds(id); };
@@ -106,7 +107,7 @@ void DesktopPreviewEngine::startCamera() {
     if (stopped_) return;
   }
   try {
-    camera_ = desktop_.cameras->open(*cameraID_);
+    camera_ = desktop_.cameras->open(*cameraID_, platform::previewCameraSize);
     if (!camera_) return;
     camera_->start([this](const platform::CameraFrame& frame) {
       // Only the newest picture matters: a frame that finds one waiting is

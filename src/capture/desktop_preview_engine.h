@@ -44,7 +44,9 @@ struct PreviewDesktop {
   // None: no camera.
   std::shared_ptr<platform::CameraSystem> cameras;
 
-  static PreviewDesktop system();
+  // The desktop's capture, with the program's one camera system (none: no
+  // bubble).
+  static PreviewDesktop system(std::shared_ptr<platform::CameraSystem> cameras);
 };
 
 class DesktopPreviewEngine final : public LivePreviewEngine {

@@ -14,13 +14,17 @@ Q_LOGGING_CATEGORY(previewLog, "brimlet.preview")
 
 LivePreview::LivePreview(EngineFactory makeEngine, QObject* parent)
     : QObject(parent), makeEngine_(std::move(makeEngine)) {
-  if (!makeEngine_) {
-    makeEngine_ = [](const Configuration& configuration, std::function<void(QImage)> publish) {
-      return std::make_shared<DesktopPreviewEngine>(
-          PreviewDesktop::system(), configuration.source, configuration.settings,
-          std::move(publish), configuration.cameraID, configuration.webcamStyle);
-    };
-  }
+  if (!makeEngine_) makeEngine_ = desktopEngines(nullptr);
+}
+
+LivePreview::EngineFactory LivePreview::desktopEngines(
+    std::shared_ptr<platform::CameraSystem> cameras) {
+  return [cameras = std::move(cameras)](const Configuration& configuration,
+                                        std::function<void(QImage)> publish) {
+    return std::make_shared<DesktopPreviewEngine>(
+        PreviewDesktop::system(cameras), configuration.source, configuration.settings,
+        std::move(publish), configuration.cameraID, configuration.webcamStyle);
+  };
 }
 
 std::string LivePreview::configurationKey(const PickedSource& source,

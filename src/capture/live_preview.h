@@ -23,6 +23,10 @@
 
 namespace brimlet {
 
+namespace platform {
+class CameraSystem;
+}
+
 // The capture and composition of one preview configuration.
 class LivePreviewEngine {
  public:
@@ -52,8 +56,11 @@ class LivePreview : public QObject {
   using EngineFactory = std::function<std::shared_ptr<LivePreviewEngine>(
       const Configuration& configuration, std::function<void(QImage)> publish)>;
 
-  // `makeEngine` empty: the desktop's engine.
+  // `makeEngine` empty: the desktop's engine, without a camera.
   explicit LivePreview(EngineFactory makeEngine = {}, QObject* parent = nullptr);
+  // The desktop's engines, with the program's camera system for the
+  // webcam bubble.
+  static EngineFactory desktopEngines(std::shared_ptr<platform::CameraSystem> cameras);
   ~LivePreview() override;
 
   const QImage& image() const { return image_; }

@@ -57,13 +57,13 @@ RecordingController::RecordingController(AppSettings& settings, Services service
   // Where the devices tell the permissions (the program), they ask in the
   // background: on Wayland the answer is a round trip to the portal, which
   // the window must not wait for at start-up.
+  const auto stored = settings_.defaults().typedObject<bool>("recordsSystemAudio");
+  if (stored) recordsSystemAudio_ = *stored;
   if (services_.refreshPermissions) {
     services_.refreshPermissions(*this);
   } else {
-    hasScreenRecording_ = recorders_->screenCaptureAllowed();
+    checkScreenCapture(!stored);
   }
-  const auto stored = settings_.defaults().typedObject<bool>("recordsSystemAudio");
-  recordsSystemAudio_ = stored ? *stored : hasScreenRecording_;
 
   if (!services_.pickerPresenter) services_.pickerPresenter = std::make_unique<MissingPresenter>();
   sourcePicker_ = std::make_unique<SourcePicker>(std::move(services_.pickerPresenter));
@@ -292,6 +292,14 @@ void RecordingController::recordWindowChange(const Rect& frame) {
   event.width = frame.width;
   event.height = frame.height;
   recorders_->appendEvent(std::move(event));
+}
+
+Task<void> RecordingController::checkScreenCapture(bool decidesSystemAudio) {
+  auto checking =
+      inBackground(this, [recorders = recorders_] { return recorders->screenCaptureAllowed(); });
+  const bool allowed = co_await checking;
+  setHasScreenRecording(allowed);
+  if (decidesSystemAudio) setRecordsSystemAudio(allowed);
 }
 
 }  // namespace brimlet

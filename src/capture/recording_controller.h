@@ -202,6 +202,10 @@ class RecordingController : public QObject {
   void setEventCount(std::int64_t count);
   void setPausedAt(std::optional<Date> date);
   void setIsPickerOpen(bool value);
+  // Without the devices' checks: whether the screen can be captured, asked
+  // on a worker (a round trip to the display server or the portal); its
+  // first answer also decides system sound when no choice is stored.
+  Task<void> checkScreenCapture(bool decidesSystemAudio);
 
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);

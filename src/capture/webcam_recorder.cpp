@@ -57,7 +57,8 @@ void WebcamRecorder::start(const std::optional<std::string>& cameraID,
 }
 
 void WebcamRecorder::configureSession(const std::string& cameraID) {
-  std::unique_ptr<platform::CameraSource> source = cameras_ ? cameras_->open(cameraID) : nullptr;
+  std::unique_ptr<platform::CameraSource> source =
+      cameras_ ? cameras_->open(cameraID, platform::recordingCameraSize) : nullptr;
   if (!source) throw WebcamError(WebcamError::Case::unavailable);
   try {
     source->start([this](const platform::CameraFrame& frame) {

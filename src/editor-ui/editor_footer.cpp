@@ -10,12 +10,14 @@
 
 #include "editor-ui/shortcut_actions.h"
 #include "editor-ui/timecode.h"
+#include "editor-ui/timeline/timeline_colors.h"
 #include "editor/preview_model.h"
 #include "export/recording_export.h"
 #include "model/recording_bundle.h"
 #include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
+#include "ui/symbols.h"
 #include "ui/wide_button.h"
 
 namespace brimlet {
@@ -55,6 +57,22 @@ EditorFooter::EditorFooter(PreviewModel& model, RecordingExport& exportRun,
     summary_->setPalette(colors);
   }
   texts->addWidget(summary_);
+  // What the edit's format warns of: the sheet repeats it, but the footer shows it while the
+  // format is chosen.
+  warningRow_ = new QWidget(this);
+  auto* warningLine = new QHBoxLayout(warningRow_);
+  warningLine->setContentsMargins(0, 1, 0, 0);
+  warningLine->setSpacing(4);
+  auto* warningSymbol = new QLabel(warningRow_);
+  const int symbolSize = QFontMetrics(caption).height();
+  warningSymbol->setPixmap(symbolIcon("exclamationmark.triangle.fill", systemYellowColor(palette()))
+                               .pixmap(QSize(symbolSize, symbolSize), devicePixelRatioF()));
+  warningLine->addWidget(warningSymbol);
+  warning_ = new QLabel(warningRow_);
+  warning_->setFont(caption);
+  warning_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  warningLine->addWidget(warning_, 1);
+  texts->addWidget(warningRow_);
   row->addLayout(texts, 1);
   row->addSpacing(16);
 
@@ -125,11 +143,18 @@ void EditorFooter::update() {
   const QString name = recordingName(model_.bundleFolder());
   name_->setText(
       name_->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(name_->width(), 200)));
-  name_->setToolTip(name);
+  hoverHint(name_, name);
   const bool loaded = model_.player() != nullptr;
   const std::optional<double> progress = export_.progress();
   summary_->setVisible(loaded);
   if (loaded) summary_->setText(summary(model_));
+  const std::optional<QString> warning =
+      loaded ? exportWarning(model_.edit().format.value_or(OutputFormat::wide),
+                             model_.outputDuration())
+             : std::nullopt;
+  warningRow_->setVisible(warning.has_value());
+  warning_->setText(warning.value_or(QString()));
+  hoverHint(warning_, warning.value_or(QString()));
   showExport_->setVisible(loaded && export_.outputFile() && !progress);
   progress_->setVisible(loaded && progress);
   percent_->setVisible(loaded && progress);

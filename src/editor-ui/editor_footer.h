@@ -19,9 +19,10 @@ class WideButton;
 // The recording's name and folder name without ".brimlet".
 QString recordingName(const std::filesystem::path& bundleFolder);
 
-// The bottom band of the editor window: the recording's name with a summary of the edit, and
-// the export controls ("Export…", the progress of a running export, "Show Export" for the last
-// file). Keeps no state: it follows the model and the export run.
+// The bottom band of the editor window: the recording's name with a summary of the edit and the
+// export warning of its format, and the export controls ("Export…", the progress of a running
+// export, "Show Export" for the last file). Keeps no state: it follows the model and the export
+// run.
 class EditorFooter : public QWidget {
   Q_OBJECT
 
@@ -34,6 +35,9 @@ class EditorFooter : public QWidget {
 
   QLabel* nameLabel() const { return name_; }
   QLabel* summaryLabel() const { return summary_; }
+  // The export warning of the edit's format, beside its warning symbol; hidden without one.
+  QLabel* warningLabel() const { return warning_; }
+  QWidget* warningRow() const { return warningRow_; }
   WideButton* exportButton() const { return exportButton_; }
   WideButton* showExportButton() const { return showExport_; }
   QProgressBar* progressBar() const { return progress_; }
@@ -53,6 +57,8 @@ class EditorFooter : public QWidget {
   QAction* exportAction_ = nullptr;
   QLabel* name_ = nullptr;
   QLabel* summary_ = nullptr;
+  QWidget* warningRow_ = nullptr;
+  QLabel* warning_ = nullptr;
   WideButton* showExport_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* percent_ = nullptr;

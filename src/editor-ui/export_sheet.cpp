@@ -10,19 +10,19 @@
 
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/timecode.h"
+#include "editor-ui/timeline/timeline_colors.h"
 #include "editor/preview_model.h"
+#include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 #include "ui/wide_button.h"
 
 namespace brimlet {
 
-namespace {
-
 // A rounded box with a tinted fill and border, holding a symbol and a wrapped message.
-class NoticeBox : public QFrame {
+class ExportSheet::NoticeBox : public QFrame {
  public:
-  NoticeBox(const QColor& tint, std::string_view symbol, const QString& text, QWidget* parent)
+  NoticeBox(const QColor& tint, std::string_view symbol, QWidget* parent)
       : QFrame(parent), tint_(tint) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -31,10 +31,16 @@ class NoticeBox : public QFrame {
     icon->setPixmap(symbolIcon(symbol, tint).pixmap(16, 16));
     icon->setAlignment(Qt::AlignTop);
     row->addWidget(icon, 0, Qt::AlignTop);
-    label = new QLabel(text, this);
+    label = new QLabel(this);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label, 1);
+  }
+
+  // Shows `text`; none hides the box.
+  void setMessage(const std::optional<QString>& text) {
+    label->setText(text.value_or(QString()));
+    setVisible(text.has_value());
   }
 
   QLabel* label = nullptr;
@@ -58,10 +64,6 @@ class NoticeBox : public QFrame {
   QColor tint_;
 };
 
-const QColor warningYellow(255, 204, 0);
-
-}  // namespace
-
 Fact::Fact(const QString& title, const QString& value, QWidget* parent) : QFrame(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 8, 12, 8);
@@ -83,6 +85,7 @@ Fact::Fact(const QString& title, const QString& value, QWidget* parent) : QFrame
 
 QString Fact::title() const { return title_->text(); }
 QString Fact::value() const { return value_->text(); }
+void Fact::setValue(const QString& value) { value_->setText(value); }
 
 void Fact::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -96,16 +99,11 @@ void Fact::paintEvent(QPaintEvent*) {
 
 ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> exportAction,
                          std::function<void()> cancel, QWidget* parent)
-    : QDialog(parent), cancel_(std::move(cancel)) {
+    : QDialog(parent), model_(model), cancel_(std::move(cancel)) {
   setWindowTitle(QStringLiteral("Export"));
   setWindowModality(Qt::WindowModal);
   setFixedWidth(460);
   setAttribute(Qt::WA_DeleteOnClose);
-
-  const OutputFormat format = model.edit().format.value_or(OutputFormat::wide);
-  const RenderSettings settings = settingsFor(model);
-  const double outputDuration = model.outputDuration();
-  const QString name = recordingName(model.bundleFolder());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 20);
@@ -115,41 +113,31 @@ ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> export
   QFont headline = font();
   headline.setBold(true);
   title_->setFont(headline);
-  const QString title = QStringLiteral("Export “") + name + QStringLiteral("”");
+  const QString title =
+      QStringLiteral("Export “") + recordingName(model.bundleFolder()) + QStringLiteral("”");
   title_->setText(QFontMetrics(headline).elidedText(title, Qt::ElideMiddle, 420));
-  title_->setToolTip(title);
+  hoverHint(title_, title);
   column->addWidget(title_);
 
   auto* grid = new QGridLayout;
   grid->setSpacing(8);
-  const auto addFact = [&](int row, int col, const QString& factTitle, const QString& value) {
-    auto* fact = new Fact(factTitle, value, this);
+  const auto addFact = [&](int row, int col, const QString& factTitle) {
+    auto* fact = new Fact(factTitle, QString(), this);
     facts_.push_back(fact);
     grid->addWidget(fact, row, col);
   };
-  addFact(0, 0, QStringLiteral("Format"), displayName(format));
-  addFact(0, 1, QStringLiteral("Size"), sizeText(settings));
-  addFact(1, 0, QStringLiteral("Length"), lengthText(model.duration(), outputDuration));
-  addFact(1, 1, QStringLiteral("File"), sizeEstimate(settings, format, outputDuration));
+  addFact(0, 0, QStringLiteral("Format"));
+  addFact(0, 1, QStringLiteral("Size"));
+  addFact(1, 0, QStringLiteral("Length"));
+  addFact(1, 1, QStringLiteral("File"));
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   column->addLayout(grid);
 
-  if (const std::optional<QString> warning = exportWarning(format, outputDuration)) {
-    auto* box = new NoticeBox(warningYellow, "exclamationmark.triangle.fill", *warning, this);
-    warning_ = box->label;
-    column->addWidget(box);
-  }
-  // The edit as shown could not be written to edit.json: the file on disk may be older than
-  // what is on screen, and the export renders what is on screen.
-  if (const auto& error = model.editError()) {
-    auto* box = new NoticeBox(
-        systemRedColor(palette()), "exclamationmark.triangle.fill",
-        QString::fromStdString(*error) + QStringLiteral(" The export uses the edit as shown."),
-        this);
-    editError_ = box->label;
-    column->addWidget(box);
-  }
+  warning_ = new NoticeBox(systemYellowColor(palette()), "exclamationmark.triangle.fill", this);
+  column->addWidget(warning_);
+  editError_ = new NoticeBox(systemRedColor(palette()), "exclamationmark.triangle.fill", this);
+  column->addWidget(editError_);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
@@ -171,6 +159,40 @@ ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> export
   column->addLayout(buttons);
   cancelButton_->setFocusPolicy(Qt::NoFocus);
   exportButton_->setFocus();
+
+  // What the sheet says is what Export… exports: an edit changed while it is open (by an undo
+  // in another way, or by an agent writing edit.json) shows at once.
+  for (auto changed : {&PreviewModel::editChanged, &PreviewModel::durationChanged,
+                       &PreviewModel::editErrorChanged}) {
+    connect(&model_, changed, this, &ExportSheet::refresh);
+  }
+  refresh();
+}
+
+QLabel* ExportSheet::warningLabel() const {
+  return warning_->isHidden() ? nullptr : warning_->label;
+}
+
+QLabel* ExportSheet::editErrorLabel() const {
+  return editError_->isHidden() ? nullptr : editError_->label;
+}
+
+void ExportSheet::refresh() {
+  const OutputFormat format = model_.edit().format.value_or(OutputFormat::wide);
+  const RenderSettings settings = settingsFor(model_);
+  const double outputDuration = model_.outputDuration();
+  facts_[0]->setValue(displayName(format));
+  facts_[1]->setValue(sizeText(settings));
+  facts_[2]->setValue(lengthText(model_.duration(), outputDuration));
+  facts_[3]->setValue(sizeEstimate(settings, format, outputDuration));
+  warning_->setMessage(exportWarning(format, outputDuration));
+  // The edit as shown could not be written to edit.json: the file on disk may be older than
+  // what is on screen, and the export renders what is on screen.
+  const auto& error = model_.editError();
+  editError_->setMessage(error
+                             ? std::optional(QString::fromStdString(*error) +
+                                             QStringLiteral(" The export uses the edit as shown."))
+                             : std::nullopt);
   adjustSize();
 }
 

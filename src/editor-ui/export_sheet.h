@@ -23,6 +23,7 @@ class Fact : public QFrame {
   Fact(const QString& title, const QString& value, QWidget* parent = nullptr);
   QString title() const;
   QString value() const;
+  void setValue(const QString& value);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,8 +35,9 @@ class Fact : public QFrame {
 
 // The sheet that the editor's "Export…" opens: what will be exported (format, size and frame
 // rate, length, file type with an estimated size), any warning of the format or of an edit that
-// could not be saved, and Cancel and "Export…". Modal to its window; the window supplies both
-// actions, each of which closes the sheet first.
+// could not be saved, and Cancel and "Export…". It keeps no facts of its own: they follow the
+// model while it is open. Modal to its window; the window supplies both actions, each of which
+// closes the sheet first. `model` must outlive the sheet.
 class ExportSheet : public QDialog {
   Q_OBJECT
 
@@ -58,8 +60,8 @@ class ExportSheet : public QDialog {
   QLabel* titleLabel() const { return title_; }
   const std::vector<Fact*>& facts() const { return facts_; }
   // Null when the format has no warning / the edit was saved.
-  QLabel* warningLabel() const { return warning_; }
-  QLabel* editErrorLabel() const { return editError_; }
+  QLabel* warningLabel() const;
+  QLabel* editErrorLabel() const;
   WideButton* exportButton() const { return exportButton_; }
   WideButton* cancelButton() const { return cancelButton_; }
 
@@ -67,11 +69,15 @@ class ExportSheet : public QDialog {
   void reject() override;
 
  private:
+  class NoticeBox;
+  void refresh();
+
+  const PreviewModel& model_;
   std::function<void()> cancel_;
   QLabel* title_ = nullptr;
   std::vector<Fact*> facts_;
-  QLabel* warning_ = nullptr;
-  QLabel* editError_ = nullptr;
+  NoticeBox* warning_ = nullptr;
+  NoticeBox* editError_ = nullptr;
   WideButton* exportButton_ = nullptr;
   WideButton* cancelButton_ = nullptr;
 };

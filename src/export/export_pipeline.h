@@ -24,8 +24,10 @@ struct ExportPipelineShape {
   // The bytes of the inputs read and the frames composed but not yet
   // written, at most (one frame always passes, whatever its size). Counted
   // in bytes rather than frames, so that the export's memory stays bounded
-  // whatever the length of the take and the size of its pictures.
-  std::size_t bytesInFlight = std::size_t{96} << 20;
+  // whatever the length of the take and the size of its pictures. About two
+  // pictures of a 2880 x 1800 take: more gains little, since the encoder's
+  // own threads do most of the work, and costs a picture's 20 MB each.
+  std::size_t bytesInFlight = std::size_t{40} << 20;
 
   // Workers and window for this machine: the encoder and the decoder have
   // threads of their own, so the composers take about half of the cores.

@@ -12,6 +12,7 @@
 extern "C" {
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <omp.h>
 }
 
 namespace brimlet {
@@ -107,6 +108,10 @@ std::vector<std::uint8_t> encodeGif(std::span<const std::uint8_t> premultiplied,
       pixel[c] = static_cast<std::uint8_t>(std::min(255, (pixel[c] * 255 + alpha / 2) / alpha));
   }
 
+  // libimagequant shares its loops out over OpenMP threads, which spin between loops: on a frame
+  // of a GIF's size they cost far more processor time than they save, most of all on a busy
+  // machine. This thread's loops run on this thread alone.
+  omp_set_num_threads(1);
   std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
   if (!attr) throw failed();
   // Every frame of an export is quantised: the fastest setting costs a few

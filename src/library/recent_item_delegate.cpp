@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <chrono>
 
 #include "library/library_item_texts.h"
@@ -98,9 +97,27 @@ QSize RecentItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   return {std::max(option.rect.width(), 200), rowHeight};
 }
 
+std::string RecentItemDelegate::thumbnailKey(const RecentRecording& recording) const {
+  const QSize size = layout_ == LibraryLayout::grid ? cardThumbnail : rowThumbnail;
+  return RecordingThumbnails::cacheKey(recording.folder, size.width());
+}
+
+void RecentItemDelegate::forgetFailuresExcept(const std::vector<RecentRecording>& shown) {
+  std::set<std::string> kept;
+  for (const RecentRecording& recording : shown) {
+    const std::string key = thumbnailKey(recording);
+    if (failed_.contains(key)) kept.insert(key);
+  }
+  failed_ = std::move(kept);
+}
+
+bool RecentItemDelegate::thumbnailFailed(const RecentRecording& recording) const {
+  return failed_.contains(thumbnailKey(recording));
+}
+
 const QImage* RecentItemDelegate::thumbnail(const RecentRecording& recording) const {
   const QSize size = layout_ == LibraryLayout::grid ? cardThumbnail : rowThumbnail;
-  const std::string key = RecordingThumbnails::cacheKey(recording.folder, size.width());
+  const std::string key = thumbnailKey(recording);
   if (const auto found = thumbnails_.find(key); found != thumbnails_.end()) return &found->second;
   if (pending_.contains(key) || failed_.contains(key)) return nullptr;
   pending_.insert(key);
@@ -309,17 +326,15 @@ bool RecentItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
   return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-bool RecentItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
-  const std::vector<QRect> rects = actionRects(option.rect);
-  for (int i = 0; i < 4; ++i) {
-    if (rects[static_cast<std::size_t>(i)].contains(event->pos())) {
-      QToolTip::showText(event->globalPos(), QString::fromLatin1(actionLooks[i].title), view);
-      return true;
-    }
+QString RecentItemDelegate::actionHint(const QRect& rect, QPoint point) const {
+  const std::vector<QRect> rects = actionRects(rect);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (!rects[i].contains(point)) continue;
+    // A row's text buttons say what they do on their face.
+    if (layout_ == LibraryLayout::list && actionLooks[i].textOnRows) return {};
+    return QString::fromLatin1(actionLooks[i].title);
   }
-  QToolTip::hideText();
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
+  return {};
 }
 
 }  // namespace brimlet

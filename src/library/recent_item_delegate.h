@@ -41,17 +41,26 @@ class RecentItemDelegate : public QStyledItemDelegate {
 
   // Drops what is known of failed thumbnails, so they are asked again.
   void forgetFailures() { failed_.clear(); }
+  // Drops it for every recording but `shown` (the items in view): an item
+  // asks again when it comes back into view, while one that stays in view
+  // does not ask over and over.
+  void forgetFailuresExcept(const std::vector<RecentRecording>& shown);
+  bool hasFailures() const { return !failed_.empty(); }
+  // Whether the thumbnail of `recording` in the current layout failed and
+  // is not being asked again.
+  bool thumbnailFailed(const RecentRecording& recording) const;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
 
   // Where the hovered item of `rect` draws each action, in Action order.
   std::vector<QRect> actionRects(const QRect& rect) const;
+  // The hover hint of the action at `point` of the hovered item of `rect`;
+  // empty elsewhere.
+  QString actionHint(const QRect& rect, QPoint point) const;
 
  signals:
   void actionTriggered(brimlet::RecentItemDelegate::Action action, const QModelIndex& index);
@@ -59,6 +68,7 @@ class RecentItemDelegate : public QStyledItemDelegate {
  private:
   const QImage* thumbnail(const RecentRecording& recording) const;
   Task<void> loadThumbnail(std::string key, std::filesystem::path folder, QSize size) const;
+  std::string thumbnailKey(const RecentRecording& recording) const;
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                 const RecentRecording& recording, bool hovered) const;
   void paintCard(QPainter* painter, const QStyleOptionViewItem& option,

@@ -7,6 +7,7 @@
 #include "library/recent_item_delegate.h"
 #include "library/recording_item_actions.h"
 #include "library/recording_list_model.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 
@@ -28,6 +29,10 @@ RecentListView::RecentListView(RecordingItemActions& actions, QWidget* parent)
   QPalette colors = palette();
   colors.setColor(QPalette::Base, Qt::transparent);
   setPalette(colors);
+  hoverHint(viewport(), {})->setTextAt([this](QPoint point) {
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? delegate_->actionHint(visualRect(index), point) : QString();
+  });
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
     const QModelIndex index = indexAt(point);
     if (!index.isValid()) return;
@@ -92,8 +97,27 @@ void RecentListView::setLibraryLayout(LibraryLayout layout) {
 
 bool RecentListView::viewportEvent(QEvent* event) {
   // The cards share the viewport's width in three columns.
-  if (event->type() == QEvent::Resize) updateGridSize();
+  if (event->type() == QEvent::Resize) {
+    updateGridSize();
+    forgetFailuresOutOfView();
+  }
   return QListView::viewportEvent(event);
+}
+
+void RecentListView::scrollContentsBy(int dx, int dy) {
+  QListView::scrollContentsBy(dx, dy);
+  forgetFailuresOutOfView();
+}
+
+void RecentListView::forgetFailuresOutOfView() {
+  if (!delegate_->hasFailures()) return;
+  std::vector<RecentRecording> shown;
+  const QRect area = viewport()->rect();
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const QModelIndex index = model_->index(row, 0);
+    if (visualRect(index).intersects(area)) shown.push_back(model_->recording(index));
+  }
+  delegate_->forgetFailuresExcept(shown);
 }
 
 void RecentListView::updateGridSize() {

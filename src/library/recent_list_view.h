@@ -33,9 +33,13 @@ class RecentListView : public QListView {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   void updateGridSize();
+  // Items that left the view forget that their thumbnail failed, so that
+  // they ask again when they come back.
+  void forgetFailuresOutOfView();
 
   RecordingItemActions& actions_;
   RecordingListModel* model_;

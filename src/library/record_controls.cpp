@@ -16,6 +16,8 @@
 #include "library/section_label.h"
 #include "ui/elapsed_time.h"
 #include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
+#include "ui/menu_text.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
 #include "ui/symbols.h"
@@ -192,18 +194,18 @@ void DeviceControls::refresh() {
   const bool on = controller_.recordsSystemAudio();
   systemAudio_->setLook(
       {QStringLiteral("System audio"), on ? "speaker.wave.2.fill" : "speaker.slash", on});
-  systemAudio_->setToolTip(on ? QStringLiteral("System audio is recorded")
-                              : QStringLiteral("System audio is not recorded"));
+  hoverHint(systemAudio_, on ? QStringLiteral("System audio is recorded")
+                             : QStringLiteral("System audio is not recorded"));
 
   const DeviceList microphones = deviceList(controller_.microphones());
   microphone_->setLook(deviceMenuLabel(microphoneSpec, microphones, controller_.microphoneID()));
-  microphone_->setToolTip(deviceMenuHint(microphoneSpec, microphones, controller_.microphoneID()));
+  hoverHint(microphone_, deviceMenuHint(microphoneSpec, microphones, controller_.microphoneID()));
   fillMenu(microphoneMenu_, microphoneSpec, microphones, controller_.microphoneID(),
            choices_.selectMicrophone);
 
   const DeviceList cameras = deviceList(controller_.cameras());
   camera_->setLook(deviceMenuLabel(cameraSpec, cameras, controller_.cameraID()));
-  camera_->setToolTip(deviceMenuHint(cameraSpec, cameras, controller_.cameraID()));
+  hoverHint(camera_, deviceMenuHint(cameraSpec, cameras, controller_.cameraID()));
   fillMenu(cameraMenu_, cameraSpec, cameras, controller_.cameraID(), choices_.selectCamera);
 }
 
@@ -223,7 +225,7 @@ void DeviceControls::fillMenu(
     });
   };
   addRow(deviceMenuEmptyRow(menuKind), std::nullopt);
-  for (const auto& [id, name] : devices) addRow(QString::fromStdString(name), id);
+  for (const auto& [id, name] : devices) addRow(menuText(name), id);
 }
 
 std::optional<QString> permissionProblem(bool recordsSystemAudio, bool hasScreenRecording,

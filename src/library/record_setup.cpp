@@ -55,7 +55,6 @@ class ElidedLabel : public QLabel {
   }
   void setFullText(const QString& text) {
     full_ = text;
-    setToolTip({});
     elide();
   }
   const QString& fullText() const { return full_; }
@@ -133,7 +132,6 @@ void FolderLine::refresh() {
   const int room = std::max(width() - prefix_, 40);
   button_->setText(button_->fontMetrics().elidedText(folderText_, Qt::ElideLeft, room));
   button_->setMaximumWidth(room);
-  button_->setToolTip(folderText_);
 }
 
 std::string sourceSymbol(const RecordingController& controller) {
@@ -162,7 +160,7 @@ SourceField::SourceField(RecordingController& controller, QWidget* parent)
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(box);
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  button_->setToolTip(QStringLiteral("Choose what to record in the system picker"));
+  hoverHint(button_, QStringLiteral("Choose what to record in the system picker"));
   connect(button_, &QAbstractButton::clicked, this, [this] { controller_.chooseSource(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -369,8 +367,8 @@ void LivePreviewCard::updatePreview() {
 NameField::NameField(RecordingController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), edit_(new QLineEdit) {
   auto* box = new FieldBox(36);
-  box->setToolTip(
-      QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
+  hoverHint(box,
+            QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
   edit_->setFrame(false);
   edit_->setPlaceholderText(QStringLiteral("Name"));
   QPalette colors = edit_->palette();

@@ -64,7 +64,8 @@ class NullAudioOutput : public AudioOutput {
 
 // The sound output of a preview: Qt Multimedia's sink on the desktop's
 // default sound device; a NullAudioOutput (the monotonic clock) when there
-// is no device. Any thread.
+// is no device. It plays silence while a take records the system's sound
+// (platform::OwnSoundSilence). Any thread.
 std::unique_ptr<AudioOutput> makeAudioOutput();
 
 }  // namespace brimlet::media

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "media/audio_output.h"
+#include "platform/audio/own_sound_silence.h"
 
 namespace brimlet::media {
 
@@ -64,6 +65,9 @@ class PullDevice : public QIODevice {
     // without the lock, so that the clock never waits for the mix.
     std::int64_t filled = 0;
     if (running) filled = std::clamp<std::int64_t>(state_->source(out, frames), 0, frames);
+    // A take records the system's sound: ours must not be in it. The source
+    // is still pulled, so that playback and its clock go on.
+    if (platform::OwnSoundSilence::isActive()) filled = 0;
     std::fill(out + filled * 2, out + frames * 2, 0.0f);
     std::lock_guard lock(state_->mutex);
     state_->delivered += frames;

@@ -16,12 +16,6 @@ constexpr double kDecodeOnReach = 0.1;
 // Without an index entry for the target, decoding on up to this far is taken
 // to cost less than a seek.
 constexpr double kUnindexedReach = 1.0;
-// Frame threads for a stream of whole pictures: they pipeline the decoding,
-// so the picture at a seek's target comes out only after as many more have
-// been started, and a seek throws those away. A few answer a seek sooner than
-// one per core and still decode faster than a preview plays.
-constexpr int kFrameThreads = 4;
-
 std::shared_ptr<const AVFrame> share(Frame frame) {
   return std::shared_ptr<const AVFrame>(frame.release(), [](const AVFrame* shared) {
     AVFrame* owned = const_cast<AVFrame*>(shared);
@@ -37,7 +31,7 @@ std::unique_ptr<SeekableVideoReader> SeekableVideoReader::open(const std::filesy
                                                                Capacity capacity) {
   std::unique_ptr<VideoDecoder> decoder = VideoDecoder::open(path);
   if (!decoder) return nullptr;
-  decoder->startThreaded(kFrameThreads);
+  decoder->startThreaded(frameThreads);
   std::unique_ptr<SeekableVideoReader> reader(new SeekableVideoReader());
   reader->capacity_ = capacity;
   reader->capacity_.behind = std::max<std::size_t>(capacity.behind, 1);

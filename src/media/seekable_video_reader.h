@@ -39,6 +39,13 @@ class SeekableVideoReader {
     std::size_t ahead = 8;
   };
 
+  // Frame threads for a stream of whole pictures (VideoDecoder::startThreaded):
+  // they pipeline the decoding, so the picture at a seek's target comes out
+  // only after as many more have been started, and a seek throws those away.
+  // A few answer a seek sooner than one per core and still decode faster than
+  // a preview plays.
+  static constexpr int frameThreads = 4;
+
   ~SeekableVideoReader();
   SeekableVideoReader(const SeekableVideoReader&) = delete;
   SeekableVideoReader& operator=(const SeekableVideoReader&) = delete;

@@ -10,11 +10,14 @@ class CameraSystem;
 // What the desktop lets this program record. Linux asks no per-program
 // consent: a permission reads as granted when its service can be reached.
 // The checks never prompt; each asks afresh and blocks for a round trip at
-// most.
+// most (on Wayland an answer of the portal, which comes through the main
+// thread): call them on a worker thread, never on the main one.
 class CaptureAccess {
  public:
   virtual ~CaptureAccess() = default;
-  // The display server can be captured.
+  // The display server can be captured: on X11 the server answers, on
+  // Wayland the desktop's screen-sharing portal does (a few seconds at most
+  // when it has to be started).
   virtual bool canCaptureScreen() = 0;
   // The desktop's input can be listened to (XInput2 on X11; on Wayland a
   // keyboard or pointer device of the kernel can be read).

@@ -5,6 +5,7 @@
 #include "platform/capture_access.h"
 #include "platform/desktop_session.h"
 #include "platform/evdev/evdev_device.h"
+#include "platform/wayland/screen_cast_portal.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform {
@@ -16,7 +17,12 @@ class DesktopCaptureAccess final : public CaptureAccess {
   DesktopCaptureAccess(std::shared_ptr<AudioServer> sound, std::shared_ptr<CameraSystem> cameras)
       : sound_(std::move(sound)), cameras_(std::move(cameras)) {}
 
-  bool canCaptureScreen() override { return x11::connectToDisplay().has_value(); }
+  // On Wayland the desktop's portal shares the screen, whether or not an X
+  // server (Xwayland) runs beside it.
+  bool canCaptureScreen() override {
+    if (isWaylandSession()) return wayland::ScreenCastPortal::isAvailableFromWorker();
+    return x11::connectToDisplay().has_value();
+  }
 
   bool canListenToInput() override {
     if (isWaylandSession()) return evdev::canReadInputDevices();

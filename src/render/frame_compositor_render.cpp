@@ -177,7 +177,9 @@ engine::Image FrameCompositor::render(const engine::Image& screen,
     drawn = (output.adjusted(-pad, -pad, pad, pad) & world) | output;
   }
   const QPoint origin = drawn.topLeft();
-  engine::Image frame(drawn.size());
+  // drawPicture covers every pixel: the background around the screen's core, the screen over its
+  // whole rectangle, the seams between them.
+  engine::Image frame = engine::Image::uninitialized(drawn.size());
   drawPicture(frame, origin, camera, screen, zoom);
 
   const auto place = [&](const QRectF& rect) {

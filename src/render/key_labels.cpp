@@ -1,10 +1,12 @@
 #include "render/key_labels.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "base/serial_queue.h"
 #include "platform/keys/keyboard_layout.h"
 #include "platform/keys/keyboard_layout_watcher.h"
 
@@ -124,12 +126,30 @@ void reloadKeyLabels() {
 
 void clearKeyLabels() { replaceCache(std::make_shared<const LabelMap>()); }
 
+namespace {
+
+// The layout is read off the main thread (each read is a few round trips to
+// the X server), one read after the other, so that the last change's
+// labels are the ones kept.
+SerialQueue& reloads() {
+  static SerialQueue queue("Brimlet.KeyLabels");
+  return queue;
+}
+
+void reloadInBackground() {
+  reloads().async([] { reloadKeyLabels(); });
+}
+
+}  // namespace
+
 void watchKeyboardLayout() {
-  reloadKeyLabels();
+  static QPointer<platform::KeyboardLayoutWatcher> watching;
+  if (watching != nullptr) return;
+  reloadInBackground();
   // Owned by the application object, so it lives as long as the process uses Qt.
-  auto* watcher = new platform::KeyboardLayoutWatcher(QCoreApplication::instance());
-  QObject::connect(watcher, &platform::KeyboardLayoutWatcher::layoutChanged, watcher,
-                   [] { reloadKeyLabels(); });
+  watching = new platform::KeyboardLayoutWatcher(QCoreApplication::instance());
+  QObject::connect(watching, &platform::KeyboardLayoutWatcher::layoutChanged, watching,
+                   &reloadInBackground);
 }
 
 }  // namespace brimlet::key_labels

@@ -36,14 +36,15 @@ std::optional<std::string> keyLabel(int keyCode, bool shift);
 // outside the cache's lock.
 void reloadKeyLabels(const platform::KeyboardLayout& layout);
 // Reloads from the X server's current layout; without a display the cache
-// keeps what it has. Main thread (it blocks on the server).
+// keeps what it has. Any thread; it blocks on the server.
 void reloadKeyLabels();
 // Empties the cache, so that labels come from the fallback again.
 void clearKeyLabels();
 
 // Reloads once and then again on every layout change of the X server, for the
-// life of the application. Main thread, once, with the application object
-// made.
+// life of the application; the reloads run on a thread of their own, so the
+// labels follow a change a moment later. Main thread, with the application
+// object made; later calls change nothing.
 void watchKeyboardLayout();
 
 }  // namespace brimlet::key_labels

@@ -10,7 +10,9 @@
 #include "model/app_settings.h"
 #include "platform/desktop.h"
 #include "ui/abbreviated_path.h"
+#include "ui/elided_label.h"
 #include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -51,9 +53,10 @@ GeneralPage::GeneralPage(AppSettings& settings, std::function<Date()> now, QWidg
   buttonRow->setContentsMargins(0, 0, 0, 0);
   buttonRow->addWidget(choose_);
   buttonRow->addWidget(reveal_);
-  folderPath_ = recordings->addRow(QStringLiteral("Folder"), folderButtons, QStringLiteral(" "));
-  folderPath_->setWordWrap(false);
-  folderPath_->setMinimumWidth(1);
+  // Cut in the middle: the start of the path and the folder's own name both
+  // stay readable; the hint holds the whole path.
+  folderPath_ =
+      recordings->addRow(QStringLiteral("Folder"), folderButtons, new ElidedLabel(Qt::ElideMiddle));
   resetRow_ = recordings->addWideRow(reset_);
   reset_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   recordings->addRow(
@@ -121,7 +124,7 @@ void GeneralPage::refresh() {
 
   const QString path = abbreviatedPath(settings_.recordingsFolder());
   folderPath_->setText(path);
-  folderPath_->setToolTip(path);
+  hoverHint(folderPath_, path);
   reset_->setText(
       QStringLiteral("Use %1").arg(abbreviatedPath(settings_.defaultRecordingsFolder())));
   resetRow_->setVisible(!settings_.usesDefaultRecordingsFolder());

@@ -15,6 +15,7 @@
 #include "platform/keys/keyboard_layout.h"
 #include "ui/global_hot_key.h"
 #include "ui/hand_cursor.h"
+#include "ui/hover_hint.h"
 #include "ui/key_combo.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
@@ -161,7 +162,7 @@ void KeyboardPage::addShortcutRow(SettingsSection* section, EditableShortcut sho
   row.back = new PlainHandButton(controls);
   row.back->setSymbol("arrow.uturn.backward");
   row.back->setFocusPolicy(Qt::TabFocus);
-  row.back->setToolTip(QStringLiteral("Back to ") + defaultCombo(shortcut).displayText());
+  hoverHint(row.back, QStringLiteral("Back to ") + defaultCombo(shortcut).displayText());
   row.back->setAccessibleName(row.back->toolTip());
   connect(row.back, &QAbstractButton::clicked, this, [this, shortcut] { resetShortcut(shortcut); });
   layout->addWidget(row.back);

@@ -59,6 +59,10 @@ QWidget* SettingsSection::addRowWidget() {
 }
 
 QLabel* SettingsSection::addRow(const QString& label, QWidget* control, const QString& hint) {
+  return addRow(label, control, hint.isEmpty() ? nullptr : new QLabel(hint));
+}
+
+QLabel* SettingsSection::addRow(const QString& label, QWidget* control, QLabel* hintLabel) {
   QWidget* row = addRowWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(kRowPadding + 2, kRowPadding, kRowPadding + 2, kRowPadding);
@@ -67,9 +71,8 @@ QLabel* SettingsSection::addRow(const QString& label, QWidget* control, const QS
   auto* title = new QLabel(label, row);
   title->setWordWrap(true);
   texts->addWidget(title);
-  QLabel* hintLabel = nullptr;
-  if (!hint.isEmpty()) {
-    hintLabel = new QLabel(hint, row);
+  if (hintLabel != nullptr) {
+    hintLabel->setParent(row);
     makeSecondaryText(hintLabel);
     texts->addWidget(hintLabel);
   }

@@ -25,6 +25,9 @@ class SettingsSection : public QFrame {
   // `control` at the right; the row takes ownership of `control`. Returns
   // the hint's label (null without a hint) so that a page can change it.
   QLabel* addRow(const QString& label, QWidget* control, const QString& hint = {});
+  // The same with a label of the page's own as the second line (one that
+  // shortens its text in its own way); the row takes ownership of it.
+  QLabel* addRow(const QString& label, QWidget* control, QLabel* hint);
   // A row that is one control across the whole width (a switch with its
   // own text). Returns the row, which a page may hide.
   QWidget* addWideRow(QWidget* control);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 
 namespace brimlet {
 
@@ -15,12 +16,16 @@ constexpr int paddingY = 6;
 constexpr int margin = 4;  // transparent, around the bubble
 constexpr qreal cornerRadius = 7;
 
+// The desktop's own size: the hint is written as large as the text of the
+// controls it explains.
 QFont bubbleFont() {
   QFont font = QGuiApplication::font();
-  font.setPixelSize(13);
   font.setWeight(QFont::Medium);
   return font;
 }
+
+// Each line at its natural width, left-aligned; nothing is wrapped.
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs;
 
 // The available area of the first screen whose geometry holds `point`, its
 // right and bottom edges excluded; empty at the origin when none does.
@@ -73,8 +78,11 @@ void HintPanel::hideShared() {
 
 QSize HintPanel::bubbleSize(const QString& text) const {
   const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(text) + 2 * (paddingX + margin),
-          metrics.height() + 2 * (paddingY + margin)};
+  // Large enough never to wrap; the lines set the size.
+  const QRect unbounded(0, 0, 1 << 20, 1 << 20);
+  const QSize lines = metrics.boundingRect(unbounded, textFlags, text).size();
+  return {lines.width() + 2 * (paddingX + margin),
+          std::max(lines.height(), metrics.height()) + 2 * (paddingY + margin)};
 }
 
 void HintPanel::showText(const QString& text) { showText(text, QCursor::pos()); }
@@ -107,7 +115,7 @@ void HintPanel::paintEvent(QPaintEvent*) {
                        cornerRadius - 0.5);
   painter.strokePath(inner, QPen(QColor(255, 255, 255, qRound(0.12 * 255)), 1));
   painter.setPen(Qt::white);
-  painter.drawText(bubble, Qt::AlignCenter | Qt::TextSingleLine, text_);
+  painter.drawText(bubble.adjusted(paddingX, paddingY, -paddingX, -paddingY), textFlags, text_);
 }
 
 }  // namespace brimlet

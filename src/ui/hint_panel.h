@@ -30,8 +30,9 @@ class HintPanel : public QWidget {
   // Hides the shared panel if it has been made; never makes it.
   static void hideShared();
 
-  // Puts `text` in the bubble (one line, never wrapped) and places it by
-  // hintPlacement() at the pointer.
+  // Puts `text` in the bubble (its lines as "\n" breaks them, each at its
+  // natural width, never wrapped) and places it by hintPlacement() at the
+  // pointer.
   void showText(const QString& text);
   // The same at an explicit pointer position; for tests.
   void showText(const QString& text, QPointF pointer);

@@ -31,7 +31,8 @@ std::ostream& operator<<(std::ostream& out, const Item& item) {
 std::vector<Item> itemsOf(const QMenu& menu) {
   std::vector<Item> items;
   for (const QAction* action : menu.actions()) {
-    items.push_back({action->isSeparator() ? "---" : action->text().toStdString(),
+    // As the menu shows it: "&&" reads "&", a lone "&" marks a shortcut letter.
+    items.push_back({action->isSeparator() ? "---" : action->iconText().toStdString(),
                      action->isEnabled(),
                      action->shortcut().toString(QKeySequence::PortableText).toStdString()});
   }
@@ -133,6 +134,20 @@ TEST_F(MenuBarMenuTest, RecentRecordingsShowsTheFirstFiveAndOpensTheirEditor) {
   });
   recent->actions()[2]->trigger();
   EXPECT_EQ(opened, (std::vector<fs::path>{fs::canonical(recents[2].folder)}));
+}
+
+TEST_F(MenuBarMenuTest, NamesAndTitlesShowTheirAmpersands) {
+  PickedSource picked = windowSource();
+  picked.title = "Cartoons: Tom & Jerry";
+  controller->sourcePicked(picked);
+  const fs::path folder = recordings / "Tom & Jerry.brimlet";
+  fs::create_directories(folder);
+  controller->setRecents({RecentRecording{folder, "Tom & Jerry", {}, {}}});
+  EXPECT_EQ(items()[2], (Item{"Source: Cartoons: Tom & Jerry", false, ""}));
+  for (QAction* action : menu.menu()->actions()) {
+    if (action->menu() == nullptr) continue;
+    EXPECT_EQ(itemsOf(*action->menu())[0].text, "Tom & Jerry");
+  }
 }
 
 TEST_F(MenuBarMenuTest, FixedItemsOpenTheWindowsAndQuit) {

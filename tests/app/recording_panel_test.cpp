@@ -8,6 +8,7 @@
 #include "../capture/controller_fixture.h"
 #include "app/recording_panel.h"
 #include "app/window_scenes.h"
+#include "ui/hover_hint.h"
 #include "ui/plain_hand_button.h"
 
 namespace brimlet {
@@ -48,11 +49,11 @@ TEST_F(RecordingPanelTest, ShownWhileRecordingAtTheTopAndTheMainWindowHidden) {
     EXPECT_EQ(QApplication::activeWindow(), &focused) << "the panel takes no focus";
   }
 
-  EXPECT_EQ(view->pauseButton()->toolTip(), "Pause");
+  EXPECT_EQ(hoverHintText(view->pauseButton()), "Pause");
   EXPECT_TRUE(view->isPulsing());
   view->pauseButton()->click();
   EXPECT_TRUE(controller->isPaused());
-  EXPECT_EQ(view->pauseButton()->toolTip(), "Resume");
+  EXPECT_EQ(hoverHintText(view->pauseButton()), "Resume");
   EXPECT_FALSE(view->isPulsing()) << "a paused take's symbol stands still";
   const QString frozen = view->timeLabel()->text();
   EXPECT_FALSE(frozen.isEmpty());

@@ -239,6 +239,11 @@ QImage previewPicture(std::optional<std::string> id, WebcamStyle style = {},
   capture->sendComplete(t + 0.1);
   EXPECT_TRUE(waitUntil([&] { return !picture().isNull(); }));
   engine.stop();
+  // The preview's camera runs at the small preset, not at a take's size.
+  if (id == "cam") {
+    EXPECT_EQ(cameras->wantedSizes(),
+              std::vector<platform::CameraSize>{platform::previewCameraSize});
+  }
   const std::scoped_lock guard(lock);
   return last;
 }

@@ -66,6 +66,32 @@ TEST_F(EditorWindowTest, TheSheetTellsWhatWillBeExported) {
   }
 }
 
+TEST_F(EditorWindowTest, TheOpenSheetFollowsAChangedEdit) {
+  const auto folder = writeTake();
+  auto window = makeWindow(folder);
+  showAndLoad(*window);
+  PreviewModel& model = window->model();
+  window->openExport();
+  ExportSheet* sheet = window->exportSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->warningLabel(), nullptr);
+
+  // An agent writes edit.json while the sheet is open.
+  writeEdit(folder, R"({"format":"gif","trimEnd":4})");
+  ASSERT_TRUE(waitUntil([&] { return model.edit().format == OutputFormat::gif; }));
+  EXPECT_EQ(factValues(*sheet), (QStringList{"Format: GIF", "Size: 800 × 450, 20 fps",
+                                             "Length: 0:04.0 (trimmed)", "File: GIF, about 3 MB"}));
+  ASSERT_NE(sheet->warningLabel(), nullptr);
+  EXPECT_EQ(sheet->warningLabel()->text(), exportWarning(OutputFormat::gif, 4.0));
+
+  RecordingEdit edit = model.edit();
+  edit.format = std::nullopt;
+  model.commit(edit);
+  EXPECT_EQ(sheet->facts()[0]->value(), "16:9");
+  EXPECT_EQ(sheet->warningLabel(), nullptr);
+  QTest::keyClick(sheet, Qt::Key_Escape);
+}
+
 TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
   auto window = makeWindow(writeTake());
   showAndLoad(*window);

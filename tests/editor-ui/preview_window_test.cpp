@@ -348,6 +348,33 @@ TEST_F(EditorWindowTest, FooterSummaryCountsTheZoomsInEffect) {
   EXPECT_EQ(window->footer()->summaryLabel()->text(), "0:10.0 · 0 zooms · App Store iPad Portrait");
 }
 
+TEST_F(EditorWindowTest, FooterShowsTheFormatsExportWarning) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  EditorFooter& footer = *window->footer();
+  EXPECT_FALSE(footer.warningRow()->isVisible());
+  const struct {
+    OutputFormat format;
+    std::optional<double> trimEnd;
+  } cases[] = {
+      {OutputFormat::gif, std::nullopt},
+      {OutputFormat::appStoreIPadPortrait, std::nullopt},  // 10 s, short of 15
+      {OutputFormat::appStoreMac, 20.0},                   // beyond the take: still 10 s
+      {OutputFormat::square, std::nullopt},
+      {OutputFormat::wide, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    RecordingEdit edit = window->model().edit();
+    edit.format = c.format;
+    edit.trimEnd = c.trimEnd;
+    window->model().commit(edit);
+    const std::optional<QString> warning =
+        exportWarning(c.format, window->model().outputDuration());
+    EXPECT_EQ(footer.warningRow()->isVisible(), warning.has_value()) << rawValue(c.format);
+    EXPECT_EQ(footer.warningLabel()->text(), warning.value_or(QString())) << rawValue(c.format);
+  }
+}
+
 TEST_F(EditorWindowTest, AnOutsideChangeShowsAndUndoTakesItBack) {
   const auto folder = writeTake();
   auto window = makeWindow(folder);

@@ -19,6 +19,7 @@
 #include "model/recording_meta.h"
 #include "model/settings_fakes.h"
 #include "support/temp_dir.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 namespace {
@@ -244,12 +245,46 @@ TEST_F(LibraryPageTest, HoverButtonsShowUnderThePointerAndAnswerClicks) {
     QTest::mouseMove(viewport, away);
     EXPECT_EQ(viewport->grab().toImage().copy(trashPixels), plain.copy(trashPixels));
 
+    // The icon buttons explain themselves in the hint bubble; a row's text buttons need not.
+    const QString editHint = layout == LibraryLayout::grid ? QStringLiteral("Edit") : QString();
+    EXPECT_EQ(view->delegate()->actionHint(item, buttons[0].center()), editHint);
+    EXPECT_EQ(view->delegate()->actionHint(item, buttons[2].center()), "Show in File Manager");
+    EXPECT_EQ(view->delegate()->actionHint(item, buttons[3].center()), "Move to Trash");
+    EXPECT_EQ(view->delegate()->actionHint(item, away), QString());
+    QTest::mouseMove(viewport, buttons[2].center());
+    EXPECT_EQ(hoverHintText(viewport), "Show in File Manager");
+
     QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[0].center());
     EXPECT_EQ(edited, std::vector<fs::path>{take});
     QTest::mouseClick(viewport, Qt::LeftButton, {}, buttons[3].center());
     EXPECT_TRUE(testing::waitUntil([&] { return !askedToTrash.empty(); }, 5));
     EXPECT_TRUE(fs::exists(take));
   }
+}
+
+TEST_F(LibraryPageTest, AFailedThumbnailIsAskedAgainWhenItsItemComesBackIntoView) {
+  // No screen movie in any of them: every thumbnail fails.
+  for (int i = 0; i < 30; ++i) makeRecording(recordings, "take " + std::to_string(100 + i), 5);
+  auto page = makePage();
+  page->setLibraryLayout(LibraryLayout::list);
+  page->resize(620, 500);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  RecentListView* view = page->listView();
+  ASSERT_TRUE(testing::waitUntil([&] { return view->model()->rowCount() == 30; }, 10));
+  const RecentRecording first = view->recordings().front();
+  const RecentRecording last = view->recordings().back();
+  ASSERT_TRUE(testing::waitUntil([&] { return view->delegate()->thumbnailFailed(first); }, 20));
+  EXPECT_FALSE(view->delegate()->thumbnailFailed(last)) << "asked for while out of view";
+
+  view->scrollToBottom();
+  ASSERT_TRUE(testing::waitUntil([&] { return view->delegate()->thumbnailFailed(last); }, 20));
+  EXPECT_FALSE(view->delegate()->thumbnailFailed(first)) << "the failure was remembered";
+
+  // Back in view, it asks again (and fails again).
+  view->scrollToTop();
+  ASSERT_TRUE(testing::waitUntil([&] { return view->delegate()->thumbnailFailed(first); }, 20));
+  EXPECT_FALSE(view->delegate()->thumbnailFailed(last));
 }
 
 TEST(SectionLabel, ShowsItsTextInUpperCaseAboveTheContent) {

@@ -11,6 +11,7 @@
 #include "library/recent_list_view.h"
 #include "library/record_controls.h"
 #include "library/record_setup.h"
+#include "ui/hover_hint.h"
 #include "ui/plain_hand_button.h"
 #include "ui/wide_button.h"
 #include "window_fixture.h"
@@ -35,7 +36,8 @@ class RecordPageTest : public testing::WindowTest {
   static std::vector<QString> menuTexts(QMenu* menu) {
     std::vector<QString> out;
     for (QAction* action : menu->actions()) {
-      out.push_back(action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()));
+      // As the menu shows it: "&&" reads "&", a lone "&" marks a shortcut letter.
+      out.push_back(action->iconText() + (action->isChecked() ? QStringLiteral(" *") : QString()));
     }
     return out;
   }
@@ -216,11 +218,13 @@ TEST_F(RecordPageTest, DeviceRowOffersEveryDeviceAndPassesTheChoiceOn) {
   controller->setMicrophones({{"usb", "USB Microphone"}, {"hdmi", "Monitor"}});
   controller->setMicrophoneID("usb");
   controller->setRecordsSystemAudio(false);
+  controller->setCameras({{"cam", "Front & Back"}});
   DeviceControls devices(*controller, loggedChoices());
   EXPECT_EQ(devices.microphone()->look(), (ControlLabelLook{"USB Microphone", "mic.fill", true}));
   EXPECT_EQ(devices.camera()->look(), (ControlLabelLook{"No camera", "video.slash", false}));
   EXPECT_EQ(menuTexts(devices.microphoneMenu()),
             (std::vector<QString>{"No microphone", "USB Microphone *", "Monitor"}));
+  EXPECT_EQ(menuTexts(devices.cameraMenu()), (std::vector<QString>{"No camera *", "Front & Back"}));
   EXPECT_EQ(devices.systemAudio()->look().title, "System audio");
   EXPECT_FALSE(devices.systemAudio()->look().isOn);
 
@@ -234,7 +238,7 @@ TEST_F(RecordPageTest, DeviceRowOffersEveryDeviceAndPassesTheChoiceOn) {
   controller->setMicrophones({{"hdmi", "Monitor"}});
   EXPECT_EQ(devices.microphone()->look(), (ControlLabelLook{"No microphone", "mic.fill", true}));
   controller->setRecordsSystemAudio(true);
-  EXPECT_EQ(devices.systemAudio()->toolTip(), "System audio is recorded");
+  EXPECT_EQ(hoverHintText(devices.systemAudio()), "System audio is recorded");
   EXPECT_EQ(devices.systemAudio()->look(),
             (ControlLabelLook{"System audio", "speaker.wave.2.fill", true}));
 }

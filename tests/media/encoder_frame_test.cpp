@@ -60,6 +60,34 @@ TEST(EncoderFrame, ChromaIsTheMeanOfItsFourPixelsAndLumaStaysPerPixel) {
   EXPECT_NEAR(sampleAt(*frame, 0, 0).cb, 184, 1);
 }
 
+TEST(EncoderFrame, EveryColumnConvertsAlikeWhereverItLies) {
+  // Wide rows go sixteen pixels at a time and their ends one by one: a picture and the same
+  // picture moved right by two pixels must give the same samples, column for column, though
+  // their columns fall on different sides of that split.
+  for (QImage::Format format : {QImage::Format_RGBA8888_Premultiplied, QImage::Format_ARGB32}) {
+    QImage image(38, 6, format);
+    QImage moved(40, 6, format);
+    moved.fill(QColor(9, 200, 77));
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour((x * 37 + y * 11) % 256, (x * y * 5 + 3) % 256, (x ^ (y * 29)) % 256);
+        image.setPixelColor(x, y, colour);
+        moved.setPixelColor(x + 2, y, colour);
+      }
+    }
+    const Frame a = makeEncoderFrame(image);
+    const Frame b = makeEncoderFrame(moved);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const Sample p = sampleAt(*a, x, y), q = sampleAt(*b, x + 2, y);
+        ASSERT_EQ(p.y, q.y) << x << "," << y << " format " << format;
+        ASSERT_EQ(p.cb, q.cb) << x << "," << y << " format " << format;
+        ASSERT_EQ(p.cr, q.cr) << x << "," << y << " format " << format;
+      }
+    }
+  }
+}
+
 TEST(EncoderFrame, OddOrEmptySizesAreRefused) {
   EXPECT_THROW(makeEncoderFrame(QImage(3, 2, QImage::Format_RGBA8888)), MediaError);
   EXPECT_THROW(makeEncoderFrame(QImage()), MediaError);

@@ -157,5 +157,41 @@ TEST(EngineResample, AffineTransformSamplesBilinearly) {
   EXPECT_EQ(half.pixel(0, 0).r, 0);
 }
 
+TEST(EngineResample, ManyRowsAtOnceDrawWhatOneRowAtATimeDraws) {
+  // Tall areas take the rows in groups; an area one row high never does. Every row must come
+  // out the same either way, for shrinking, enlarging and moving maps, both filters and edges,
+  // and widths that are not a multiple of any vector.
+  const Image source = imageOf(357, 211, [](int x, int y) {
+    const auto a = static_cast<std::uint8_t>(128 + (x * 7 + y * 3) % 128);
+    return Pixel{static_cast<std::uint8_t>((x * 13 + y * 5) % 256 * a / 255),
+                 static_cast<std::uint8_t>((x * y) % 256 * a / 255),
+                 static_cast<std::uint8_t>((x ^ y) % 256 * a / 255), a};
+  });
+  struct Case {
+    AxisMap map;
+    QRect area;
+  };
+  const Case cases[] = {
+      {{0.45, 0.45, 3.3, 1.7}, QRect(0, 0, 161, 95)},
+      {{0.9, 0.9, -20.25, -7.5}, QRect(2, 3, 301, 150)},
+      {{1.7, 1.3, 0.5, 0.25}, QRect(0, 0, 203, 130)},
+      {{0.25, 0.6, 10, 4}, QRect(5, 0, 77, 101)},
+  };
+  for (const Case& c : cases) {
+    for (const Filter filter : {Filter::lanczos3, Filter::linear}) {
+      for (const Edge edge : {Edge::clamp, Edge::transparent}) {
+        Image whole(c.area.right() + 1, c.area.bottom() + 1);
+        resample(source, whole, c.map, c.area, filter, edge);
+        Image rows(whole.size());
+        for (int y = c.area.top(); y <= c.area.bottom(); ++y) {
+          resample(source, rows, c.map, QRect(c.area.left(), y, c.area.width(), 1), filter, edge);
+        }
+        ASSERT_EQ(whole, rows) << "scale " << c.map.scaleX << " filter " << static_cast<int>(filter)
+                               << " edge " << static_cast<int>(edge);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brimlet::engine

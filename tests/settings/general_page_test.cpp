@@ -12,6 +12,8 @@
 #include "platform/autostart.h"
 #include "settings_fixture.h"
 #include "ui/abbreviated_path.h"
+#include "ui/elided_label.h"
+#include "ui/hover_hint.h"
 
 namespace brimlet {
 namespace {
@@ -62,6 +64,31 @@ TEST(GeneralPage, ResetRowOnlyWithAFolderOfTheUsersOwn) {
   EXPECT_TRUE(f.settings.usesDefaultRecordingsFolder());
   EXPECT_TRUE(page.resetRow()->isHidden());
   EXPECT_EQ(page.folderPath()->text(), abbreviatedPath(f.dir / "Videos"));
+}
+
+TEST(GeneralPage, ALongFolderPathIsCutInTheMiddleAndShownWholeInItsHint) {
+  SettingsFixture f;
+  f.picked = f.dir / "Projects for the customer with the rather long name" / "Screen recordings" /
+             "Final takes of the week";
+  fs::create_directories(*f.picked);
+  GeneralPage page(f.settings, exampleMoment);
+  page.resize(640, 600);
+  page.show();
+  page.chooseButton()->click();
+  const QString path = abbreviatedPath(*f.picked);
+  auto* label = dynamic_cast<ElidedLabel*>(page.folderPath());
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  EXPECT_EQ(label->text(), path);
+  const QString shown = label->shownText();
+  ASSERT_NE(shown, path) << "the path fits: the test needs a longer one";
+  const qsizetype cut = shown.indexOf(QChar(0x2026));
+  ASSERT_GT(cut, 0);
+  EXPECT_LT(cut, shown.size() - 1) << "cut at its end";
+  EXPECT_TRUE(path.startsWith(shown.left(cut)));
+  EXPECT_TRUE(path.endsWith(shown.mid(cut + 1)));
+  EXPECT_TRUE(shown.endsWith("week"));
+  EXPECT_EQ(hoverHintText(page.folderPath()), path);
 }
 
 TEST(GeneralPage, TheLastPresenceLeftCannotBeTurnedOff) {

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHoverEvent>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -66,6 +68,35 @@ TEST(HintPanel, OneLineBubbleThatTakesNeitherClicksNorFocus) {
   EXPECT_EQ(panel.text(), "Mute");
   HintPanel::hideShared();
   EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(HintPanel, DrawsEachLineOfAHintWithLineBreaks) {
+  HintPanel& panel = HintPanel::shared();
+  const QString title = QStringLiteral("Split Zoom at Playhead (S)");
+  const QString reason =
+      QStringLiteral("Move the playhead inside a block, at least 0.5 s from its edges.");
+  const QSize one = panel.bubbleSize(title);
+  const QSize both = panel.bubbleSize(title + "\n" + reason);
+  // As wide as its widest line, one line higher.
+  EXPECT_EQ(both.width(), panel.bubbleSize(reason).width());
+  EXPECT_EQ(both.height() - one.height(), panel.fontMetrics().lineSpacing());
+
+  panel.showText(title + "\n" + reason, QPointF(600, 400));
+  EXPECT_EQ(panel.size(), both);
+  const QImage picture = panel.grab().toImage();
+  HintPanel::hideShared();
+  // White text in the upper and in the lower half of the bubble.
+  auto hasText = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        if (qGray(picture.pixel(x, y)) > 200 && qAlpha(picture.pixel(x, y)) > 200) return true;
+      }
+    }
+    return false;
+  };
+  const int middle = picture.height() / 2;
+  EXPECT_TRUE(hasText(0, middle));
+  EXPECT_TRUE(hasText(middle, picture.height()));
 }
 
 class HoverHintTest : public ::testing::Test {
@@ -186,6 +217,65 @@ TEST_F(HoverHintTest, AControlThatGoesAwayTakesItsHintAlong) {
   ASSERT_TRUE(waitUntilShown("Move to Trash"));
   delete doomed;
   EXPECT_FALSE(HintPanel::shared().isVisible());
+}
+
+TEST_F(HoverHintTest, AMenuThatOpensTakesTheHintAway) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* sort = new QWidget(&window);
+  sort->setGeometry(10, 10, 100, 30);
+  HoverHint* sortHint = hoverHint(sort, "Sort");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCursor::setPos(sort->mapToGlobal(QPoint(50, 15)));
+
+  // Shown, then the control opens its menu: the bubble goes.
+  enter(*sort);
+  ASSERT_TRUE(waitUntilShown("Sort"));
+  QMenu menu;
+  menu.addAction("Name");
+  menu.popup(sort->mapToGlobal(QPoint(0, 30)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+  EXPECT_FALSE(HintPanel::shared().isVisible());
+  menu.hide();
+
+  // Pending when the menu opens: it does not come up over the menu, nor
+  // once the menu is closed; the next entering shows it again.
+  leave(*sort);
+  enter(*sort);
+  menu.popup(sort->mapToGlobal(QPoint(0, 30)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+  EXPECT_FALSE(sortHint->isPending());
+  QTest::qWait(HoverHint::delayMs + 150);
+  EXPECT_FALSE(HintPanel::shared().isVisible());
+  menu.hide();
+}
+
+TEST_F(HoverHintTest, PartsOfAControlEachWithItsOwnHint) {
+  QWidget control;
+  control.resize(200, 40);
+  HoverHint* hint = hoverHint(&control, {});
+  // The left half a button, the right half nothing.
+  hint->setTextAt(
+      [](QPoint point) { return point.x() < 100 ? QString("Move to Trash") : QString(); });
+  auto move = [&](QPoint point) {
+    QHoverEvent event(QEvent::HoverMove, point, control.mapToGlobal(point), point);
+    QCoreApplication::sendEvent(&control, &event);
+  };
+  enter(control);
+  move({20, 20});
+  ASSERT_TRUE(waitUntilShown("Move to Trash"));
+  // Within the same part the bubble stays; off it, it goes at once.
+  move({30, 20});
+  EXPECT_TRUE(shows("Move to Trash"));
+  move({150, 20});
+  EXPECT_FALSE(HintPanel::shared().isVisible());
+  EXPECT_FALSE(hint->isPending());
+  // Back on the part: the delay afresh.
+  move({20, 20});
+  EXPECT_TRUE(hint->isPending());
+  EXPECT_FALSE(HintPanel::shared().isVisible());
+  ASSERT_TRUE(waitUntilShown("Move to Trash"));
 }
 
 }  // namespace

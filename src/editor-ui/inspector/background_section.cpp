@@ -120,8 +120,8 @@ QWidget* BackgroundSection::makeGradientPart() {
   auto* custom = new QHBoxLayout;
   custom->setSpacing(8);
   custom->addWidget(customLabel(part));
-  topWell_ = new ColorWell(QStringLiteral("Top"), part);
-  bottomWell_ = new ColorWell(QStringLiteral("Bottom"), part);
+  topWell_ = new ColorWell(QStringLiteral("Top"), model_, part);
+  bottomWell_ = new ColorWell(QStringLiteral("Bottom"), model_, part);
   // Each well keeps the other colour as the row shows it when the change is made.
   connect(topWell_, &ColorWell::colorPicked, this, [this](const QColor& color) {
     const std::optional<RGBColor> top = rgbColorFromColor(color);
@@ -168,7 +168,7 @@ QWidget* BackgroundSection::makeColorPart() {
   auto* custom = new QHBoxLayout;
   custom->setSpacing(8);
   custom->addWidget(customLabel(part));
-  colorWell_ = new ColorWell(QStringLiteral("Color"), part);
+  colorWell_ = new ColorWell(QStringLiteral("Color"), model_, part);
   connect(colorWell_, &ColorWell::colorPicked, this, [this](const QColor& color) {
     const std::optional<RGBColor> picked = rgbColorFromColor(color);
     if (!picked) return;

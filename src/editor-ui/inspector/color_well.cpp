@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "editor/preview_model.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
@@ -23,7 +24,8 @@ QColor qColorFromRGB(const RGBColor& color) {
                           static_cast<float>(std::clamp(color.blue, 0.0, 1.0)));
 }
 
-ColorWell::ColorWell(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+ColorWell::ColorWell(const QString& title, PreviewModel& model, QWidget* parent)
+    : QAbstractButton(parent), model_(model) {
   setAccessibleName(title);
   setFocusPolicy(Qt::TabFocus);
   setFixedSize(sizeHint());
@@ -41,6 +43,7 @@ void ColorWell::setColor(const QColor& color) {
 }
 
 void ColorWell::openDialog() {
+  model_.flushPendingChanges();
   if (dialog_) {
     dialog_->raise();
     dialog_->activateWindow();

@@ -18,15 +18,22 @@ namespace brimlet {
 std::optional<RGBColor> rgbColorFromColor(const QColor& color);
 QColor qColorFromRGB(const RGBColor& color);
 
+class PreviewModel;
+
 // A small button that shows a colour and opens the colour dialog on it. Every colour the person
 // passes through in the dialog is reported as picked, so the owner can show it live;
 // cancelling the dialog after such a change reports the colour it opened with. The shown colour is
 // only ever the one its owner pushes (setColor); the title is the accessible name, never shown.
+//
+// Opening a well first commits what the model holds pending (most often another well's colour,
+// still inside its 0.4 s wait): every change is built from the edit before the open
+// interaction, so that colour would otherwise be dropped by this well's change. The two wells'
+// colours are thus two undo steps. `model` must outlive the well.
 class ColorWell : public QAbstractButton {
   Q_OBJECT
 
  public:
-  explicit ColorWell(const QString& title, QWidget* parent = nullptr);
+  ColorWell(const QString& title, PreviewModel& model, QWidget* parent = nullptr);
   ~ColorWell() override;
 
   void setColor(const QColor& color);
@@ -45,6 +52,7 @@ class ColorWell : public QAbstractButton {
  private:
   void openDialog();
 
+  PreviewModel& model_;
   QColor color_;
   QPointer<QColorDialog> dialog_;
   bool pickedSinceOpening_ = false;

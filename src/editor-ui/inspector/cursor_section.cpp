@@ -148,10 +148,7 @@ QWidget* CursorSection::makeColorRow(const QString& title, ColorWell*& well,
   label->setFont(calloutFont());
   layout->addWidget(label, 0, Qt::AlignVCenter);
   layout->addStretch(1);
-  well = new ColorWell(title, row);
-  // Opening a well commits what another well left pending, so that the two colours are two
-  // steps and neither is built without the other.
-  connect(well, &QAbstractButton::clicked, this, [this] { model_.flushPendingChanges(); });
+  well = new ColorWell(title, model_, row);
   connect(well, &ColorWell::colorPicked, this, [this, apply](const QColor& color) {
     const std::optional<RGBColor> picked = rgbColorFromColor(color);
     if (!picked) return;

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "platform/defaults.h"
+#include "ui/elided_label.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
 #include "ui/symbols.h"

@@ -162,11 +162,8 @@ FrameSlider* KeysSection::makeSlider(const QString& title, double minimum, doubl
 
 ColorWell* KeysSection::makeWell(const QString& title, const QString& hint,
                                  void (*apply)(KeystrokeStyle&, const RGBColor&)) {
-  auto* well = new ColorWell(title, controls_);
+  auto* well = new ColorWell(title, model_, controls_);
   hoverHint(well, hint);
-  // Opening a well commits what the other one left pending, so that the two colours are two
-  // steps and neither is built without the other.
-  connect(well, &QAbstractButton::clicked, this, [this] { model_.flushPendingChanges(); });
   connect(well, &ColorWell::colorPicked, this, [this, apply](const QColor& color) {
     const std::optional<RGBColor> picked = rgbColorFromColor(color);
     if (!picked) return;

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "editor-ui/inspector/elided_label.h"
 #include "editor-ui/inspector/hint_text.h"
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "model/output_format.h"
+#include "ui/elided_label.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
 #include "ui/palette_colors.h"
@@ -183,11 +183,8 @@ PresetsSection::Row PresetsSection::makeRow(const LookPreset& preset) {
   row.more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   row.more->setAccessibleName(QStringLiteral("More"));
   handCursor(row.more);
-  HoverHint* moreHint = hoverHint(
-      row.more, QStringLiteral("More: set as default for new recordings, rename, delete"));
+  hoverHint(row.more, QStringLiteral("More: set as default for new recordings, rename, delete"));
   auto* menu = new QMenu(row.more);
-  // The open menu takes the hint's place; it would otherwise stay over the menu.
-  connect(menu, &QMenu::aboutToShow, moreHint, [moreHint] { moreHint->hoverChanged(false); });
   row.setDefault = menu->addAction(QString());
   connect(row.setDefault, &QAction::triggered, this, [this, id] {
     presets_.setDefaultID(presets_.defaultID() == id ? std::nullopt : std::optional(id));

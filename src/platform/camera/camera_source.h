@@ -37,6 +37,16 @@ struct CameraDevice {
   bool operator==(const CameraDevice&) const = default;
 };
 
+// A picture size a camera is asked for.
+struct CameraSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const CameraSize&) const = default;
+};
+// What a take records, and what the record page's live preview shows.
+inline constexpr CameraSize recordingCameraSize{1280, 720};
+inline constexpr CameraSize previewCameraSize{640, 480};
+
 // The camera could not be set up for capture (no format we can record).
 class CameraUnavailable : public std::runtime_error {
  public:
@@ -50,8 +60,8 @@ class CameraSource {
   using FrameHandler = std::function<void(const CameraFrame&)>;
 
   virtual ~CameraSource() = default;
-  // Configures the camera (1280x720 when offered, else the largest size
-  // below it) and starts delivering. Throws std::system_error when the
+  // Configures the camera (the size it was opened for when offered, else
+  // the largest size below it) and starts delivering. Throws std::system_error when the
   // device cannot be used, CameraUnavailable when it offers nothing we can
   // record.
   virtual void start(FrameHandler onFrame) = 0;
@@ -65,8 +75,9 @@ class CameraSystem {
   virtual ~CameraSystem() = default;
   // In a stable order.
   virtual std::vector<CameraDevice> cameras() = 0;
-  // The camera with the id, not yet started; null when none has it.
-  virtual std::unique_ptr<CameraSource> open(const std::string& id) = 0;
+  // The camera with the id, not yet started, to deliver pictures of the
+  // `wanted` size or the nearest size below it; null when none has it.
+  virtual std::unique_ptr<CameraSource> open(const std::string& id, CameraSize wanted) = 0;
   // Whether a video device can be opened at all (the user may use cameras).
   virtual bool canOpenCameras() = 0;
 };

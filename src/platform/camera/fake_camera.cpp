@@ -102,12 +102,19 @@ std::vector<CameraDevice> FakeCameraSystem::cameras() {
   return out;
 }
 
-std::unique_ptr<CameraSource> FakeCameraSystem::open(const std::string& id) {
+std::unique_ptr<CameraSource> FakeCameraSystem::open(const std::string& id, CameraSize wanted) {
   std::lock_guard lock(mutex_);
   for (const auto& [device, settings] : devices_) {
-    if (device.id == id) return std::make_unique<FakeCameraSource>(settings);
+    if (device.id != id) continue;
+    wanted_.push_back(wanted);
+    return std::make_unique<FakeCameraSource>(settings);
   }
   return nullptr;
+}
+
+std::vector<CameraSize> FakeCameraSystem::wantedSizes() const {
+  std::lock_guard lock(mutex_);
+  return wanted_;
 }
 
 }  // namespace brimlet::platform

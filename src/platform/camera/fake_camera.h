@@ -57,12 +57,17 @@ class FakeCameraSystem final : public CameraSystem {
   void setCanOpenCameras(bool can) { canOpen_ = can; }
 
   std::vector<CameraDevice> cameras() override;
-  std::unique_ptr<CameraSource> open(const std::string& id) override;
+  // The camera delivers its settings' size whatever is wanted; the wanted
+  // size is noted.
+  std::unique_ptr<CameraSource> open(const std::string& id, CameraSize wanted) override;
   bool canOpenCameras() override { return canOpen_; }
+  // The sizes cameras were opened for, in order.
+  std::vector<CameraSize> wantedSizes() const;
 
  private:
-  std::mutex mutex_;  // guards devices_
+  mutable std::mutex mutex_;  // guards devices_ and wanted_
   std::vector<std::pair<CameraDevice, FakeCameraSettings>> devices_;
+  std::vector<CameraSize> wanted_;
   std::atomic<bool> canOpen_ = true;
 };
 

@@ -1,5 +1,8 @@
 #include "platform/pulse/pulse_capture_stream.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -130,6 +133,10 @@ void PulseCaptureStream::start() {
       record->output = Output::system;
       record->source = systemSoundSource();
       records_.push_back(std::move(record));
+      // Our outputs play silence from now on; what they have handed the
+      // server already is muted there, before the record stream connects.
+      silence_.emplace();
+      muteOwnPlayback();
     }
     if (configuration_.microphoneID) {
       auto record = std::make_unique<Record>();
@@ -174,6 +181,64 @@ void PulseCaptureStream::disconnectAll() {
     record->stream = nullptr;
   }
   records_.clear();
+  unmuteOwnPlayback();
+  silence_.reset();
+}
+
+void PulseCaptureStream::muteOwnPlayback() {
+  pa_context* context = server_->readyContext();
+  if (context == nullptr) return;
+  struct Listing {
+    std::string process = std::to_string(::getpid());
+    std::vector<std::uint32_t> inputs;
+    bool done = false;
+  } listing;
+  pa_operation* operation = pa_context_get_sink_input_info_list(
+      context,
+      [](pa_context*, const pa_sink_input_info* info, int last, void* data) {
+        auto* into = static_cast<Listing*>(data);
+        if (last != 0) {
+          into->done = true;
+          return;
+        }
+        const char* process = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        if (info->mute == 0 && process != nullptr && into->process == process) {
+          into->inputs.push_back(info->index);
+        }
+      },
+      &listing);
+  if (operation == nullptr) return;
+  const bool listed = server_->waitUntil([&] { return listing.done; });
+  if (!listed) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
+  if (!listed) return;
+  // Waited for, so that the record stream connects after the last one.
+  std::vector<pa_operation*> mutes;
+  for (const std::uint32_t input : listing.inputs) {
+    if (pa_operation* mute = pa_context_set_sink_input_mute(context, input, 1, nullptr, nullptr)) {
+      mutes.push_back(mute);
+      mutedInputs_.push_back(input);
+    }
+  }
+  server_->waitUntil([&] {
+    return std::all_of(mutes.begin(), mutes.end(), [](pa_operation* mute) {
+      return pa_operation_get_state(mute) != PA_OPERATION_RUNNING;
+    });
+  });
+  for (pa_operation* mute : mutes) pa_operation_unref(mute);
+}
+
+void PulseCaptureStream::unmuteOwnPlayback() {
+  pa_context* context = mutedInputs_.empty() ? nullptr : server_->readyContext();
+  for (const std::uint32_t input : mutedInputs_) {
+    // A stream that ended meanwhile is simply gone; nothing waits for this.
+    if (context == nullptr) break;
+    if (pa_operation* unmute =
+            pa_context_set_sink_input_mute(context, input, 0, nullptr, nullptr)) {
+      pa_operation_unref(unmute);
+    }
+  }
+  mutedInputs_.clear();
 }
 
 void PulseCaptureStream::stop() {

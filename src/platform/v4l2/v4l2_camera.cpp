@@ -20,8 +20,6 @@ namespace brimlet::platform {
 
 namespace {
 
-constexpr int wantedWidth = 1280;
-constexpr int wantedHeight = 720;
 constexpr unsigned bufferCount = 4;
 
 // ioctl, retried when a signal interrupts it.
@@ -104,21 +102,31 @@ std::vector<Listed> listCameras(const std::filesystem::path& folder) {
 
 }  // namespace
 
-V4l2CameraSource::V4l2CameraSource(std::filesystem::path device) : device_(std::move(device)) {}
+std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraFormatOffer>& offers,
+                                                    CameraSize wanted) {
+  std::optional<CameraFormatOffer> best;
+  auto score = [&](const CameraFormatOffer& offer) {
+    const bool exact = offer.width == wanted.width && offer.height == wanted.height;
+    return std::pair{exact, offer.width * offer.height};
+  };
+  for (const CameraFormatOffer& offer : offers) {
+    if (!pixelFormat(offer.fourcc)) continue;
+    if (offer.width > wanted.width || offer.height > wanted.height) continue;
+    const bool better =
+        !best || score(offer) > score(*best) ||
+        (score(offer) == score(*best) && preference(offer.fourcc) < preference(best->fourcc));
+    if (better) best = offer;
+  }
+  return best;
+}
+
+V4l2CameraSource::V4l2CameraSource(std::filesystem::path device, CameraSize wanted)
+    : device_(std::move(device)), wanted_(wanted) {}
 
 V4l2CameraSource::~V4l2CameraSource() { stop(); }
 
 void V4l2CameraSource::configure() {
-  struct Choice {
-    std::uint32_t fourcc = 0;
-    int width = 0;
-    int height = 0;
-  };
-  std::optional<Choice> best;
-  auto score = [](const Choice& choice) {
-    const bool wanted = choice.width == wantedWidth && choice.height == wantedHeight;
-    return std::pair{wanted, choice.width * choice.height};
-  };
+  std::vector<CameraFormatOffer> offers;
   for (std::uint32_t f = 0;; ++f) {
     v4l2_fmtdesc description{};
     description.index = f;
@@ -130,24 +138,22 @@ void V4l2CameraSource::configure() {
       size.index = s;
       size.pixel_format = description.pixelformat;
       if (control(fd_.get(), VIDIOC_ENUM_FRAMESIZES, &size) < 0) break;
-      Choice choice{description.pixelformat, 0, 0};
       if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-        choice.width = static_cast<int>(size.discrete.width);
-        choice.height = static_cast<int>(size.discrete.height);
-      } else {
-        choice.width =
-            static_cast<int>(std::min<std::uint32_t>(size.stepwise.max_width, wantedWidth));
-        choice.height =
-            static_cast<int>(std::min<std::uint32_t>(size.stepwise.max_height, wantedHeight));
+        offers.push_back({description.pixelformat, static_cast<int>(size.discrete.width),
+                          static_cast<int>(size.discrete.height)});
+        continue;
       }
-      if (choice.width > wantedWidth || choice.height > wantedHeight) continue;
-      const bool better =
-          !best || score(choice) > score(*best) ||
-          (score(choice) == score(*best) && preference(choice.fourcc) < preference(best->fourcc));
-      if (better) best = choice;
-      if (size.type != V4L2_FRMSIZE_TYPE_DISCRETE) break;
+      // A range of sizes: the wanted one, held within its largest.
+      offers.push_back(
+          {description.pixelformat,
+           static_cast<int>(std::min<std::uint32_t>(size.stepwise.max_width,
+                                                    static_cast<std::uint32_t>(wanted_.width))),
+           static_cast<int>(std::min<std::uint32_t>(size.stepwise.max_height,
+                                                    static_cast<std::uint32_t>(wanted_.height)))});
+      break;
     }
   }
+  const std::optional<CameraFormatOffer> best = chooseCameraFormat(offers, wanted_);
   if (!best) throw CameraUnavailable("the camera offers no picture format that can be recorded");
 
   v4l2_format format{};
@@ -254,9 +260,9 @@ std::vector<CameraDevice> V4l2CameraSystem::cameras() {
   return out;
 }
 
-std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id) {
+std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id, CameraSize wanted) {
   for (const Listed& listed : listCameras(folder_)) {
-    if (listed.device.id == id) return std::make_unique<V4l2CameraSource>(listed.path);
+    if (listed.device.id == id) return std::make_unique<V4l2CameraSource>(listed.path, wanted);
   }
   return nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -10,14 +12,29 @@
 
 namespace brimlet::platform {
 
-// A camera through V4L2 memory-mapped streaming: 1280x720 when the camera
-// offers it, else its largest size below that, as NV12, YUYV or MJPEG (in
-// that order of preference at the chosen size). Frames are stamped with the
-// driver's monotonic time when it gives one, else with the time they were
-// taken from the driver. Not mirrored.
+// One picture format a camera offers: a pixel format (a V4L2 four-character
+// code) at a size.
+struct CameraFormatOffer {
+  std::uint32_t fourcc = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const CameraFormatOffer&) const = default;
+};
+
+// The offer to configure for `wanted`: that size when offered, else the
+// largest one (by area) that is nowhere larger; at an equal size NV12, then
+// YUYV, then MJPEG. None when every offer is larger or of another pixel
+// format.
+std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraFormatOffer>& offers,
+                                                    CameraSize wanted);
+
+// A camera through V4L2 memory-mapped streaming at the size chosen by
+// chooseCameraFormat. Frames are stamped with the driver's monotonic time
+// when it gives one, else with the time they were taken from the driver.
+// Not mirrored.
 class V4l2CameraSource final : public CameraSource {
  public:
-  explicit V4l2CameraSource(std::filesystem::path device);
+  V4l2CameraSource(std::filesystem::path device, CameraSize wanted);
   ~V4l2CameraSource() override;
 
   void start(FrameHandler onFrame) override;
@@ -32,6 +49,7 @@ class V4l2CameraSource final : public CameraSource {
   void release();
 
   std::filesystem::path device_;
+  CameraSize wanted_;
   FileDescriptor fd_;
   std::vector<Mapping> buffers_;
   CameraFrame layout_;  // size, format and stride of every frame
@@ -47,7 +65,7 @@ class V4l2CameraSystem final : public CameraSystem {
  public:
   explicit V4l2CameraSystem(std::filesystem::path folder = "/dev") : folder_(std::move(folder)) {}
   std::vector<CameraDevice> cameras() override;
-  std::unique_ptr<CameraSource> open(const std::string& id) override;
+  std::unique_ptr<CameraSource> open(const std::string& id, CameraSize wanted) override;
   bool canOpenCameras() override;
 
  private:

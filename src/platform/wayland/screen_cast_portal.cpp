@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <atomic>
 
+#include "base/work_pools.h"
 #include "platform/portal/portal_request.h"
 #include "platform/screen/screen_capture.h"
 
@@ -138,6 +139,14 @@ Task<bool> ScreenCastPortal::isAvailable() {
   auto versioning = property(QStringLiteral("version"), kQuick);
   const std::uint32_t version = co_await versioning;
   co_return version > 0;
+}
+
+bool ScreenCastPortal::isAvailableFromWorker() {
+  try {
+    return waitOnMainThread<bool>([] { return isAvailable(); }, shutdownToken());
+  } catch (const SequenceAbandoned&) {
+    return false;
+  }
 }
 
 Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {

@@ -57,6 +57,9 @@ class ScreenCastPortal {
   // Whether a portal with ScreenCast answers on the session bus, asked
   // with a short time limit.
   static Task<bool> isAvailable();
+  // The same for a worker thread, never the main one: waits for the answer,
+  // which comes through the main thread; false without one (Brimlet quits).
+  static bool isAvailableFromWorker();
   // CreateSession, SelectSources and Start. Start waits as long as the
   // user's dialog stays open; none when the user cancels it.
   static Task<std::optional<CastSession>> open(CastRequest request);

@@ -1,7 +1,5 @@
 #include "platform/wayland/wayland_shareable_content.h"
 
-#include "base/async_task.h"
-#include "base/work_pools.h"
 #include "platform/wayland/screen_cast.h"
 
 namespace brimlet::platform::wayland {
@@ -16,20 +14,11 @@ void add(ShareableContent& content, const ScreenCast& cast) {
   }
 }
 
-// Asked of the portal on the main thread; this thread (a worker) waits.
-bool portalAnswers() {
-  try {
-    return waitOnMainThread<bool>([] { return ScreenCastPortal::isAvailable(); }, shutdownToken());
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 std::optional<ShareableContent> shareableContent() {
   std::vector<std::shared_ptr<ScreenCast>> casts = ScreenCasts::shared().openCasts();
-  if (casts.empty() && !portalAnswers()) return std::nullopt;
+  if (casts.empty() && !ScreenCastPortal::isAvailableFromWorker()) return std::nullopt;
   ShareableContent content;
   for (const std::shared_ptr<ScreenCast>& cast : casts) add(content, *cast);
   return content;

@@ -43,6 +43,11 @@ Image::Image(int width, int height) {
   clearRows(image_);
 }
 
+Image Image::uninitialized(QSize size) {
+  if (size.isEmpty()) return {};
+  return Image(QImage(size, kFormat));
+}
+
 Image Image::fromQImage(const QImage& image) {
   if (image.isNull()) return {};
   if (image.format() == kFormat) return Image(image);

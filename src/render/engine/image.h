@@ -49,6 +49,9 @@ class Image {
   Image(int width, int height);
   explicit Image(QSize size) : Image(size.width(), size.height()) {}
 
+  // An image whose pixels are left as the allocator hands them over, for a caller that writes
+  // every one of them before reading any; null for an empty size. Saves clearing a whole frame.
+  static Image uninitialized(QSize size);
   // Any QImage, converted to premultiplied RGBA8888 when it is in another format.
   static Image fromQImage(const QImage& image);
   // A copy of pixels laid out as premultiplied RGBA8888 rows `bytesPerLine` apart.

@@ -331,6 +331,73 @@ BRIMLET_ENGINE_TARGET_AVX2 int horizontalPassAvx2(const std::int16_t* inter, con
 }
 #endif
 
+#if BRIMLET_ENGINE_AVX2
+// Four target rows at once: their intermediate rows interleaved column by column (for each
+// source column, the four channels of row 0, then of rows 1, 2 and 3), so that one load holds
+// the same column of all four rows and every multiply-add serves four target pixels that share
+// their weights. The sums are the ones horizontalPass makes, pixel for pixel.
+constexpr int kGroupRows = 4;
+
+BRIMLET_ENGINE_TARGET_AVX2 void interleaveRowsAvx2(const std::int16_t* const* rows, int columns,
+                                                   std::int16_t* out) {
+  int c = 0;
+  for (; c + 4 <= columns; c += 4) {
+    // A 4 x 4 transpose of 64-bit pixels: four columns of each row in, four rows of each column
+    // out.
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + c * 4));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[1] + c * 4));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2] + c * 4));
+    const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[3] + c * 4));
+    const __m256i ab0 = _mm256_unpacklo_epi64(a, b), ab1 = _mm256_unpackhi_epi64(a, b);
+    const __m256i de0 = _mm256_unpacklo_epi64(d, e), de1 = _mm256_unpackhi_epi64(d, e);
+    __m256i* o = reinterpret_cast<__m256i*>(out + c * 16);
+    _mm256_storeu_si256(o + 0, _mm256_permute2x128_si256(ab0, de0, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(ab1, de1, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(ab0, de0, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(ab1, de1, 0x31));
+  }
+  for (; c < columns; ++c) {
+    for (int j = 0; j < kGroupRows; ++j) std::memcpy(out + c * 16 + j * 4, rows[j] + c * 4, 8);
+  }
+}
+
+BRIMLET_ENGINE_TARGET_AVX2 void horizontalGroupAvx2(const std::int16_t* group, const Kernel& kx,
+                                                    int sourceBegin, int count,
+                                                    std::uint32_t* const* out) {
+  const int taps = kx.taps;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i round = _mm256_set1_epi32(1 << (kHorizontalShift - 1));
+  for (int x = 0; x < count; ++x) {
+    const std::int16_t* p = group + static_cast<std::ptrdiff_t>(kx.start[x] - sourceBegin) * 16;
+    const std::uint32_t* c = kx.packed.data() + static_cast<std::size_t>(x) * kx.pairs;
+    // Lanes: rows 0 and 2 in `even`, rows 1 and 3 in `odd`, each as four 32-bit channels.
+    __m256i even = round, odd = round;
+    for (int k = 0; k < taps; k += 2) {
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k * 16));
+      const __m256i v1 =
+          k + 1 < taps ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (k + 1) * 16))
+                       : zero;
+      const __m256i w = _mm256_set1_epi32(static_cast<int>(c[k / 2]));
+      even = _mm256_add_epi32(even, _mm256_madd_epi16(_mm256_unpacklo_epi16(v0, v1), w));
+      odd = _mm256_add_epi32(odd, _mm256_madd_epi16(_mm256_unpackhi_epi16(v0, v1), w));
+    }
+    even = _mm256_srai_epi32(even, kHorizontalShift);
+    odd = _mm256_srai_epi32(odd, kHorizontalShift);
+    // Per lane: the two rows' pixels as bytes, each clamped to its alpha.
+    const __m256i words = _mm256_packs_epi32(even, odd);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    __m256i alpha = _mm256_srli_epi32(bytes, 24);
+    alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 8));
+    alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+    const __m256i pixels = _mm256_min_epu8(bytes, alpha);
+    out[0][x] = static_cast<std::uint32_t>(_mm256_extract_epi32(pixels, 0));
+    out[1][x] = static_cast<std::uint32_t>(_mm256_extract_epi32(pixels, 1));
+    out[2][x] = static_cast<std::uint32_t>(_mm256_extract_epi32(pixels, 4));
+    out[3][x] = static_cast<std::uint32_t>(_mm256_extract_epi32(pixels, 5));
+  }
+}
+#endif
+
 // One target row from the intermediate row (starting at source column `sourceBegin`).
 void horizontalPass(const std::int16_t* inter, const Kernel& kx, int sourceBegin, int count,
                     std::uint32_t* out) {
@@ -425,20 +492,52 @@ void resample(const Image& source, Image& target, const AxisMap& map, QRect area
   parallelFor(area.height(), grain, [&](int begin, int end) {
     std::vector<std::int16_t> inter(static_cast<std::size_t>(values) + 8);
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(ky->taps));
-    for (int r = begin; r < end; ++r) {
-      auto* out = reinterpret_cast<std::uint32_t*>(targetBits + (area.top() + r) * targetStride) +
-                  area.left();
-      if (ky->empty[r]) {
-        std::fill_n(out, area.width(), 0u);
-        continue;
-      }
+    const auto outRow = [&](int r) {
+      return reinterpret_cast<std::uint32_t*>(targetBits + (area.top() + r) * targetStride) +
+             area.left();
+    };
+    const auto vertical = [&](int r, std::int16_t* into) {
       for (int k = 0; k < ky->taps; ++k) {
         rows[k] = sourceBits + (ky->start[r] + k) * sourceStride +
                   static_cast<std::ptrdiff_t>(kx->sourceBegin) * 4;
       }
       verticalPass(rows.data(), ky->coefs.data() + static_cast<std::size_t>(r) * ky->taps,
                    ky->packed.data() + static_cast<std::size_t>(r) * ky->pairs, ky->taps, values,
-                   inter.data());
+                   into);
+    };
+#if BRIMLET_ENGINE_AVX2
+    const bool grouped = hasAvx2() && end - begin >= kGroupRows;
+    std::vector<std::int16_t> groupRows, group;
+    if (grouped) {
+      groupRows.resize((static_cast<std::size_t>(values) + 8) * kGroupRows);
+      group.resize(static_cast<std::size_t>(values) * kGroupRows + 16);
+    }
+#endif
+    for (int r = begin; r < end; ++r) {
+#if BRIMLET_ENGINE_AVX2
+      if (grouped && r + kGroupRows <= end &&
+          std::none_of(ky->empty.begin() + r, ky->empty.begin() + r + kGroupRows,
+                       [](std::uint8_t e) { return e != 0; })) {
+        const std::int16_t* each[kGroupRows];
+        std::uint32_t* outs[kGroupRows];
+        for (int j = 0; j < kGroupRows; ++j) {
+          std::int16_t* into = groupRows.data() + (static_cast<std::size_t>(values) + 8) * j;
+          vertical(r + j, into);
+          each[j] = into;
+          outs[j] = outRow(r + j);
+        }
+        interleaveRowsAvx2(each, columns, group.data());
+        horizontalGroupAvx2(group.data(), *kx, kx->sourceBegin, area.width(), outs);
+        r += kGroupRows - 1;
+        continue;
+      }
+#endif
+      std::uint32_t* out = outRow(r);
+      if (ky->empty[r]) {
+        std::fill_n(out, area.width(), 0u);
+        continue;
+      }
+      vertical(r, inter.data());
       horizontalPass(inter.data(), *kx, kx->sourceBegin, area.width(), out);
     }
   });

@@ -9,6 +9,7 @@
 
 #include "editor-ui/inspector/background_section.h"
 #include "editor-ui/inspector/color_well.h"
+#include "editor-ui/inspector/cursor_section.h"
 #include "editor-ui/inspector/equal_segments.h"
 #include "editor-ui/inspector/format_cards.h"
 #include "editor-ui/inspector/frame_section.h"
@@ -209,6 +210,31 @@ TEST_F(InspectorTest, AColourWellDragIsOneStepThatKeepsTheOtherColour) {
   EXPECT_TRUE(editOnDisk()->frame.has_value());
   model->undo();
   EXPECT_FALSE(model->edit().frame.has_value());
+}
+
+TEST_F(InspectorTest, OpeningAnyWellKeepsTheColourAnotherWellLeftPending) {
+  makeModel();
+  CursorSection cursor(*model);
+  BackgroundSection background(*model);
+  // Wells of another section, and of the same one.
+  ColorWell* const wells[] = {background.topWell(), background.colorWell(), cursor.colorWell()};
+  for (ColorWell* well : wells) {
+    setEdit([](RecordingEdit& e) { e = RecordingEdit(); });
+    const int steps = undoStack.count();
+    emit cursor.clickColorWell()->colorPicked(QColor::fromRgbF(1, 0, 0));
+    ASSERT_TRUE(model->isInteracting());
+    // Opened within the wait, its colour picked.
+    well->click();
+    ASSERT_NE(well->dialog(), nullptr);
+    emit well->colorPicked(QColor::fromRgbF(0, 0, 1));
+    ASSERT_TRUE(waitUntil([&] { return !model->isInteracting(); }));
+    ASSERT_TRUE(editOnDisk()->cursor.has_value()) << well->accessibleName().toStdString();
+    EXPECT_EQ(editOnDisk()->cursor->clickColor, RGBColor(1, 0, 0))
+        << well->accessibleName().toStdString();
+    EXPECT_EQ(undoStack.count(), steps + 2) << well->accessibleName().toStdString();
+    well->dialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !model->isInteracting(); }));
+  }
 }
 
 TEST_F(InspectorTest, FormatCardsStoreTheChoiceAsOneStep) {

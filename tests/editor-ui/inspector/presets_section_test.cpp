@@ -196,8 +196,9 @@ TEST_F(PresetsSectionTest, TheBadgeHasItsOwnHintAndTheMenuTakesThePlaceOfItsHint
   ASSERT_NE(moreHint, nullptr);
   moreHint->hoverChanged(true);
   ASSERT_TRUE(moreHint->isPending());
-  emit row(0).more->menu()->aboutToShow();
+  row(0).more->menu()->popup(row(0).more->mapToGlobal(QPoint(0, 0)));
   EXPECT_FALSE(moreHint->isPending()) << "no hint comes up over the open menu";
+  row(0).more->menu()->close();
 }
 
 TEST_F(PresetsSectionTest, RenameStartsFromTheNameAndCancelChangesNothing) {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "capture/source_picker.h"
+#include "platform/shareable_content.h"
 #include "support/stall_watchdog.h"
 
 namespace brimlet::testing {
@@ -36,5 +38,14 @@ void spin(double seconds) {
 }
 
 bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+std::optional<PickedSource> firstDisplaySource() {
+  const auto content = platform::shareableContent();
+  if (!content || content->displays.empty()) return std::nullopt;
+  platform::ContentFilter filter;
+  filter.style = platform::ContentFilter::Style::display;
+  filter.displayID = content->displays.front().displayID;
+  return SourcePicker::makePickedSource(filter, *content);
+}
 
 }  // namespace brimlet::testing

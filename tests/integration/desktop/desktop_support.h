@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "capture/picked_source.h"
 
 namespace brimlet::testing {
 
@@ -19,5 +22,9 @@ bool waitUntil(const std::function<bool()>& done, double seconds = 5);
 void spin(double seconds);
 
 bool haveDisplay();
+
+// The first display of the test display's server as the picker gives it;
+// none when no display is listed.
+std::optional<PickedSource> firstDisplaySource();
 
 }  // namespace brimlet::testing

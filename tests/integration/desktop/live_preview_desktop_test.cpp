@@ -7,6 +7,7 @@
 #include "capture/live_preview.h"
 #include "capture/source_picker.h"
 #include "desktop_support.h"
+#include "platform/camera/fake_camera.h"
 #include "platform/shareable_content.h"
 
 namespace brimlet {
@@ -45,6 +46,25 @@ TEST(LivePreviewDesktop, ADisplayGivesAPictureWithinASecondAndNoneOnceStopped) {
   testing::spin(0.5);
   EXPECT_EQ(pictures, before);
   EXPECT_TRUE(preview.image().isNull());
+}
+
+// The program's preview reaches the cameras: a chosen camera shows in its
+// bubble.
+TEST(LivePreviewDesktop, TheDesktopsEnginesShowTheChosenCamera) {
+  if (!testing::haveDisplay()) GTEST_SKIP() << "needs an X server";
+  const std::optional<PickedSource> picked = testing::firstDisplaySource();
+  ASSERT_TRUE(picked);
+  auto cameras = std::make_shared<platform::FakeCameraSystem>();
+  cameras->add({"cam", "Camera"}, {});
+
+  LivePreview preview(LivePreview::desktopEngines(cameras));
+  preview.update(*picked, std::string("cam"), OutputFormat::wide, FrameStyle{}, WebcamStyle{},
+                 std::nullopt);
+  ASSERT_TRUE(testing::waitUntil([&] { return !cameras->wantedSizes().empty(); }, 5))
+      << "the preview opened no camera";
+  EXPECT_EQ(cameras->wantedSizes().front(), platform::previewCameraSize);
+  Task<void> stopped = preview.stopAndWait();
+  ASSERT_TRUE(testing::waitUntil([&] { return stopped.isDone(); }, 5));
 }
 
 }  // namespace

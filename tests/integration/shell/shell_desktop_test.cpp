@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -17,12 +18,14 @@
 #include "../../capture/controller_fixture.h"
 #include "../../model/settings_fakes.h"
 #include "app/brimlet_app.h"
+#include "app/menu_bar_menu.h"
 #include "app/recording_panel.h"
 #include "app/taskbar_presence.h"
 #include "app/window_scenes.h"
 #include "platform/app_presence.h"
 #include "platform/hot_key_grabber.h"
 #include "platform/x11/x11_window_state.h"
+#include "render/keystroke_timeline.h"
 #include "settings/keyboard_page.h"
 #include "support/stall_watchdog.h"
 #include "ui/global_hot_key.h"
@@ -124,16 +127,27 @@ class TrayManager {
   xcb_window_t window_ = 0;
 };
 
+// The application over the fixture's fakes.
+class AppDesktop : public testing::ControllerTest {
+ protected:
+  std::unique_ptr<BrimletApp> makeApp() {
+    RecordingController::Services services;
+    services.recorders = recorders;
+    services.looks = &looks;
+    auto app = std::make_unique<BrimletApp>(defaults, std::make_unique<testing::FakeLoginItem>(),
+                                            std::move(services));
+    app->settings().setRecordingsFolder(recordings);
+    return app;
+  }
+};
+
 // At login the application may start before the panel that holds the tray.
-class TrayDesktop : public testing::ControllerTest {};
+using TrayDesktop = AppDesktop;
 
 TEST_F(TrayDesktop, TheTrayItemComesWhenATrayStartsAfterTheApplication) {
   ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the test display already has a tray";
-  RecordingController::Services services;
-  services.recorders = recorders;
-  services.looks = &looks;
-  BrimletApp app(defaults, std::make_unique<testing::FakeLoginItem>(), std::move(services));
-  app.settings().setRecordingsFolder(recordings);
+  const std::unique_ptr<BrimletApp> made = makeApp();
+  BrimletApp& app = *made;
   ASSERT_TRUE(app.settings().showsInMenuBar());
   app.launch(false);
   testing::spin(0.3);
@@ -152,6 +166,48 @@ TEST_F(TrayDesktop, TheTrayItemComesWhenATrayStartsAfterTheApplication) {
   EXPECT_EQ(app.trayIcon(), nullptr);
   testing::spin(2.5);
   EXPECT_EQ(app.trayIcon(), nullptr);
+}
+
+TEST_F(TrayDesktop, ALeftClickOnTheTrayItemOpensItsMenu) {
+  TrayManager tray;
+  const std::unique_ptr<BrimletApp> app = makeApp();
+  app->launch(false);
+  ASSERT_TRUE(testing::waitUntil([&] { return app->trayIcon() != nullptr; }, 10));
+  QMenu* menu = app->trayMenu()->menu();
+  ASSERT_FALSE(menu->isVisible());
+
+  emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+  ASSERT_TRUE(testing::waitUntil([&] { return menu->isVisible(); }, 5))
+      << "a left click left the menu closed";
+  EXPECT_EQ(QApplication::activePopupWidget(), menu);
+  // A second click while it is open opens no second one.
+  emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(menu->isVisible());
+  menu->close();
+}
+
+// The keystroke overlay names keys as the desktop's layout types them.
+class KeyboardLayoutDesktop : public AppDesktop {
+ protected:
+  static bool setLayout(const QString& layout) {
+    return QProcess::execute(QStringLiteral("setxkbmap"), {layout}) == 0;
+  }
+  void TearDown() override { setLayout(QStringLiteral("us")); }
+};
+
+TEST_F(KeyboardLayoutDesktop, TheLaunchFollowsTheLayoutAndItsChanges) {
+  ASSERT_TRUE(setLayout(QStringLiteral("de"))) << "setxkbmap is missing";
+  const std::unique_ptr<BrimletApp> app = makeApp();
+  app->launch(false);
+  // Key code 16 is Y on a US keyboard and Z on a German one; 41 is ; and Ö.
+  auto label = [](int keyCode) { return KeystrokeTimeline::keyLabel(keyCode, false); };
+  EXPECT_TRUE(testing::waitUntil([&] { return label(16) == "z"; }, 10)) << label(16).value_or("");
+  EXPECT_EQ(label(41), "\u00f6");
+  EXPECT_EQ(KeystrokeTimeline::keyLabel(16, true), "Z");
+
+  ASSERT_TRUE(setLayout(QStringLiteral("us")));
+  EXPECT_TRUE(testing::waitUntil([&] { return label(16) == "y"; }, 10)) << label(16).value_or("");
+  EXPECT_EQ(label(41), ";");
 }
 
 class RecordingPanelDesktop : public testing::ControllerTest {

@@ -6,6 +6,7 @@
 
 #include "capture/audio_recorder.h"
 #include "media/audio_file_reader.h"
+#include "media/audio_output.h"
 #include "platform/atomic_file.h"
 #include "platform/host_clock.h"
 #include "sound_server_tools.h"
@@ -90,6 +91,49 @@ TEST_F(AudioRecorderPulse, ToneIntoTheOutputLandsInSystemSoundAtItsLevelAndTime)
   const double level = testing::rmsLevel(sound, first + 24000, 24000);
   EXPECT_NEAR(testing::decibels(level, 0.5 / std::sqrt(2.0)), 0, 1.0);
   EXPECT_NEAR(testing::dominantFrequency(sound, first + 24000, 24000), 1000, 5);
+}
+
+// The program's own sound (an editor playing) stays out of system.caf while another program's
+// sound is recorded; after the take the program is heard again.
+TEST_F(AudioRecorderPulse, OurOwnOutputIsLeftOutOfSystemSound) {
+  std::unique_ptr<media::AudioOutput> own = media::makeAudioOutput();
+  ASSERT_EQ(dynamic_cast<media::NullAudioOutput*>(own.get()), nullptr)
+      << "no sound device: is the test's PulseAudio daemon running?";
+  std::int64_t phase = 0;
+  own->start([&phase](float* out, std::int64_t frames) {
+    for (std::int64_t i = 0; i < frames; ++i, ++phase) {
+      const auto value = static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * phase / 48000.0));
+      out[i * 2] = value;
+      out[i * 2 + 1] = value;
+    }
+    return frames;
+  });
+  sleepSeconds(0.5);
+
+  recorder->start(true, std::nullopt, bundle);
+  sleepSeconds(0.8);
+  testing::TonePlayer other(0.8, 0.5);
+  ASSERT_TRUE(other.wait());
+  sleepSeconds(0.2);
+  ASSERT_FALSE(recorder->stop().error);
+  const std::vector<float> sound = readSound(bundle.audioFile(AudioTrack::Kind::system));
+  const std::int64_t first = firstLoudFrame(sound, 0.05f);
+  ASSERT_GE(first, 48000 / 2) << "sound in system.caf before the other program played";
+  EXPECT_NEAR(testing::dominantFrequency(sound, first + 4800, 19200), 1000, 5);
+  EXPECT_LT(testing::rmsLevel(sound, 0, first), 0.005);
+
+  // The microphone of the run hears the output: our sound is back.
+  testing::TempDir after;
+  const RecordingBundle heard(after.path());
+  recorder->start(false, std::string(microphone), heard);
+  sleepSeconds(1.0);
+  ASSERT_FALSE(recorder->stop().error);
+  own->stop();
+  const std::vector<float> microphoneSound =
+      readSound(heard.audioFile(AudioTrack::Kind::microphone));
+  ASSERT_GT(microphoneSound.size(), 2u * 24000);
+  EXPECT_GT(testing::rmsLevel(microphoneSound, 4800, 19200), 0.1);
+  EXPECT_NEAR(testing::dominantFrequency(microphoneSound, 4800, 19200), 440, 5);
 }
 
 TEST_F(AudioRecorderPulse, MicrophoneDropsItsLeadInAndFadesIn) {

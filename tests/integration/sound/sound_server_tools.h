@@ -21,7 +21,8 @@ std::optional<std::string> loadSineSource(const std::string& name);
 std::optional<std::string> loadListeningSource(const std::string& name);
 void unloadModule(const std::string& index);
 
-// Plays a 1 kHz stereo tone into the default output on a thread of its own.
+// Plays a 1 kHz stereo tone into the default output on a thread of its own,
+// as another program would (its stream names another process).
 class TonePlayer {
  public:
   TonePlayer(double seconds, double amplitude);

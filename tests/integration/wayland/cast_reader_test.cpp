@@ -176,7 +176,7 @@ TEST_F(CastReaderTest, ATakeOfASharedWindowOrDisplayIsSizedByItsCast) {
   EXPECT_EQ(recorders.windowBounds(7001), std::nullopt);
   EXPECT_EQ(recorders.displayBounds(7002), std::nullopt);
   // The live preview frames its picture the same way.
-  const PreviewDesktop preview = PreviewDesktop::system();
+  const PreviewDesktop preview = PreviewDesktop::system(nullptr);
   EXPECT_EQ(preview.windowBounds(7002), (Rect{0, 0, 320, 240}));
   EXPECT_EQ(preview.displayBounds(7001), (Rect{100, 50, 320, 240}));
 }

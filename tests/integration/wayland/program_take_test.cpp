@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -73,6 +74,11 @@ TEST_F(WaylandProgramTake, RecordShortcutRecordsTheOutputAndAnExportLinkExportsT
   const fs::path home = config / "home";
   fs::create_directories(home);
   const fs::path recordings = home / "Videos" / "Brimlet";
+  // This desktop runs no sound server: the take records no system sound, which
+  // the portal's being there would otherwise turn on.
+  fs::create_directories(home / ".config" / "Brimlet");
+  std::ofstream(home / ".config" / "Brimlet" / "defaults.json")
+      << R"({"recordsSystemAudio": false})";
 
   std::optional<fs::path> take;
   {

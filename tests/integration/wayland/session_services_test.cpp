@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <cstdlib>
 
+#include "platform/capture_access.h"
 #include "platform/hot_key_grabber.h"
 #include "platform/input_monitor.h"
 #include "wayland_desktop.h"
@@ -26,6 +28,15 @@ TEST_F(WaylandServices, TheHotKeyIsRefusedWhereThePortalOffersNoGlobalShortcuts)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   EXPECT_TRUE(refused);
+}
+
+// This desktop runs no X server: what lets a take see the screen is the
+// portal, and that answers.
+TEST_F(WaylandServices, ScreenRecordingReadsAsThePortalsAvailability) {
+  ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "the test desktop has an X server";
+  const std::unique_ptr<platform::CaptureAccess> access =
+      platform::makeDesktopCaptureAccess(nullptr, nullptr);
+  EXPECT_TRUE(access->canCaptureScreen());
 }
 
 // Without readable input devices (this desktop has none) the monitor still
