@@ -10,6 +10,8 @@
 // --export-only, and ffmpeg), so that its CPU time and peak are its own. The
 // two are run by turns, --runs times each (default 2), and the best figure of
 // each side counts, so that a burst of other work on the machine weighs less.
+// Last, ffmpeg encodes each side's output once more with the same settings, which
+// shows how much more the encoder alone spends on the edit's moving frames.
 //
 // With --memory it compares instead the peak resident size of a 1-minute and
 // a 10-minute export, each in a process of its own (the aim: at most 100 MB
@@ -104,6 +106,23 @@ bool compare(const char* self, int seconds, int runs, const std::filesystem::pat
       "%.2f (aim: at most 1)\n",
       ours.seconds / reference.seconds, ours.cpuSeconds / reference.cpuSeconds,
       ours.peakMB / reference.peakMB);
+  // The encoder alone, once on each side's frames: our frames move with the camera and carry the
+  // cursor and keys, which costs x264 more than the plain picture does, whatever the rest costs.
+  const auto encodeAgain = [&](const std::filesystem::path& file) {
+    return bench::runProcess({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", file.string(),
+                              "-c:v", "libx264", "-preset", kPreset, "-profile:v", "high", "-b:v",
+                              std::to_string(settings.bitRate), "-pix_fmt", "yuv420p", "-an",
+                              (folder / "again.mp4").string()});
+  };
+  const bench::Run oursAgain = encodeAgain(folder / "export.mp4");
+  const bench::Run theirsAgain = encodeAgain(folder / "reference.mp4");
+  if (oursAgain.ok() && theirsAgain.ok()) {
+    std::printf(
+        "  x264 alone (ffmpeg decoding and encoding each output again): %.2f CPU s on the "
+        "export's frames, %.2f on the plain ones, ratio %.2f\n",
+        oursAgain.cpuSeconds, theirsAgain.cpuSeconds,
+        oursAgain.cpuSeconds / theirsAgain.cpuSeconds);
+  }
   std::fflush(stdout);
   return true;
 }

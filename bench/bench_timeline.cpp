@@ -130,7 +130,7 @@ double measureDrag(const RecordingBundle& take) {
   QImage canvas(timeline.size(), QImage::Format_ARGB32_Premultiplied);
   const TimelineLayout layout = timeline.currentLayout();
   const double y = layout.laneRow(PreviewLane::zooms())->y + 13;
-  const double x = TimelineLayout::lanesX + layout.scale.x(15);
+  const double x = TimelineLayout::lanesX() + layout.scale.x(15);
   const auto send = [&](QEvent::Type type, QPointF point) {
     QMouseEvent event(type, point, point, Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,

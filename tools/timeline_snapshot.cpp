@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     const SpeedSpan& first = (*model.edit().speedSpans)[0];
     (void)first;
     const ZoomSegment zoom = (*model.edit().zooms)[0];
-    const double x = TimelineLayout::lanesX + layout.scale.x((zoom.start + zoom.end) / 2);
+    const double x = TimelineLayout::lanesX() + layout.scale.x((zoom.start + zoom.end) / 2);
     send(*timeline, QEvent::MouseButtonPress, {x, y}, Qt::LeftButton);
     send(*timeline, QEvent::MouseMove, {x + 40, y}, Qt::LeftButton);
     send(*timeline, QEvent::MouseMove, {x + 80, y}, Qt::LeftButton);

@@ -1,13 +1,22 @@
 #include "agent/agent_link_runner.h"
-#include "base/main_thread.h"
+
+#include <malloc.h>
+
+#include <algorithm>
 
 #include "agent/agent_commands.h"
+#include "base/main_thread.h"
 
 namespace brimlet {
 
 AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
                                  std::filesystem::path home, QObject* parent)
-    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)) {}
+    : AgentLinkRunner(std::move(exporter), std::move(home), AgentJobLimits::forThisMachine(),
+                      parent) {}
+
+AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
+                                 std::filesystem::path home, AgentJobLimits limits, QObject* parent)
+    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)), limits_(limits) {}
 
 AgentLinkRunner::~AgentLinkRunner() = default;
 
@@ -25,34 +34,54 @@ void AgentLinkRunner::handle(const QString& text) {
     AgentLinks::logDroppedLink(linkText, dropped);
     return;
   }
-  std::deque<AgentLinks::Request>& queue = queues_[request->recording.folder];
-  queue.push_back(std::move(*request));
-  if (queue.size() == 1) start(queue.front());
+  const AgentJobLimits::Cost cost = limits_.costOf(request->command);
+  waiting_.push_back(Waiting{std::move(*request), cost});
+  startWhatFits();
 }
 
-Task<void> AgentLinkRunner::start(AgentLinks::Request request) {
-  // The run owns copies of what it needs; the exporter outlives it through
-  // the shared pointer even if the runner goes first. Runs of different
-  // recordings go side by side whatever the CPU count: the exports' pool
-  // gives each a thread of its own.
-  std::shared_ptr<AgentExporter> exporter = exporter_;
-  auto running = inBackground(this, WorkPoolName::exports,
-                              [request, exporter] { AgentLinks::runRequest(request, *exporter); });
-  co_await running;
-  runEnded(request.recording.folder);
-}
-
-void AgentLinkRunner::runEnded(const std::filesystem::path& recording) {
-  const auto found = queues_.find(recording);
-  if (found != queues_.end()) {
-    found->second.pop_front();
-    if (found->second.empty()) {
-      queues_.erase(found);
-    } else {
-      start(found->second.front());
+void AgentLinkRunner::startWhatFits() {
+  for (auto next = waiting_.begin(); next != waiting_.end();) {
+    // A run of a recording that is busy waits for it, and holds up no other.
+    if (busy_.contains(next->request.recording.folder)) {
+      ++next;
+      continue;
     }
+    if (running_ > 0 && !limits_.fits(coresInUse_, memoryInUse_, next->cost)) return;
+    start(*next);
+    next = waiting_.erase(next);
   }
-  if (queues_.empty()) emit becameIdle();
+}
+
+Task<void> AgentLinkRunner::start(Waiting run) {
+  busy_.insert(run.request.recording.folder);
+  ++running_;
+  coresInUse_ += run.cost.cores;
+  memoryInUse_ += run.cost.memoryBytes;
+  // The run owns copies of what it needs; the exporter outlives it through
+  // the shared pointer even if the runner goes first.
+  // Every run is charged at least one core, so no more runs than cores are
+  // ever under way; each has a thread of the exports' pool of its own.
+  std::shared_ptr<AgentExporter> exporter = exporter_;
+  auto running = inBackground(this, WorkPoolName::exports, [request = run.request, exporter] {
+    AgentLinks::runRequest(request, *exporter);
+    // An export's frames and buffers are freed by now, but
+    // the allocator keeps the pages of every thread's arena
+    // for reuse: give them back, or a burst of links leaves
+    // the program holding gigabytes it no longer uses.
+    ::malloc_trim(0);
+  });
+  co_await running;
+  runEnded(run.request.recording.folder, run.cost);
+}
+
+void AgentLinkRunner::runEnded(const std::filesystem::path& recording,
+                               const AgentJobLimits::Cost& cost) {
+  busy_.erase(recording);
+  --running_;
+  coresInUse_ -= cost.cores;
+  memoryInUse_ -= cost.memoryBytes;
+  startWhatFits();
+  if (isIdle()) emit becameIdle();
 }
 
 }  // namespace brimlet

@@ -174,23 +174,32 @@ std::optional<Request> makeRequest(const Link& link, const std::filesystem::path
   };
   const std::optional<std::string> bundle = queryValue("bundle", link.items);
   if (!bundle) return drop("the link names no recording (no \"bundle=\")");
+  // The path as the link gave it, so that the sender finds what it wrote.
+  std::string given = *bundle;
+  for (std::size_t zero = given.find('\0'); zero != std::string::npos; zero = given.find('\0')) {
+    given.replace(zero, 1, "%00");
+  }
+  given = "\"" + given + "\"";
+  if (bundle->find('\0') != std::string::npos) {
+    return drop(given + " holds a zero byte (%00), which no path may hold");
+  }
   const std::optional<std::filesystem::path> named = expandBundlePath(*bundle, home);
-  if (!named) return drop("\"" + *bundle + "\" is not an absolute path");
+  if (!named) return drop(given + " is not an absolute path");
   // "/a/x.brimlet/" names x.brimlet too.
   std::filesystem::path lexical = named->lexically_normal();
   if (lexical.filename().empty()) lexical = lexical.parent_path();
-  const std::string shown = lexical.string();
   if (!isDirectoryNamedAsRecording(lexical)) {
-    return drop(shown + " is not a recording folder (a folder named *.brimlet)");
+    return drop(given + " is not a recording folder (a folder named *.brimlet)");
   }
   std::error_code ec;
   const std::filesystem::path recording = std::filesystem::canonical(*named, ec);
-  if (ec || !isDirectoryNamedAsRecording(recording)) {
-    return drop(shown + " leads to " + recording.string() + ", which is not a recording folder");
+  if (ec) return drop(given + " cannot be followed to a folder: " + ec.message());
+  if (!isDirectoryNamedAsRecording(recording)) {
+    return drop(given + " leads to " + recording.string() + ", which is not a recording folder");
   }
   const auto meta = std::filesystem::symlink_status(recording / "meta.json", ec);
   if (ec || !std::filesystem::is_regular_file(meta)) {
-    return drop(shown + " holds no meta.json, so it is not a recording");
+    return drop(given + " holds no meta.json, so it is not a recording");
   }
   return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items)};
 }

@@ -99,7 +99,9 @@ struct Request {
 // The request of a link, or no value when the link must be dropped without a
 // result: no "bundle" value, or one that does not name a real recording
 // folder (nothing may be written outside one). A dropped link puts why into
-// `dropped`, when given, for the log ("/x/a.brimlet holds no meta.json").
+// `dropped`, when given, for the log: the "bundle" value as written (a zero
+// byte shown as "%00"), then what is wrong with it ("\"/x/a.brimlet\" holds
+// no meta.json, so it is not a recording").
 // Reads the file system only.
 std::optional<Request> makeRequest(const Link& link, const std::filesystem::path& home,
                                    std::string* dropped = nullptr);

@@ -5,6 +5,8 @@
 // forward. It runs until Quit.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +33,7 @@
 #include "platform/capture_access.h"
 #include "platform/defaults.h"
 #include "platform/desktop_session.h"
+#include "platform/usable_memory.h"
 #include "platform/v4l2/v4l2_camera.h"
 #include "settings/settings_view.h"
 #include "ui/app_updates.h"
@@ -56,8 +59,9 @@ int runApplication() {
   QApplication::setWindowIcon(brimlet::brimletIcon());
 
   const QStringList arguments = QApplication::arguments().mid(1);
+  // The home folder by its bytes: a "~" in a link stands for it.
   brimlet::LinkEntry entry(brimlet::SingleInstance::defaultFolder(), brimlet::makeAgentExporter(),
-                           QDir::homePath().toStdString());
+                           QFile::encodeName(QDir::homePath()).toStdString());
   switch (entry.start(arguments)) {
     case brimlet::SingleInstance::Role::forwarded:
       return 0;
@@ -131,21 +135,34 @@ int runApplication() {
   QObject::connect(&application, &brimlet::BrimletApp::quitting, QApplication::instance(),
                    [] { QApplication::exit(0); });
   application.launch(!hasLink(arguments));
+  // A settings file that could not be used was set aside: say so, and where it is kept.
+  if (const std::optional<std::string>& problem =
+          brimlet::platform::standardUserDefaultsProblem()) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Brimlet"),
+                                QString::fromStdString(*problem), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  }
   return QApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  brimlet::platform::returnLargeBlocksAtOnce();
   QApplication app(argc, argv);
   const int status = runApplication();
   // Work the closed windows left on the pools (an export, a live preview
-  // still starting or stopping, an editor's stills and previews) paints and
-  // uses the application: it ends first. An export under way gives up and
-  // removes its partial file. Quitting never waits long: what has not ended
-  // by then is left to the exit, which must not run the destructors it
-  // would still use.
-  if (!brimlet::shutDownWorkPools(std::chrono::milliseconds(1500))) {
+  // still starting or stopping, an editor's stills and previews, a write of
+  // the settings) paints and uses the application: it ends first. An export
+  // under way gives up and removes its partial file. Quitting never waits
+  // long: what has not ended by then is left to the exit, which must not run
+  // the destructors it would still use.
+  const bool ended = brimlet::shutDownWorkPools(std::chrono::milliseconds(1500));
+  // Settings changed in the last moments are written before the process ends, also after
+  // SIGTERM's orderly quit.
+  brimlet::platform::standardUserDefaults().flush();
+  if (!ended) {
     std::fprintf(stderr, "brimlet: background work did not end in time; quitting anyway\n");
     std::fflush(nullptr);
     std::_Exit(status);

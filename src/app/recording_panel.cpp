@@ -1,5 +1,6 @@
 #include "app/recording_panel.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
 #include "platform/x11/x11_window_state.h"
+#include "ui/desktop_font.h"
 #include "ui/elapsed_time.h"
 #include "ui/hover_hint.h"
 #include "ui/plain_hand_button.h"
@@ -53,7 +55,7 @@ RecordingPanelView::RecordingPanelView(RecordingController& controller, QWidget*
   pulse_->setLoopCount(-1);
   time_ = new QLabel(this);
   QFont font = time_->font();
-  font.setPixelSize(15);
+  font = desktopFont(font, 15);
   font.setWeight(QFont::Medium);
   time_->setFont(font);
   time_->setMinimumWidth(52);
@@ -115,12 +117,29 @@ void RecordingPanelView::paintEvent(QPaintEvent*) {
   const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = capsule.height() / 2;
   QColor fill = palette().color(QPalette::Window);
-  fill.setAlpha(240);
+  // Unblended, a translucent fill would show darker than the palette's.
+  fill.setAlpha(mask().isEmpty() ? 240 : 255);
   painter.setBrush(fill);
   QColor line = palette().color(QPalette::WindowText);
   line.setAlpha(50);
   painter.setPen(QPen(line, 1));
   painter.drawRoundedRect(capsule, radius, radius);
+}
+
+void RecordingPanelView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Without a compositing manager the translucent corners would show
+  // black: the window's own shape cuts them off instead.
+  if (platform::blendsTranslucentWindows()) return;
+  QBitmap shape(size());
+  shape.fill(Qt::color0);
+  QPainter painter(&shape);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::color1);
+  const qreal radius = height() / 2.0;
+  painter.drawRoundedRect(QRectF(rect()), radius, radius);
+  painter.end();
+  setMask(shape);
 }
 
 void RecordingPanelView::mousePressEvent(QMouseEvent* event) {
@@ -142,18 +161,19 @@ RecordingPanel::~RecordingPanel() = default;
 void RecordingPanel::sync() {
   using Case = RecordingController::State::Case;
   const RecordingController::State& state = controller_.state();
+  // The main window goes as the take starts, before the screen capture
+  // begins, so that the take's first frame does not show it.
+  if (state.is(Case::starting) || state.is(Case::recording)) hideMainWindow();
   if (state.is(Case::recording)) {
     if (controller_.settings().showsRecordingPanel() && panel_ == nullptr) makePanel();
-    if (controller_.settings().hidesMainWindowWhileRecording() && hiddenMainWindow_ == nullptr) {
-      QWidget* main = scenes_.mainWindow();
-      if (main != nullptr && main->isVisible()) {
-        main->hide();
-        hiddenMainWindow_ = main;
-      }
-    }
   } else if (state.is(Case::idle)) {
     panel_.reset();
     if (hiddenMainWindow_ != nullptr) {
+      // A window shown again is placed anew by the window manager unless
+      // it asks for its place.
+      if (QWindow* window = hiddenMainWindow_->windowHandle()) {
+        window->setPosition(hiddenMainPosition_);
+      }
       const bool was = hiddenMainWindow_->testAttribute(Qt::WA_ShowWithoutActivating);
       hiddenMainWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
       hiddenMainWindow_->show();
@@ -161,6 +181,20 @@ void RecordingPanel::sync() {
     }
     hiddenMainWindow_ = nullptr;
   }
+}
+
+void RecordingPanel::hideMainWindow() {
+  if (!controller_.settings().hidesMainWindowWhileRecording() || hiddenMainWindow_ != nullptr) {
+    return;
+  }
+  QWidget* main = scenes_.mainWindow();
+  if (main == nullptr || !main->isVisible()) return;
+  // Where the window's content lies: a hidden window has no frame to
+  // measure from.
+  hiddenMainPosition_ = main->windowHandle() != nullptr ? main->windowHandle()->position()
+                                                        : main->geometry().topLeft();
+  main->hide();
+  hiddenMainWindow_ = main;
 }
 
 void RecordingPanel::makePanel() {

@@ -41,6 +41,7 @@ class RecordingPanelView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -62,10 +63,11 @@ class RecordingPanel : public QObject {
   RecordingPanel(RecordingController& controller, WindowScenes& scenes, QObject* parent = nullptr);
   ~RecordingPanel() override;
 
-  // Brings the panel and the main window in line with the state: recording
-  // shows the panel and hides the main window (each as its setting says);
-  // idle removes the panel and shows the hidden window again, without
-  // activating it; the other states change nothing.
+  // Brings the panel and the main window in line with the state: starting
+  // hides the main window, recording shows the panel and hides the main
+  // window (each as its setting says); idle removes the panel and shows the
+  // hidden window again where it was, without activating it; the other
+  // states change nothing.
   void sync();
 
   RecordingPanelView* panel() const { return panel_.get(); }
@@ -73,11 +75,13 @@ class RecordingPanel : public QObject {
 
  private:
   void makePanel();
+  void hideMainWindow();
 
   RecordingController& controller_;
   WindowScenes& scenes_;
   std::unique_ptr<RecordingPanelView> panel_;
   QPointer<QWidget> hiddenMainWindow_;
+  QPoint hiddenMainPosition_;
 };
 
 }  // namespace brimlet

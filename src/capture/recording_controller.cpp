@@ -1,7 +1,6 @@
 #include "capture/recording_controller.h"
 #include "base/main_thread.h"
 
-#include <QFile>
 #include <QPointer>
 #include <chrono>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
 #include "platform/host_clock.h"
+#include "platform/trash.h"
 
 namespace brimlet {
 
@@ -33,14 +33,6 @@ class MissingPresenter final : public SourcePickerPresenter {
   void raise() override {}
 };
 
-void moveToFreedesktopTrash(const std::filesystem::path& folder) {
-  QFile file(QString::fromStdString(folder.string()));
-  if (!file.moveToTrash()) {
-    throw std::runtime_error(file.errorString().isEmpty() ? "The Trash is not available."
-                                                          : file.errorString().toStdString());
-  }
-}
-
 }  // namespace
 
 RecordingController::RecordingController(AppSettings& settings, Services services, QObject* parent)
@@ -53,7 +45,7 @@ RecordingController::RecordingController(AppSettings& settings, Services service
       pauseClock_(std::make_shared<PauseClock>()),
       export_(services_.exportServices) {
   if (!recorders_) throw std::invalid_argument("RecordingController needs its recorders");
-  if (!services_.moveToTrash) services_.moveToTrash = moveToFreedesktopTrash;
+  if (!services_.moveToTrash) services_.moveToTrash = platform::moveToTrash;
   // Where the devices tell the permissions (the program), they ask in the
   // background: on Wayland the answer is a round trip to the portal, which
   // the window must not wait for at start-up.
@@ -85,6 +77,10 @@ RecordingController::RecordingController(AppSettings& settings, Services service
 
   clockTimer_.setInterval(1000);
   connect(&clockTimer_, &QTimer::timeout, this, [this] { setClock(now()); });
+  nameTimer_.setSingleShot(true);
+  nameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&nameTimer_, &QTimer::timeout, this, &RecordingController::followClockWithName);
+  followClockWithName();
   statsTimer_.setInterval(500);
   connect(&statsTimer_, &QTimer::timeout, this,
           [this] { setEventCount(static_cast<std::int64_t>(recorders_->eventCount())); });
@@ -267,7 +263,7 @@ void RecordingController::sourcePicked(const PickedSource& source) {
 }
 
 void RecordingController::sourcePickerFailed(const std::string& error) {
-  setErrorMessage("The system picker could not open: " + error);
+  setErrorMessage("The source picker could not open: " + error);
 }
 
 void RecordingController::sourcePickerClosed() { setIsPickerOpen(false); }

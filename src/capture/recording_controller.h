@@ -161,7 +161,9 @@ class RecordingController : public QObject {
   void editRecordingName(const std::string& text);
   std::optional<std::filesystem::path> openRecording();
   bool isOpenedRecording(const std::filesystem::path& folder) const;
-  void moveToTrash(const std::filesystem::path& folder);
+  // Moves the folder to the Trash; on failure errorMessage says why. True
+  // when it was moved, so that the caller can tell its user where they are.
+  bool moveToTrash(const std::filesystem::path& folder);
   // Scans the library folders off the main thread into recents; the latest
   // scan wins, whoever asked for it (the library's own rescans come here).
   Task<void> rescanRecents();
@@ -206,6 +208,10 @@ class RecordingController : public QObject {
   // on a worker (a round trip to the display server or the portal); its
   // first answer also decides system sound when no choice is stored.
   Task<void> checkScreenCapture(bool decidesSystemAudio);
+
+  // Renews the automatic name while the next take has not started, and
+  // waits for the next second.
+  void followClockWithName();
 
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);
@@ -255,6 +261,8 @@ class RecordingController : public QObject {
   QTimer statsTimer_;
   std::optional<double> stopRequestedAt_;
   QTimer clockTimer_;
+  // Ticks just after each whole second.
+  QTimer nameTimer_;
   std::shared_ptr<PauseClock> pauseClock_;
   std::unique_ptr<LivePreview> livePreview_;
   std::optional<Date> pausedAt_;

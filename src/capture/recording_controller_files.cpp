@@ -55,6 +55,17 @@ void RecordingController::refresh() {
   if (!nameIsCustom_) setRecordingName(settings_.makeRecordingName(now()));
 }
 
+void RecordingController::followClockWithName() {
+  // The name shown for the next take is the name its folder gets: until the
+  // take starts, the automatic name is that of the current second.
+  if (!nameIsCustom_ && (state_.is(State::Case::idle) || state_.is(State::Case::countingDown))) {
+    setRecordingName(settings_.makeRecordingName(now()));
+  }
+  using namespace std::chrono;
+  const auto intoSecond = duration_cast<milliseconds>(now().time_since_epoch()) % seconds(1);
+  nameTimer_.start(milliseconds(1001) - intoSecond);
+}
+
 void RecordingController::editRecordingName(const std::string& text) {
   if (!state_.is(State::Case::idle)) return;
   const bool custom = !trimmedSpacesAndTabs(text).empty();
@@ -89,17 +100,19 @@ bool RecordingController::isOpenedRecording(const fs::path& folder) const {
   return false;
 }
 
-void RecordingController::moveToTrash(const fs::path& folder) {
+bool RecordingController::moveToTrash(const fs::path& folder) {
   // The folder of the take being recorded or finished stays where the
   // recorders write it.
   if (!state_.is(State::Case::idle) && bundle_ &&
       standardizedPath(bundle_->folder) == standardizedPath(folder)) {
     setErrorMessage(
         "Could not move it to the Trash: it is being recorded. Stop the recording first.");
-    return;
+    return false;
   }
+  bool moved = false;
   try {
     services_.moveToTrash(folder);
+    moved = true;
     settings_.forgetOpenedRecording(folder);
     if (lastBundleFolder_ && standardizedPath(*lastBundleFolder_) == standardizedPath(folder)) {
       setLastBundleFolder(std::nullopt);
@@ -108,6 +121,7 @@ void RecordingController::moveToTrash(const fs::path& folder) {
     setErrorMessage("Could not move it to the Trash: " + describe(std::current_exception()));
   }
   rescanRecents();
+  return moved;
 }
 
 }  // namespace brimlet

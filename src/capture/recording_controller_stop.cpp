@@ -85,13 +85,10 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   meta.duration = loaded ? *loaded : (screen ? screen->duration : 0.0);
   shiftEvents(events, timing.origin);
 
-  LookPresetStore& looks = looks_ ? *looks_ : LookPresetStore::shared();
-  const RecordingEdit edit = makeFirstEdit(
-      settings_.defaultFormat(), looks.defaultPreset(),
-      [&looks, &bundle](const LookPreset& look, const RecordingEdit& base) {
-        return looks.applyPreset(look, base, bundle.folder);
-      },
-      hasTyping(events));
+  // The look is put on in the background with the other files: its picture
+  // may be a large file to copy.
+  const LookPresetStore& looks = looks_ ? *looks_ : LookPresetStore::shared();
+  const bool typing = hasTyping(events);
 
   struct Written {
     bool meta = false;
@@ -99,7 +96,8 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
   };
   auto writing =
       inBackground(this, [bundle, meta, events = std::move(events), cursors = recorders->cursors(),
-                          images = recorders->cursorImages(), edit] {
+                          images = recorders->cursorImages(), format = settings_.defaultFormat(),
+                          look = looks.defaultPreset(), presets = looks.folder(), typing] {
         // meta.json first: with it the library and agents see the take even
         // when a later file cannot be written. Every write is tried.
         Written result;
@@ -116,6 +114,14 @@ Task<void> RecordingController::finishRecording(std::optional<TakeRecorders::Scr
             [&] { platform::writeFileAtomically(bundle.metaFile(), encodeRecordingJson(meta)); });
         attempt([&] { bundle.writeEvents(EventLog{1, events}); });
         attempt([&] { bundle.writeCursors(cursors, images); });
+        std::string lookProblem;
+        const RecordingEdit edit = makeFirstEdit(
+            format, look,
+            [&presets, &bundle](const LookPreset& wanted, const RecordingEdit& base) {
+              return LookPresetStore::applyPreset(wanted, base, presets, bundle.folder);
+            },
+            typing, &lookProblem);
+        if (!lookProblem.empty()) result.failures.push_back(lookProblem);
         if (!isEmptyEdit(edit)) {
           attempt([&] {
             platform::writeFileAtomically(bundle.editFile(), RecordingEdit::encodeJSON(edit));

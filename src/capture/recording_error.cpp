@@ -9,8 +9,8 @@ const char* RecordingError::message(Case which) {
     case Case::sourceGone:
       return "The chosen window or display is no longer available. Choose another one.";
     case Case::noSystemAudio:
-      return "System audio needs the Screen Recording permission. Allow it in Settings > "
-             "Permissions, or turn system audio off.";
+      return "The display server does not let Brimlet read the screen. See Settings > "
+             "Permissions.";
     case Case::noFrames:
       return "The recording has no picture: the source sent no frames.";
     case Case::writeFailed:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/keystroke_style.h"
+#include "model/look_preset_store.h"
 #include "platform/screen/screen_capture.h"
 
 namespace brimlet {
@@ -58,15 +59,31 @@ void shiftEvents(std::vector<InputEvent>& events, double origin) {
 RecordingEdit makeFirstEdit(
     OutputFormat defaultFormat, const std::optional<LookPreset>& look,
     const std::function<RecordingEdit(const LookPreset&, const RecordingEdit&)>& applyLook,
-    bool typing) {
+    bool typing, std::string* lookProblem) {
   RecordingEdit edit;
   if (defaultFormat != OutputFormat::wide) edit.format = defaultFormat;
   edit.motionBlur = 0.35;
   if (look && applyLook) {
+    const auto tell = [lookProblem](std::string line) {
+      if (lookProblem != nullptr) *lookProblem = std::move(line);
+    };
+    const std::string quoted = "\u201C" + look->name + "\u201D";
     try {
       edit = applyLook(*look, edit);
+    } catch (const ImageCopyError& error) {
+      LookPreset withoutPicture = *look;
+      withoutPicture.frame.fill = FrameStyle().fill;
+      try {
+        edit = applyLook(withoutPicture, edit);
+        tell("The take wears the look " + quoted + " without its background picture. " +
+             error.what());
+      } catch (...) {
+        tell("The take was saved without the look " + quoted + ": " +
+             describe(std::current_exception()));
+      }
     } catch (...) {
-      // The take keeps a first edit without the look; nothing to tell.
+      tell("The take was saved without the look " + quoted + ": " +
+           describe(std::current_exception()));
     }
   }
   if (typing) {

@@ -50,12 +50,16 @@ void alignTracks(RecordingMeta& meta, const TakeTiming& timing,
 void shiftEvents(std::vector<InputEvent>& events, double origin);
 
 // The first edit of a take: the default format (none for the wide one),
-// motion blur 0.35, the default look through `applyLook` (a look that
-// cannot be applied is left out), and a keystroke look only with typing.
+// motion blur 0.35, the default look through `applyLook`, and a keystroke
+// look only with typing. A look whose background picture cannot be copied
+// (ImageCopyError: gone, or over the size limit) is worn without it, with
+// the standard fill; a look that cannot be applied at all is left out. Either
+// way `lookProblem`, when given, gets a line that says so. Any thread, as
+// `applyLook` allows.
 RecordingEdit makeFirstEdit(
     OutputFormat defaultFormat, const std::optional<LookPreset>& look,
     const std::function<RecordingEdit(const LookPreset&, const RecordingEdit&)>& applyLook,
-    bool typing);
+    bool typing, std::string* lookProblem = nullptr);
 // No edit.json is written for an edit equal to the empty one.
 bool isEmptyEdit(const RecordingEdit& edit);
 

@@ -25,7 +25,7 @@ class SourcePicker : public QObject {
   ~SourcePicker() override;
 
   std::function<void(const PickedSource&)> onPick;
-  // With the reason, for "The system picker could not open: " and it.
+  // With the reason, for "The source picker could not open: " and it.
   std::function<void(const std::string&)> onError;
   std::function<void()> onClose;
 

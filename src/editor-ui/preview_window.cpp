@@ -17,8 +17,10 @@
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/export_sheet.h"
 #include "editor-ui/inspector/editor_inspector.h"
+#include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/inspector_column.h"
 #include "editor-ui/player_view.h"
+#include "editor-ui/timeline/editor_timeline.h"
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
@@ -174,6 +176,8 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
   });
   connect(model_.get(), &PreviewModel::errorMessageChanged, this, &PreviewWindow::updateMainArea);
   connect(model_.get(), &PreviewModel::editChanged, this, &PreviewWindow::updateAspectRatio);
+  connect(model_.get(), &PreviewModel::editReadOnlyChanged, this, &PreviewWindow::updateEditable);
+  connect(model_.get(), &PreviewModel::editErrorChanged, this, &PreviewWindow::updateMainArea);
   connect(model_.get(), &PreviewModel::loadFinished, this, &PreviewWindow::loadFinished);
   connect(&InspectorChoice::shared(), &InspectorChoice::changed, this,
           [this](platform::UserDefaults* defaults) {
@@ -186,6 +190,7 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
 
   updateAspectRatio();
   updateInspector();
+  updateEditable();
   updateMainArea();
 }
 
@@ -238,6 +243,14 @@ void PreviewWindow::updateInspector() {
   controls_->inspectorChanged();
 }
 
+void PreviewWindow::updateEditable() {
+  const bool editable = !model_->isEditReadOnly();
+  // The inspector's error line stays readable: it says why.
+  for (InspectorSection* section : inspector_->sections()) section->setEnabled(editable);
+  controls_->timeline()->setEnabled(editable);
+  updateMainArea();
+}
+
 void PreviewWindow::updateAspectRatio() {
   const RenderSettings settings =
       RenderSettings::forFormat(model_->edit().format.value_or(OutputFormat::wide), true);
@@ -258,8 +271,13 @@ void PreviewWindow::updateMainArea() {
   switch (mainArea()) {
     case MainArea::editor:
       mainArea_->setCurrentWidget(editorPage_);
-      // A failed rebuild leaves the old picture playing; its message shows over it.
-      player_->setMessage(error ? std::optional(QString::fromStdString(*error)) : std::nullopt);
+      // A failed rebuild leaves the old picture playing; its message shows over it, as does
+      // the reason why no change can be saved.
+      if (!error && model_->isEditReadOnly()) {
+        player_->setMessage(QString::fromStdString(model_->editError().value_or(std::string())));
+      } else {
+        player_->setMessage(error ? std::optional(QString::fromStdString(*error)) : std::nullopt);
+      }
       break;
     case MainArea::failed:
       failureMessage_->setText(QString::fromStdString(*error));

@@ -114,6 +114,8 @@ class PreviewWindow : public QMainWindow {
   void updateMainArea();
   void updateAspectRatio();
   void updateInspector();
+  // The inspector and the timeline take no changes while the edit cannot be saved.
+  void updateEditable();
   void stopAll();
 
   PreviewWindowServices services_;

@@ -75,10 +75,12 @@ Task<void> PreviewModel::load() {
     } catch (const RecordingEditError& error) {
       loading_ = false;
       setErrorMessage(std::string(error.what()));
+      setEditReadOnly(error.kind() == RecordingEditError::Case::newerVersion);
       emit loadFinished();
       co_return;
     }
   }
+  setEditReadOnly(false);
 
   buildPreview(edit, [generation, edit](PreviewModel& model, std::optional<PreviewBuild> build,
                                         const std::string& failure) {

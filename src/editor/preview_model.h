@@ -89,6 +89,10 @@ class PreviewModel : public QObject {
   PreviewPlayer* player() const { return player_.get(); }
   const std::optional<std::string>& errorMessage() const { return errorMessage_; }
   const std::optional<std::string>& editError() const { return editError_; }
+  // True while edit.json is of a newer version than this build writes: saving the shown edit
+  // would drop what the file holds, so no change is taken or written (and undo and redo do
+  // nothing) until the file reads again; editError says why.
+  bool isEditReadOnly() const { return editReadOnly_; }
   const RecordingEdit& edit() const { return edit_; }
   double duration() const { return duration_; }
   QSizeF sourceSize() const { return sourceSize_; }
@@ -276,6 +280,7 @@ class PreviewModel : public QObject {
   void playerChanged();
   void errorMessageChanged();
   void editErrorChanged();
+  void editReadOnlyChanged();
   void editChanged();
   void durationChanged();
   void sourceSizeChanged();
@@ -324,7 +329,10 @@ class PreviewModel : public QObject {
   // Commits.
   // The edit an interactive change of `kind` starts from; opens the interaction.
   RecordingEdit beginLiveChange(InteractionKind kind);
-  void commitEdit(const RecordingEdit& edit);
+  // False when the edit was not taken: it equals the shown one, or edit.json is of a newer
+  // version.
+  bool commitEdit(const RecordingEdit& edit);
+  void setEditReadOnly(bool on);
   void registerUndo(const RecordingEdit& before, const RecordingEdit& after);
   // Shows and saves an edit of an undo or redo step, adding no step.
   void applyUndoStep(const RecordingEdit& edit);
@@ -363,6 +371,7 @@ class PreviewModel : public QObject {
   std::unique_ptr<PreviewPlayer> player_;
   std::optional<std::string> errorMessage_;
   std::optional<std::string> editError_;
+  bool editReadOnly_ = false;
   RecordingEdit edit_;
   double duration_ = 0;
   QSizeF sourceSize_{16, 9};

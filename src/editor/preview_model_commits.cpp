@@ -68,9 +68,9 @@ void PreviewModel::commit(RecordingEdit edit) {
   commitEdit(edit);
 }
 
-void PreviewModel::commitEdit(const RecordingEdit& next) {
+bool PreviewModel::commitEdit(const RecordingEdit& next) {
   RecordingEdit before = edit_;
-  if (next == before) return;
+  if (next == before) return false;
   RecordingEdit written = next;
 
   // Someone else may have changed the file since this model last read or wrote it: keep their
@@ -87,8 +87,13 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
         outside = RecordingEdit::decodeJSON(*file.bytes);
         // Before a load the take's length is not known; nothing may be cut to it then.
         if (duration_ > 0) outside = normalizedEditFromDisk(std::move(*outside), duration_);
-      } catch (const RecordingEditError&) {
-        // Not an edit: ours replaces it.
+      } catch (const RecordingEditError& error) {
+        // Not an edit: ours replaces it. A newer version is an edit this build cannot write.
+        if (error.kind() == RecordingEditError::Case::newerVersion) {
+          knownEditData_ = file.bytes;
+          setEditError(std::string(error.what()));
+          setEditReadOnly(true);
+        }
       }
     }
     if (outside) {
@@ -104,12 +109,15 @@ void PreviewModel::commitEdit(const RecordingEdit& next) {
     }
   }
 
+  if (editReadOnly_) return false;
   applyLive(written);
   writeEdit(written);
   if (!(written == before)) registerUndo(before, written);
+  return true;
 }
 
 void PreviewModel::writeEdit(const RecordingEdit& edit) {
+  if (editReadOnly_) return;
   ++editWrites_;
   std::string bytes;
   try {
@@ -178,8 +186,12 @@ void PreviewModel::endInteraction() {
   const RecordingEdit live = edit_;
   // Back to the start of the gesture without telling anyone: the commit shows the live edit
   // again at once.
-  edit_ = std::move(before);
-  commitEdit(live);
+  edit_ = before;
+  if (!commitEdit(live)) {
+    // Not taken: the gesture's start is shown again.
+    edit_ = live;
+    applyLive(std::move(before));
+  }
 }
 
 void PreviewModel::flushPendingChanges() { endInteraction(); }
@@ -188,13 +200,13 @@ void PreviewModel::undo() {
   flushPendingChanges();
   // A change on disk not yet taken over comes first, so that undo never overwrites it.
   reloadEditIfChanged();
-  if (undoStack_) undoStack_->undo();
+  if (undoStack_ && !editReadOnly_) undoStack_->undo();
 }
 
 void PreviewModel::redo() {
   flushPendingChanges();
   reloadEditIfChanged();
-  if (undoStack_) undoStack_->redo();
+  if (undoStack_ && !editReadOnly_) undoStack_->redo();
 }
 
 RecordingEdit PreviewModel::beginLiveChange(InteractionKind kind) {
@@ -251,13 +263,21 @@ void PreviewModel::takeOverEditFile(const EditFileRead& file) {
       next = normalizedEditFromDisk(RecordingEdit::decodeJSON(*file.bytes), duration_);
     } catch (const RecordingEditError& error) {
       setEditError(std::string(error.what()));
+      setEditReadOnly(error.kind() == RecordingEditError::Case::newerVersion);
       return;
     }
   }
+  setEditReadOnly(false);
   const RecordingEdit before = edit_;
   applyLive(next);
   if (!(before == next)) registerUndo(before, next);
   setEditError(std::nullopt);
+}
+
+void PreviewModel::setEditReadOnly(bool on) {
+  if (editReadOnly_ == on) return;
+  editReadOnly_ = on;
+  emit editReadOnlyChanged();
 }
 
 void PreviewModel::scheduleRender() {

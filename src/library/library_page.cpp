@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +12,17 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "capture/recording_controller.h"
+#include "library/recent_item_delegate.h"
 #include "library/recent_list_view.h"
 #include "model/app_settings.h"
 #include "platform/defaults.h"
+#include "ui/desktop_font.h"
 #include "ui/field_box.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
@@ -37,6 +42,20 @@ void setSecondary(QWidget* widget) {
 
 }  // namespace
 
+QSize LibraryPage::minimumSizeHint() const {
+  // Automatic names tell takes apart by their date and time only; a shorter card would cut
+  // them in the middle.
+  const QString name = QString::fromStdString(
+      controller_.settings().makeRecordingName(std::chrono::system_clock::now()));
+  const int card =
+      RecentItemDelegate::cardWidthFor(QFontMetrics(view_->font()).horizontalAdvance(name) + 1);
+  const QMargins margins = layout()->contentsMargins();
+  const int width = RecentListView::gridWidthFor(card) +
+                    view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
+                    margins.right();
+  return QWidget::minimumSizeHint().expandedTo(QSize(width, 0));
+}
+
 LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
@@ -52,7 +71,7 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
   auto* header = new QHBoxLayout;
   auto* title = new QLabel(QStringLiteral("Library"));
   QFont titleFont = title->font();
-  titleFont.setPixelSize(20);
+  titleFont = desktopFont(titleFont, 20);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   count_ = new QLabel;
@@ -65,7 +84,7 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
 
   view_ = new RecentListView(*actions_);
   view_->setObjectName(QStringLiteral("libraryList"));
-  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(actions_, &RecordingItemActions::rescanned, this, &LibraryPage::refreshShown);
 
   empty_ = new QLabel;
@@ -215,6 +234,19 @@ QWidget* LibraryPage::makeFooter() {
   errorPalette.setColor(QPalette::WindowText, systemRedColor(errorPalette));
   exportError_->setPalette(errorPalette);
   column->addWidget(exportError_);
+  // A move to the Trash asked for here is answered here, not on the page the
+  // user left.
+  trashError_ = new QLabel;
+  trashError_->setObjectName(QStringLiteral("trashError"));
+  trashError_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  trashError_->setWordWrap(true);
+  trashError_->setPalette(errorPalette);
+  trashError_->setVisible(false);
+  column->addWidget(trashError_);
+  connect(actions_, &RecordingItemActions::trashed, trashError_, [this](const QString& failure) {
+    trashError_->setText(failure);
+    trashError_->setVisible(!failure.isEmpty());
+  });
   return footer;
 }
 

@@ -75,6 +75,9 @@ class LibraryPage : public QWidget {
 
   RecentListView* listView() const { return view_; }
 
+  // Wide enough for three cards of the grid to show an automatic name whole.
+  QSize minimumSizeHint() const override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -106,6 +109,7 @@ class LibraryPage : public QWidget {
   QLabel* percent_ = nullptr;
   QPushButton* showExport_ = nullptr;
   QLabel* exportError_ = nullptr;
+  QLabel* trashError_ = nullptr;
 };
 
 }  // namespace brimlet

@@ -10,8 +10,10 @@
 
 #include "capture/recording_controller.h"
 #include "ui/app_updates.h"
+#include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/main_navigation.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
@@ -32,8 +34,7 @@ SidebarRow::SidebarRow(const QString& title, std::string symbol, QWidget* parent
   setText(title);
   setAccessibleName(title);
   setCheckable(true);
-  // Like the other sidebar controls, reached with the pointer.
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(rowHeight);
   handCursor(this);
@@ -89,7 +90,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     right -= 8 + 9;
   } else if (!trailing_.isEmpty()) {
     QFont caption = font();
-    caption.setPixelSize(11);
+    caption = desktopFont(caption, 11);
     const QFontMetrics metrics(caption);
     const int textWidth = metrics.horizontalAdvance(trailing_);
     painter.setFont(caption);
@@ -105,6 +106,11 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   const int room = std::max(right - x, 0);
   painter.drawText(QRect(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(titleFont).elidedText(text(), Qt::ElideRight, room));
+  paintFocusRing(painter, *this, rect());
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, AppUpdates& updates,
@@ -129,7 +135,7 @@ Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, Ap
   refreshIcon();
   auto* name = new QLabel(QStringLiteral("Brimlet"));
   QFont nameFont = name->font();
-  nameFont.setPixelSize(22);
+  nameFont = desktopFont(nameFont, 22);
   nameFont.setBold(true);
   name->setFont(nameFont);
   header->addWidget(icon_);
@@ -155,7 +161,6 @@ Sidebar::Sidebar(RecordingController& controller, MainNavigation& navigation, Ap
   footer->setContentsMargins(0, 0, 0, 0);
   footer->setSpacing(4);
   settingsButton_->setFixedSize(28, 26);
-  settingsButton_->setFocusPolicy(Qt::NoFocus);
   connect(settingsButton_, &QAbstractButton::clicked, this,
           [this] { navigation_.setShowsSettings(!navigation_.showsSettings()); });
   more_->setIcon(symbolIcon("ellipsis", secondaryTextColor(palette())));

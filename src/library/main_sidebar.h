@@ -41,6 +41,7 @@ class SidebarRow : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void nextCheckState() override {}
 
  private:

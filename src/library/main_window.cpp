@@ -9,7 +9,9 @@
 #include "library/library_page.h"
 #include "library/main_sidebar.h"
 #include "library/record_page.h"
+#include "ui/desktop_font.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/main_navigation.h"
 #include "ui/palette_colors.h"
 #include "ui/plain_hand_button.h"
@@ -58,7 +60,7 @@ MainWindow::MainWindow(RecordingController& controller, Services services, QWidg
       sidebar_(new Sidebar(controller, services_.navigation, services_.updates, services_.quit)),
       area_(new QWidget) {
   setWindowTitle(QStringLiteral("Brimlet"));
-  setFixedSize(fixedWidth, fixedHeight);
+  setFixedSize(textRoom(fixedWidth), textRoom(fixedHeight));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -117,6 +119,7 @@ void MainWindow::showCurrentPage() {
       break;
   }
   area_->layout()->addWidget(page_);
+  fitPage();
   if (wanted == Shown::settings) {
     closeSettings_ = new CloseSettingsButton(area_);
     connect(closeSettings_, &QAbstractButton::clicked, this,
@@ -132,7 +135,27 @@ void MainWindow::placeCloseButton() {
   closeSettings_->move(area_->width() - 20 - closeSettings_->width(), 18);
 }
 
+void MainWindow::fitPage() {
+  if (page_ == nullptr) return;
+  const QSize page = page_->minimumSizeHint();
+  const QSize wanted = size().expandedTo(QSize(sidebar_->width() + page.width(), page.height()));
+  if (wanted != size()) setFixedSize(wanted);
+  // Tab reads the sidebar, then the page, as the eye does; parts of a page
+  // made later (a take's setup) take their place in the line, once laid out.
+  if (tabsQueued_) return;
+  tabsQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        tabsQueued_ = false;
+        orderTabsByReading({sidebar_, page_});
+      },
+      Qt::QueuedConnection);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A page whose needs change asks its parent, the area, to lay it out anew.
+  if (watched == area_ && event->type() == QEvent::LayoutRequest) fitPage();
   if (watched == area_ && event->type() == QEvent::Resize) placeCloseButton();
   return QWidget::eventFilter(watched, event);
 }

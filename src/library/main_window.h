@@ -20,7 +20,7 @@ class RecordingController;
 class ShortcutStore;
 class Sidebar;
 
-// The application's home: a fixed 820 × 560 window with the sidebar at its
+// The application's home: a window of fixed size with the sidebar at its
 // left and one page at its right, as the navigation says: the settings view
 // (with a close button over its top-right corner, which Escape presses)
 // while the settings show, else the library page or the record page. Pages
@@ -29,6 +29,9 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // The size described, for a 13 pt system font. The window is as large,
+  // grown with the desktop's font, and larger where a page needs more to
+  // show whole; once grown it keeps its size.
   static constexpr int fixedWidth = 820;
   static constexpr int fixedHeight = 560;
 
@@ -72,12 +75,15 @@ class MainWindow : public QWidget {
  private:
   void showCurrentPage();
   void placeCloseButton();
+  // Grows the window to what the page needs and orders its Tab stops.
+  void fitPage();
 
   RecordingController& controller_;
   Services services_;
   Sidebar* sidebar_;
   QWidget* area_;
   QWidget* page_ = nullptr;
+  bool tabsQueued_ = false;
   PlainHandButton* closeSettings_ = nullptr;
   enum class Shown { none, record, library, settings } shown_ = Shown::none;
 };

@@ -10,6 +10,7 @@
 #include "library/library_item_texts.h"
 #include "library/recording_list_model.h"
 #include "library/recording_thumbnails.h"
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -168,6 +169,13 @@ std::vector<QRect> RecentItemDelegate::actionRects(const QRect& rect) const {
   return rects;
 }
 
+int RecentItemDelegate::cardWidthFor(int nameWidth) { return nameWidth + 2 * cardPadding; }
+
+int RecentItemDelegate::nameRoom(const QRect& rect) const {
+  if (layout_ == LibraryLayout::grid) return rect.width() - 2 * cardPadding;
+  return std::max(rect.right() - 8 - (rect.left() + 8 + rowThumbnail.width() + 12), 0);
+}
+
 void RecentItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
   if (!index.isValid() || index.row() >= model_->rowCount()) return;
@@ -193,10 +201,9 @@ void RecentItemDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem&
                        rowThumbnail.height());
   paintThumbnail(painter, picture, thumbnail(recording), 5, palette);
 
-  int textRight = rect.right() - 8;
-  if (hovered) textRight = actionRects(rect).front().left() - 12;
   const int textLeft = static_cast<int>(picture.right()) + 12;
-  const int width = std::max(textRight - textLeft, 0);
+  const int width =
+      hovered ? std::max(actionRects(rect).front().left() - 12 - textLeft, 0) : nameRoom(rect);
   const QFontMetrics nameMetrics(option.font);
   const QFont caption = captionFont(option.font);
   const QFontMetrics captionMetrics(caption);
@@ -227,8 +234,7 @@ void RecentItemDelegate::paintCard(QPainter* painter, const QStyleOptionViewItem
   paintThumbnail(painter, picture, thumbnail(recording), 7, palette);
 
   if (recording.duration) {
-    QFont badgeFont = option.font;
-    badgeFont.setPointSizeF(10.5 * 0.75 * 96.0 / 72.0);
+    QFont badgeFont = desktopFont(option.font, 10.5);
     badgeFont.setWeight(QFont::DemiBold);
     badgeFont.setStyleHint(QFont::Monospace);
     const QFontMetrics metrics(badgeFont);

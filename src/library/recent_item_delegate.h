@@ -58,6 +58,10 @@ class RecentItemDelegate : public QStyledItemDelegate {
 
   // Where the hovered item of `rect` draws each action, in Action order.
   std::vector<QRect> actionRects(const QRect& rect) const;
+  // The width the name of an item of `rect` has, while it is not hovered.
+  int nameRoom(const QRect& rect) const;
+  // The width of a card whose name has `nameWidth`.
+  static int cardWidthFor(int nameWidth);
   // The hover hint of the action at `point` of the hovered item of `rect`;
   // empty elsewhere.
   QString actionHint(const QRect& rect, QPoint point) const;

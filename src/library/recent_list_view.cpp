@@ -11,6 +11,13 @@
 
 namespace brimlet {
 
+namespace {
+
+// Between the grid's columns.
+constexpr int columnGap = 12;
+
+}  // namespace
+
 RecentListView::RecentListView(RecordingItemActions& actions, QWidget* parent)
     : QListView(parent), actions_(actions), model_(new RecordingListModel(this)) {
   setModel(model_);
@@ -104,6 +111,8 @@ bool RecentListView::viewportEvent(QEvent* event) {
   return QListView::viewportEvent(event);
 }
 
+int RecentListView::gridWidthFor(int cardWidth) { return 3 * (cardWidth + columnGap); }
+
 void RecentListView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
   forgetFailuresOutOfView();
@@ -123,8 +132,8 @@ void RecentListView::forgetFailuresOutOfView() {
 void RecentListView::updateGridSize() {
   if (layout_ != LibraryLayout::grid) return;
   const int available = viewport()->width();
-  const int column = std::max(available / 3, 10 + 12);
-  delegate_->setCardWidth(column - 12);
+  const int column = std::max(available / 3, 10 + columnGap);
+  delegate_->setCardWidth(column - columnGap);
   setGridSize({column, delegate_->cardHeight() + 16});
 }
 

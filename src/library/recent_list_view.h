@@ -29,6 +29,8 @@ class RecentListView : public QListView {
   LibraryLayout libraryLayout() const { return layout_; }
 
   RecentItemDelegate* delegate() const { return delegate_; }
+  // The width of the grid's three columns when each card is `cardWidth`.
+  static int gridWidthFor(int cardWidth);
   RecordingListModel* listModel() const { return model_; }
 
  protected:

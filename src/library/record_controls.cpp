@@ -1,6 +1,7 @@
 #include "library/record_controls.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -14,9 +15,12 @@
 #include "capture/recording_controller.h"
 #include "capture/recording_devices.h"
 #include "library/section_label.h"
+#include "platform/desktop_session.h"
+#include "ui/desktop_font.h"
 #include "ui/elapsed_time.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/menu_text.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
@@ -31,16 +35,18 @@ using Case = RecordingState::Case;
 
 const DeviceMenuKind microphoneSpec{QStringLiteral("No microphone"), "mic.fill", "mic.slash"};
 const DeviceMenuKind cameraSpec{QStringLiteral("No camera"), "video.fill", "video.slash"};
+const QString systemAudioTitle = QStringLiteral("System audio");
+constexpr int pillSpacing = 8;
 
 QFont calloutFont(const QFont& base) {
   QFont font = base;
-  font.setPixelSize(12);
+  font = desktopFont(font, 12);
   return font;
 }
 
 QFont statusCaptionFont(const QFont& base) {
   QFont font = base;
-  font.setPixelSize(10);
+  font = desktopFont(font, 10);
   font.setBold(true);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
   return font;
@@ -79,9 +85,10 @@ DeviceChoices DeviceChoices::of(RecordingDevices& devices) {
 
 ControlPill::ControlPill(QWidget* parent) : QPushButton(parent) {
   setFlat(true);
+  setFocusPolicy(Qt::TabFocus);
   setFont(calloutFont(font()));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setFixedHeight(32);
+  setFixedHeight(pillHeight);
   handCursor(this);
 }
 
@@ -92,12 +99,22 @@ void ControlPill::setLook(ControlLabelLook look) {
   update();
 }
 
-QSize ControlPill::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return {10 + 16 + 6 + metrics.horizontalAdvance(look_.title) + (menu() ? 6 + 9 : 0) + 10, 32};
+void ControlPill::setReservedTitle(const QString& title) {
+  reserved_ = title;
+  updateGeometry();
 }
 
-QSize ControlPill::minimumSizeHint() const { return {60, 32}; }
+int ControlPill::widthFor(const QString& title, bool hasMenu, const QFont& font) {
+  return 10 + 16 + 6 + QFontMetrics(font).horizontalAdvance(title) + (hasMenu ? 6 + 9 : 0) + 10;
+}
+
+QSize ControlPill::sizeHint() const {
+  return {widthFor(look_.title, menu() != nullptr, font()), pillHeight};
+}
+
+QSize ControlPill::minimumSizeHint() const {
+  return {reserved_.isEmpty() ? 60 : widthFor(reserved_, menu() != nullptr, font()), pillHeight};
+}
 
 void ControlPill::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -133,6 +150,11 @@ void ControlPill::paintEvent(QPaintEvent*) {
     faint.setAlphaF(0.6);
     symbolIcon("chevron.down", faint).paint(&painter, QRect(width() - 10 - 9, middle - 4, 9, 9));
   }
+  paintFocusRing(painter, *this, rect());
+}
+
+void ControlPill::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QPushButton::keyPressEvent(event);
 }
 
 ControlLabelLook deviceMenuLabel(const DeviceMenuKind& menuKind, const DeviceList& devices,
@@ -170,10 +192,13 @@ DeviceControls::DeviceControls(RecordingController& controller, DeviceChoices ch
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(8);
+  layout->setSpacing(pillSpacing);
   for (ControlPill* pill : {systemAudio_, microphone_, camera_}) layout->addWidget(pill, 1);
   microphone_->setMenu(microphoneMenu_);
   camera_->setMenu(cameraMenu_);
+  systemAudio_->setReservedTitle(systemAudioTitle);
+  microphone_->setReservedTitle(microphoneSpec.empty);
+  camera_->setReservedTitle(cameraSpec.empty);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new CaptionedField(QStringLiteral("Sound and Camera"), row));
@@ -190,10 +215,16 @@ DeviceControls::DeviceControls(RecordingController& controller, DeviceChoices ch
   refresh();
 }
 
+int DeviceControls::reservedWidth() {
+  const QFont font = calloutFont(QGuiApplication::font());
+  return ControlPill::widthFor(systemAudioTitle, false, font) +
+         ControlPill::widthFor(microphoneSpec.empty, true, font) +
+         ControlPill::widthFor(cameraSpec.empty, true, font) + 2 * pillSpacing;
+}
+
 void DeviceControls::refresh() {
   const bool on = controller_.recordsSystemAudio();
-  systemAudio_->setLook(
-      {QStringLiteral("System audio"), on ? "speaker.wave.2.fill" : "speaker.slash", on});
+  systemAudio_->setLook({systemAudioTitle, on ? "speaker.wave.2.fill" : "speaker.slash", on});
   hoverHint(systemAudio_, on ? QStringLiteral("System audio is recorded")
                              : QStringLiteral("System audio is not recorded"));
 
@@ -228,10 +259,19 @@ void DeviceControls::fillMenu(
   for (const auto& [id, name] : devices) addRow(menuText(name), id);
 }
 
+QString sourcePickerName() {
+  // Wayland keeps other windows from our sight: the desktop's own dialog
+  // picks there.
+  return platform::isWaylandSession() ? QStringLiteral("the desktop's screen sharing dialog")
+                                      : QStringLiteral("Brimlet's source picker");
+}
+
 std::optional<QString> permissionProblem(bool recordsSystemAudio, bool hasScreenRecording,
                                          bool hasInputMonitoring) {
   if (recordsSystemAudio && !hasScreenRecording) {
-    return QStringLiteral("System audio needs the Screen Recording permission.");
+    return QStringLiteral(
+        "Nothing can be recorded: the display server does not let Brimlet "
+        "read the screen.");
   }
   if (!hasInputMonitoring) {
     return QStringLiteral("Keys are not recorded without the Input Monitoring permission.");
@@ -352,7 +392,7 @@ RecordingStatus::RecordingStatus(RecordingController& controller, QWidget* paren
   captionLayout->addWidget(caption_);
   captionLayout->addStretch(1);
   QFont big = font();
-  big.setPixelSize(40);
+  big = desktopFont(big, 40);
   big.setWeight(QFont::Light);
   time_->setFont(big);
   spinnerSlot_->setFixedHeight(64);
@@ -442,14 +482,14 @@ RecordArea::RecordArea(RecordingController& controller, ShortcutStore& shortcuts
       shortcuts_(shortcuts),
       primary_(new WideButton(WideButton::Kind::record, 40, true)),
       secondary_(new WideButton(WideButton::Kind::plain, 40, true)),
-      note_(new QLabel(QStringLiteral(
-          "Opens the system picker. Recording starts from here once one is chosen."))),
+      note_(new QLabel(QStringLiteral("Opens %1. Recording starts from here once one is chosen.")
+                           .arg(sourcePickerName()))),
       blank_(new QWidget) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   QFont caption = font();
-  caption.setPixelSize(11);
+  caption = desktopFont(caption, 11);
   note_->setFont(caption);
   note_->setWordWrap(true);
   note_->setAlignment(Qt::AlignCenter);

@@ -51,19 +51,29 @@ class ControlPill : public QPushButton {
   Q_OBJECT
 
  public:
+  static constexpr int pillHeight = 32;
+
   explicit ControlPill(QWidget* parent = nullptr);
 
   void setLook(ControlLabelLook look);
   const ControlLabelLook& look() const { return look_; }
+  // The title the pill always has room for (its text without a device);
+  // a longer device name may be shortened.
+  void setReservedTitle(const QString& title);
+
+  // The width a pill of `title` needs in `font`.
+  static int widthFor(const QString& title, bool hasMenu, const QFont& font);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ControlLabelLook look_;
+  QString reserved_;
 };
 
 // The menu of one kind of device: its no-device row, then one row per
@@ -103,6 +113,10 @@ class DeviceControls : public QWidget {
   QMenu* microphoneMenu() const { return microphoneMenu_; }
   QMenu* cameraMenu() const { return cameraMenu_; }
 
+  // The least width of the row: each pill with room for its text without a
+  // device, in the desktop's font.
+  static int reservedWidth();
+
  private:
   void refresh();
   void fillMenu(QMenu* menu, const DeviceMenuKind& menuKind, const DeviceList& devices,
@@ -118,8 +132,13 @@ class DeviceControls : public QWidget {
   QMenu* cameraMenu_;
 };
 
-// The banner's text: system audio on without Screen Recording first, then
-// missing Input Monitoring; none when nothing is missing.
+// The picker the source is chosen in, as the record page names it: ours,
+// or on Wayland the desktop's.
+QString sourcePickerName();
+
+// The banner's text: system audio on without Screen Recording (here: the
+// display server cannot be read) first, then missing Input Monitoring;
+// none when nothing is missing.
 std::optional<QString> permissionProblem(bool recordsSystemAudio, bool hasScreenRecording,
                                          bool hasInputMonitoring);
 

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "capture/recording_controller.h"
 #include "library/recent_list_view.h"
@@ -16,6 +17,7 @@
 #include "library/recording_item_actions.h"
 #include "library/section_label.h"
 #include "model/app_settings.h"
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -23,6 +25,20 @@ namespace brimlet {
 namespace {
 
 constexpr int columnWidth = 420;
+
+// The height of the setup group with the live preview, the name field and the device row, the
+// tallest face of the column's top, as captioned fields of their heights.
+int setupGroupHeight() {
+  int height = 0;
+  for (const int field :
+       {LivePreviewCard::rowHeight, NameField::boxHeight, ControlPill::pillHeight}) {
+    auto* content = new QWidget;
+    content->setFixedHeight(field);
+    const CaptionedField captioned(QStringLiteral("Name"), content);
+    height += captioned.sizeHint().height();
+  }
+  return height + 2 * 16;
+}
 
 }  // namespace
 
@@ -39,7 +55,7 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   page->setSpacing(0);
   auto* title = new QLabel(QStringLiteral("Record"));
   QFont titleFont = title->font();
-  titleFont.setPixelSize(20);
+  titleFont = desktopFont(titleFont, 20);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
   page->addWidget(title);
@@ -49,6 +65,8 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   scroll_ = new QScrollArea;
   QScrollArea* scroll = scroll_;
   scroll->setFrameShape(QFrame::NoFrame);
+  // Its controls take the focus, not the column around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   middle_ = new QWidget;
@@ -61,7 +79,9 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   middleLayout->addStretch(1);
 
   auto* content = new QWidget;
-  content->setFixedWidth(columnWidth);
+  // As described, grown with the desktop's font, and wide enough for the
+  // sound and camera pills' texts.
+  content->setFixedWidth(std::max(textRoom(columnWidth), DeviceControls::reservedWidth()));
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(16);
@@ -73,7 +93,7 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
   error_->setWordWrap(true);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont callout = error_->font();
-  callout.setPixelSize(12);
+  callout = desktopFont(callout, 12);
   error_->setFont(callout);
   QPalette red = error_->palette();
   red.setColor(QPalette::WindowText, systemRedColor(red));
@@ -139,6 +159,20 @@ RecordPage::RecordPage(RecordingController& controller, OpenSettings openSetting
 
 RecordPage::~RecordPage() = default;
 
+QSize RecordPage::minimumSizeHint() const {
+  const QWidget* content = column_->parentWidget();
+  int column = column_->hasHeightForWidth() ? column_->totalHeightForWidth(content->width())
+                                            : column_->totalSizeHint().height();
+  for (const QWidget* kept : std::initializer_list<const QWidget*>{banner_, lastField_}) {
+    if (kept->isHidden()) column += column_->spacing() + kept->sizeHint().height();
+  }
+  if (setup_ == nullptr) column += column_->spacing() + setupGroupHeight();
+  const QMargins margins = layout()->contentsMargins();
+  const int height = margins.top() + margins.bottom() + layout()->itemAt(0)->sizeHint().height() +
+                     2 * 16 + column + folderLine_->sizeHint().height();
+  return {content->width() + margins.left() + margins.right(), height};
+}
+
 std::optional<RecentRecording> RecordPage::lastRecording(const RecordingController& controller) {
   const auto& last = controller.lastRecordedFolder();
   if (!last) return std::nullopt;
@@ -161,6 +195,8 @@ bool RecordPage::eventFilter(QObject* watched, QEvent* event) {
                                   ? column_->totalHeightForWidth(content->width())
                                   : column_->totalSizeHint().height());
     middle_->resize(room.width(), std::max(room.height(), middle_->sizeHint().height()));
+    // The window around may grow to show the column whole.
+    if (watched == middle_) updateGeometry();
   }
   return QWidget::eventFilter(watched, event);
 }

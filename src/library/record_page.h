@@ -73,6 +73,10 @@ class RecordPage : public QWidget {
   FolderLine* folderLine() const { return folderLine_; }
   RecordingItemActions& itemActions() const { return *actions_; }
 
+  // What the page needs to show its column without scrolling, with room kept for the banner
+  // and the last recording while they are hidden, so that neither makes it scroll later.
+  QSize minimumSizeHint() const override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -16,6 +16,8 @@
 #include "model/look_preset_store.h"
 #include "platform/desktop.h"
 #include "ui/abbreviated_path.h"
+#include "ui/desktop_font.h"
+#include "ui/elided_label.h"
 #include "ui/field_box.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
@@ -27,17 +29,17 @@ namespace brimlet {
 
 namespace {
 
-constexpr int previewHeight = 140;
+constexpr int previewHeight = LivePreviewCard::rowHeight;
 
 QFont calloutFont(const QFont& base) {
   QFont font = base;
-  font.setPixelSize(12);
+  font = desktopFont(font, 12);
   return font;
 }
 
 QFont captionFont(const QFont& base) {
   QFont font = base;
-  font.setPixelSize(11);
+  font = desktopFont(font, 11);
   return font;
 }
 
@@ -46,30 +48,6 @@ void setTextColor(QWidget* widget, const QColor& color) {
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
 }
-
-// A label that shortens its text to its width at the given side.
-class ElidedLabel : public QLabel {
- public:
-  ElidedLabel(Qt::TextElideMode mode, QWidget* parent = nullptr) : QLabel(parent), mode_(mode) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  void setFullText(const QString& text) {
-    full_ = text;
-    elide();
-  }
-  const QString& fullText() const { return full_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    elide();
-  }
-
- private:
-  void elide() { setText(fontMetrics().elidedText(full_, mode_, std::max(width(), 1))); }
-  Qt::TextElideMode mode_;
-  QString full_;
-};
 
 // The preview card's row, of a fixed height: the wrapping summary beside
 // the picture must not make the column ask for less.
@@ -160,7 +138,7 @@ SourceField::SourceField(RecordingController& controller, QWidget* parent)
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(box);
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  hoverHint(button_, QStringLiteral("Choose what to record in the system picker"));
+  hoverHint(button_, QStringLiteral("Choose what to record in %1").arg(sourcePickerName()));
   connect(button_, &QAbstractButton::clicked, this, [this] { controller_.chooseSource(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -173,9 +151,8 @@ void SourceField::refresh() {
   const auto& picked = controller_.pickedSource();
   symbol_->setPixmap(symbolIcon(sourceSymbol(controller_), secondaryTextColor(palette()))
                          .pixmap(QSize(16, 16), devicePixelRatioF()));
-  static_cast<ElidedLabel*>(title_)->setFullText(
-      picked ? QString::fromStdString(picked->title)
-             : QStringLiteral("No window or display chosen"));
+  title_->setText(picked ? QString::fromStdString(picked->title)
+                         : QStringLiteral("No window or display chosen"));
   setTextColor(title_,
                picked ? palette().color(QPalette::WindowText) : secondaryTextColor(palette()));
   action_->setText(picked ? QStringLiteral("Change\u2026") : QStringLiteral("Choose\u2026"));
@@ -332,8 +309,7 @@ void LivePreviewCard::hideEvent(QHideEvent* event) {
 
 void LivePreviewCard::refresh() {
   const auto& picked = controller_.pickedSource();
-  static_cast<ElidedLabel*>(title_)->setFullText(picked ? QString::fromStdString(picked->title)
-                                                        : QString());
+  title_->setText(picked ? QString::fromStdString(picked->title) : QString());
   summary_->setText(lookSummary(looks_.defaultPreset(), controller_.settings().defaultFormat()));
 }
 
@@ -366,7 +342,7 @@ void LivePreviewCard::updatePreview() {
 
 NameField::NameField(RecordingController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), edit_(new QLineEdit) {
-  auto* box = new FieldBox(36);
+  auto* box = new FieldBox(boxHeight);
   hoverHint(box,
             QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
   edit_->setFrame(false);

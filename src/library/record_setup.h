@@ -97,6 +97,8 @@ class LivePreviewCard : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int rowHeight = 140;
+
   LivePreviewCard(RecordingController& controller, LookPresetStore& looks,
                   QWidget* parent = nullptr);
   ~LivePreviewCard() override;
@@ -134,6 +136,8 @@ class NameField : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int boxHeight = 36;
+
   explicit NameField(RecordingController& controller, QWidget* parent = nullptr);
 
   QLineEdit* edit() const { return edit_; }

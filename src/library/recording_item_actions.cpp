@@ -90,7 +90,10 @@ void RecordingItemActions::removeFromList(const RecentRecording& recording) {
 
 void RecordingItemActions::askToTrash(const RecentRecording& recording) {
   if (confirmTrash_ && confirmTrash_(dialogParent_, recording)) {
-    controller_.moveToTrash(recording.folder);
+    const bool moved = controller_.moveToTrash(recording.folder);
+    emit trashed(moved
+                     ? QString()
+                     : QString::fromStdString(controller_.errorMessage().value_or(std::string())));
   }
 }
 

@@ -52,7 +52,7 @@ class RecordingItemActions : public QObject {
   void reveal(const RecentRecording& recording);
   // Forgets the opened recording and rescans; the folder stays on disk.
   void removeFromList(const RecentRecording& recording);
-  // Asks first; moves the folder only when confirmed.
+  // Asks first; moves the folder only when confirmed, then emits trashed().
   void askToTrash(const RecentRecording& recording);
 
   bool exportRunning() const;
@@ -63,6 +63,9 @@ class RecordingItemActions : public QObject {
 
  signals:
   void rescanned();
+  // A confirmed move to the Trash ended: `failure` is the message of one that
+  // failed (also the controller's errorMessage), empty when it was moved.
+  void trashed(const QString& failure);
 
  private:
   RecordingController& controller_;

@@ -3,13 +3,14 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
 
 SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   QFont caption = font();
-  caption.setPixelSize(11);
+  caption = desktopFont(caption, 11);
   caption.setWeight(QFont::DemiBold);
   caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
   setFont(caption);

@@ -8,6 +8,11 @@
 namespace brimlet::media {
 
 InputFormatContext openMediaInput(const std::filesystem::path& path) {
+  return openMediaInput(path, "/proc/self/fd");
+}
+
+InputFormatContext openMediaInput(const std::filesystem::path& path,
+                                  const std::filesystem::path& descriptorFolder) {
   const std::string name = path.filename().string();
   platform::FileDescriptor file;
   try {
@@ -18,12 +23,12 @@ InputFormatContext openMediaInput(const std::filesystem::path& path) {
   // FFmpeg opens the file again through its descriptor, so that what it
   // reads is the regular file checked here, even if the name has been
   // pointed elsewhere meanwhile.
-  const std::string procPath = "/proc/self/fd/" + std::to_string(file.get());
+  const std::filesystem::path byDescriptor = descriptorFolder / std::to_string(file.get());
   AVFormatContext* format = nullptr;
-  int opened = avformat_open_input(&format, procPath.c_str(), nullptr, nullptr);
+  int opened = avformat_open_input(&format, byDescriptor.c_str(), nullptr, nullptr);
   if (opened == AVERROR(ENOENT)) {
     // No /proc (a chroot): the checked name it is.
-    opened = avformat_open_input(&format, procPath.c_str(), nullptr, nullptr);
+    opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
   }
   checkAv(opened, name, "open");
   InputFormatContext context(format);

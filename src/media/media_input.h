@@ -13,4 +13,10 @@ namespace brimlet::media {
 // ("recording.mov: No such file or directory").
 InputFormatContext openMediaInput(const std::filesystem::path& path);
 
+// openMediaInput with `descriptorFolder` in place of "/proc/self/fd", where
+// FFmpeg reopens the checked file by its descriptor; without that folder (a
+// chroot without /proc) the file opens by its checked name. For tests.
+InputFormatContext openMediaInput(const std::filesystem::path& path,
+                                  const std::filesystem::path& descriptorFolder);
+
 }  // namespace brimlet::media

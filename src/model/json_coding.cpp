@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/json_nesting.h"
+
 namespace brimlet {
 
 namespace {
@@ -195,6 +197,11 @@ std::string writeJson(const JsonValue& value, JsonStyle style) {
 }
 
 JsonValue parseJson(std::string_view bytes) {
+  // Reading, destroying and writing a value recurse once per level.
+  if (!platform::jsonNestingWithin(bytes)) {
+    throw JsonDecodingError(
+        {}, "the data nests deeper than " + std::to_string(platform::maxJsonNesting) + " levels");
+  }
   try {
     return JsonValue::parse(bytes.begin(), bytes.end());
   } catch (const JsonValue::exception& error) {

@@ -69,8 +69,9 @@ class JsonDecodingError : public std::runtime_error {
 // JsonEncodingError for a non-finite double.
 std::string writeJson(const JsonValue& value, JsonStyle style);
 
-// Parses bytes into a value; malformed text throws JsonDecodingError with an
-// empty path.
+// Parses bytes into a value; malformed text, and arrays and objects nested
+// deeper than platform::maxJsonNesting, throw JsonDecodingError with an empty
+// path.
 JsonValue parseJson(std::string_view bytes);
 
 // ISO 8601 internet date-time in UTC with whole seconds: 2025-03-14T09:26:53Z.

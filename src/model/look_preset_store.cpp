@@ -7,6 +7,7 @@
 #include "model/uuid_text.h"
 #include "platform/defaults.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 namespace brimlet {
 
@@ -158,9 +159,16 @@ void LookPresetStore::deletePreset(const QUuid& id) {
 
 RecordingEdit LookPresetStore::applyPreset(const LookPreset& preset, const RecordingEdit& edit,
                                            const fs::path& recordingFolder) const {
+  return applyPreset(preset, edit, folder_, recordingFolder);
+}
+
+RecordingEdit LookPresetStore::applyPreset(const LookPreset& preset, const RecordingEdit& edit,
+                                           const fs::path& presetsFolder,
+                                           const fs::path& recordingFolder) {
   FrameStyle frame = preset.frame;
   if (const std::string* file = imageFile(frame)) {
-    frame.fill = FrameStyle::Fill::image(copyImage(*file, folder_, recordingFolder, "background"));
+    frame.fill =
+        FrameStyle::Fill::image(copyImage(*file, presetsFolder, recordingFolder, "background"));
   }
   RecordingEdit out = edit;
   out.format = preset.format == OutputFormat::wide ? std::nullopt
@@ -180,6 +188,14 @@ std::string LookPresetStore::copyImage(std::string_view fileName, const fs::path
   const std::optional<fs::path> source = fileInsideFolder(fromFolder, fileName);
   if (!source) failCopy(fileName, "it is not a file of its folder");
   std::error_code error;
+  constexpr std::uint64_t largest = platform::RecordingFileLimits::backgroundImageFile;
+  const std::uintmax_t size = fs::file_size(*source, error);
+  if (error) failCopy(fileName, error.message());
+  if (size > largest) {
+    failCopy(fileName, "it is larger than " +
+                           std::to_string(largest / platform::RecordingFileLimits::megabyte) +
+                           " MB, the largest background picture Brimlet draws");
+  }
   fs::create_directories(toFolder, error);
   if (error) failCopy(fileName, error.message());
   std::string extension = fs::path(std::string(fileName)).extension().string();

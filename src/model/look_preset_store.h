@@ -78,11 +78,19 @@ class LookPresetStore : public QObject {
   // copied into `recordingFolder`. Throws ImageCopyError, changing nothing.
   RecordingEdit applyPreset(const LookPreset& preset, const RecordingEdit& edit,
                             const std::filesystem::path& recordingFolder) const;
+  // The same for a preset whose image lives in `presetsFolder`; touches no
+  // store, so any thread may call it (the copy of a large picture does not
+  // hold up the main thread).
+  static RecordingEdit applyPreset(const LookPreset& preset, const RecordingEdit& edit,
+                                   const std::filesystem::path& presetsFolder,
+                                   const std::filesystem::path& recordingFolder);
 
   // Copies the file `fileName` of `fromFolder` into `toFolder` (created when
   // missing) as "<prefix>-<8 hex digits>.<extension>", the extension kept as
   // it was ("png" without one); returns the new name. `fileName` is outside
-  // input: anything but a bare name of a file that is not a link fails.
+  // input: anything but a bare name of a file that is not a link fails, and
+  // so does a picture larger than the renderer reads
+  // (RecordingFileLimits::backgroundImageFile), which would never be drawn.
   // Throws ImageCopyError.
   static std::string copyImage(std::string_view fileName, const std::filesystem::path& fromFolder,
                                const std::filesystem::path& toFolder, std::string_view prefix);

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -43,6 +45,39 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   if (::fsync(file.get()) != 0) fail("cannot flush");
   if (file.close() != 0) fail("cannot close");
   if (::rename(temporary.c_str(), target.c_str()) != 0) fail("cannot replace");
+}
+
+std::filesystem::path linkedFile(const std::filesystem::path& target) {
+  std::filesystem::path file = target;
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
+    if (links == 40) {
+      throw std::system_error(ELOOP, std::generic_category(),
+                              "cannot follow the links of " + target.string());
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+    if (ec) throw std::system_error(ec, "cannot read the link " + file.string());
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+}
+
+std::filesystem::path moveFileAside(const std::filesystem::path& file, std::string_view suffix) {
+  for (int copy = 1;; ++copy) {
+    std::filesystem::path aside = file;
+    if (copy > 1) aside += "." + std::to_string(copy);
+    aside += std::string(suffix);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) throwErrno("cannot move aside", file);
+    // A file system that cannot rename without replacing: look first.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+    if (::rename(file.c_str(), aside.c_str()) != 0) throwErrno("cannot move aside", file);
+    return aside;
+  }
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -14,6 +14,21 @@ namespace brimlet::platform {
 // temporary file.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// The file that an atomic write of stored state (the settings) replaces:
+// `target` itself, or, when it is a symbolic link (a dotfiles manager keeps
+// the file elsewhere), the file the chain of links leads to, so that the
+// rename lands beside that file and the links stay. A relative link counts
+// from its own folder; the end of the chain need not exist. Throws
+// std::system_error (ELOOP) for a chain of more than 40 links. Only for
+// files of the user's own configuration: a file that outside programs can
+// replace by a link (a recording folder's) is written through its own name.
+std::filesystem::path linkedFile(const std::filesystem::path& target);
+
+// Renames `file` to "<file><suffix>", or "<file>.2<suffix>", "<file>.3<suffix>"
+// ... while that name is taken, never replacing a file; returns the new
+// path. Throws std::system_error when the rename fails.
+std::filesystem::path moveFileAside(const std::filesystem::path& file, std::string_view suffix);
+
 // Reads a whole regular file, without a size limit and without blocking on
 // anything that is not one (see openRegularFile in platform/regular_file.h).
 // Throws FileReadError (a std::system_error) when it cannot.

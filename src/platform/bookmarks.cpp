@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_nesting.h"
+
 namespace brimlet::platform {
 
 std::optional<std::string> makeBookmark(const std::filesystem::path& item) {
@@ -24,6 +26,7 @@ std::optional<std::string> makeBookmark(const std::filesystem::path& item) {
 }
 
 std::optional<std::filesystem::path> resolveBookmark(std::string_view bookmark) {
+  if (!jsonNestingWithin(bookmark)) return std::nullopt;
   const nlohmann::json json = nlohmann::json::parse(bookmark, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   const auto path = json.find("path");

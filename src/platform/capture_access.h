@@ -28,6 +28,10 @@ class CaptureAccess {
   virtual bool canUseCameras() = 0;
 };
 
+// Whether the machine has a video device at all. Without one a camera that
+// cannot be used is missing, not refused. Reads /dev; does not block.
+bool hasVideoDevices();
+
 // The checks of this desktop session over its sound server and cameras.
 std::unique_ptr<CaptureAccess> makeDesktopCaptureAccess(std::shared_ptr<AudioServer> sound,
                                                         std::shared_ptr<CameraSystem> cameras);

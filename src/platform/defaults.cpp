@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/serial_queue.h"
 #include "platform/atomic_file.h"
+#include "platform/json_nesting.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 
 namespace brimlet::platform {
 
@@ -165,78 +169,173 @@ std::optional<DefaultsDictionary> UserDefaults::dictionary(std::string_view key)
   return typedObject<DefaultsDictionary>(key);
 }
 
-JsonFileDefaults::JsonFileDefaults(std::filesystem::path file) : file_(std::move(file)) {
+struct JsonFileDefaults::Member {
+  std::optional<DefaultsValue> value;
+  // The member as found in the file, when it does not decode.
+  Json kept;
+};
+
+JsonFileDefaults::JsonFileDefaults(std::filesystem::path file, std::chrono::milliseconds writeDelay)
+    : file_(std::move(file)), writeDelay_(writeDelay) {
+  load();
+}
+
+JsonFileDefaults::~JsonFileDefaults() {
+  flush();
+  writer_.reset();
+}
+
+void JsonFileDefaults::load() {
   std::string bytes;
   try {
-    bytes = readFile(file_);
-  } catch (const std::system_error& error) {
-    if (error.code() != std::errc::no_such_file_or_directory) {
-      // Replacing a file we could not read would lose every setting in it.
-      writable_ = false;
-      qWarning("Brimlet: cannot read the settings file: %s; changes are kept for this run only",
-               error.what());
+    bytes = readRegularFile(file_, maxFileBytes);
+  } catch (const FileReadError& error) {
+    if (error.code() == std::errc::no_such_file_or_directory) return;
+    if (error.code() == std::errc::file_too_large) {
+      setAside("it is " + error.reason());
+      return;
     }
+    // Replacing a file we could not read would lose every setting in it.
+    writable_ = false;
+    loadProblem_ = "Brimlet cannot read its settings file " + file_.string() + " (" +
+                   error.reason() + "). Changes to the settings last until Brimlet quits.";
+    qWarning("Brimlet: %s", loadProblem_->c_str());
+    return;
+  }
+  if (!jsonNestingWithin(bytes)) {
+    setAside("it nests deeper than " + std::to_string(maxJsonNesting) + " levels");
     return;
   }
   const Json json = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) {
-    // Keep the damaged file beside the new one, so a hand edit gone wrong can
-    // be mended instead of being overwritten by the next change.
-    std::filesystem::path aside = file_;
-    aside += ".unreadable";
-    std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) writable_ = false;
-    qWarning("Brimlet: the settings file %s is not a JSON object; starting with no settings%s",
-             file_.c_str(), ec ? " for this run" : ", the old file is kept as .unreadable");
+    setAside(json.is_discarded() ? "it is not valid JSON" : "it is not a JSON object");
     return;
   }
   for (const auto& [key, member] : json.items()) {
-    if (std::optional<DefaultsValue> value = decode(member)) {
-      values_.emplace(key, std::move(*value));
+    std::optional<DefaultsValue> value = decode(member);
+    auto made = std::make_shared<Member>();
+    if (value) {
+      made->value = std::move(value);
+    } else {
+      made->kept = member;
     }
+    members_.emplace(key, std::move(made));
   }
+}
+
+void JsonFileDefaults::setAside(const std::string& reason) {
+  // The damaged file stays beside the new one, so that a hand edit gone
+  // wrong can be mended instead of being overwritten by the next change.
+  try {
+    const std::filesystem::path aside = moveFileAside(linkedFile(file_), ".unreadable");
+    loadProblem_ = "Brimlet could not read its settings file " + file_.string() + " (" + reason +
+                   "), so it started with the standard settings. The old file is kept as " +
+                   aside.string() + ".";
+  } catch (const std::system_error& error) {
+    writable_ = false;
+    loadProblem_ = "Brimlet could not read its settings file " + file_.string() + " (" + reason +
+                   ") and could not move it aside (" + error.what() +
+                   "), so it started with the standard settings, which last until it quits.";
+  }
+  qWarning("Brimlet: %s", loadProblem_->c_str());
 }
 
 std::optional<DefaultsValue> JsonFileDefaults::object(std::string_view key) const {
   const std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
+  const auto found = members_.find(key);
+  if (found == members_.end()) return std::nullopt;
+  return found->second->value;
 }
 
 void JsonFileDefaults::set(std::string_view key, DefaultsValue value) {
   checkFinite(value);
+  auto member = std::make_shared<Member>();
+  member->value = std::move(value);
   const std::lock_guard lock(mutex_);
-  values_.insert_or_assign(std::string(key), std::move(value));
-  persist();
+  members_.insert_or_assign(std::string(key), std::move(member));
+  changed();
 }
 
 void JsonFileDefaults::remove(std::string_view key) {
   const std::lock_guard lock(mutex_);
-  const auto found = values_.find(key);
-  if (found != values_.end()) values_.erase(found);
-  persist();
+  const auto found = members_.find(key);
+  if (found == members_.end()) return;
+  members_.erase(found);
+  changed();
 }
 
-void JsonFileDefaults::persist() const {
-  if (!writable_) return;
+void JsonFileDefaults::changed() {
+  ++changes_;
+  if (!writable_ || scheduled_) return;
+  scheduled_ = true;
+  hurry_ = false;
+  dueAt_ = std::chrono::steady_clock::now() + writeDelay_;
+  if (!writer_) writer_ = std::make_unique<SerialQueue>("Brimlet.Settings");
+  writer_->async([this] { writeWhenDue(); });
+}
+
+void JsonFileDefaults::writeWhenDue() {
+  {
+    std::unique_lock lock(mutex_);
+    due_.wait_until(lock, dueAt_, [this] { return hurry_; });
+  }
+  writePending();
+}
+
+void JsonFileDefaults::flush() {
+  {
+    const std::lock_guard lock(mutex_);
+    hurry_ = true;
+  }
+  due_.notify_all();
+  writePending();
+}
+
+void JsonFileDefaults::writePending() {
+  const std::lock_guard writing(writing_);
+  Members members;
+  std::uint64_t upTo = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    if (written_ == changes_ || !writable_) return;
+    // The members are shared, not copied: a large value costs the change
+    // that made it, not every write after it.
+    members = members_;
+    upTo = changes_;
+    scheduled_ = false;
+  }
   Json json = Json::object();
-  for (const auto& [key, value] : values_) json[key] = encode(value);
+  for (const auto& [key, member] : members) {
+    json[key] = member->value ? encode(*member->value) : member->kept;
+  }
   try {
     // Texts come from Qt and are UTF-8; a stray invalid byte is replaced
     // rather than losing the whole file.
-    const std::string bytes = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path());
-    writeFileAtomically(file_, bytes);
+    const std::string bytes = json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::filesystem::path target = linkedFile(file_);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+    writeFileAtomically(target, bytes);
   } catch (const std::exception& error) {
+    // The values stay for this run; the next change tries again.
     qWarning("Brimlet: cannot save the settings: %s", error.what());
   }
+  const std::lock_guard lock(mutex_);
+  written_ = std::max(written_, upTo);
 }
 
-UserDefaults& standardUserDefaults() {
+namespace {
+
+JsonFileDefaults& standardStore() {
   static JsonFileDefaults store(defaultsFile());
   return store;
+}
+
+}  // namespace
+
+UserDefaults& standardUserDefaults() { return standardStore(); }
+
+const std::optional<std::string>& standardUserDefaultsProblem() {
+  return standardStore().loadProblem();
 }
 
 }  // namespace brimlet::platform

@@ -4,15 +4,22 @@
 // across runs. Readers tell the types apart (a text "3" is not an integer), so
 // every value keeps its type in the file.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace brimlet {
+class SerialQueue;
+}
 
 namespace brimlet::platform {
 
@@ -71,6 +78,9 @@ class UserDefaults {
   // Throws std::invalid_argument for a NaN or infinite double (anywhere in it).
   virtual void set(std::string_view key, DefaultsValue value) = 0;
   virtual void remove(std::string_view key) = 0;
+  // Writes what is pending to lasting storage; blocks until it is written.
+  // A store that writes at once has nothing to do.
+  virtual void flush() {}
 
   // The strict reading: the stored value when it is exactly a T (bool,
   // std::int64_t, double, std::string, DefaultsData, DefaultsArray,
@@ -98,39 +108,89 @@ class UserDefaults {
   std::optional<DefaultsDictionary> dictionary(std::string_view key) const;
 };
 
-// A store kept in one JSON file. The file is read once at construction (a
-// missing or unreadable file starts an empty store) and replaced atomically,
-// as a whole, on every change; its folder is created when needed. A file
-// that is not a JSON object is first moved aside to "<name>.unreadable"; a
-// file that exists but cannot be read is never replaced: changes then last
-// for this run only.
+// A store kept in one JSON file, read once at construction (a missing file
+// starts an empty store). Changes are written in the background and
+// coalesced: the file is replaced, as a whole and atomically, `writeDelay`
+// (half a second by default) after the first change not yet written, with every change
+// made until then. flush() and the destructor write what is pending at once,
+// so a process that ends in order (a return from main, exit(), the quit of
+// SIGTERM) loses nothing. The folder is made when needed; when the file is a
+// symbolic link (a dotfiles manager), the file it leads to is replaced and
+// the link stays.
 //
-// File form: an object with one member per key. Booleans, integers, doubles
-// (always written with a fraction or exponent), texts and arrays are plain
-// JSON values; data is {"data": "<base64>"} and a dictionary is
-// {"dictionary": {...}}. A member in any other form is skipped when reading.
+// A file that is not a JSON object, is larger than maxFileBytes or nests
+// deeper than maxJsonNesting (platform/json_nesting.h) is unreadable: it is
+// moved aside to "<name>.unreadable" (or "<name>.2.unreadable" and so on,
+// never over an earlier copy), the store starts empty, and loadProblem()
+// tells the user. A file that exists but cannot be read at all is never
+// replaced: changes then last for this run only.
+//
+// File form: an object with one member per key, written compact. Booleans,
+// integers, doubles (always written with a fraction or exponent), texts and
+// arrays are plain JSON values; data is {"data": "<base64>"} and a dictionary
+// is {"dictionary": {...}}. A member in any other form (a null, an object of
+// another shape, damaged data) reads as missing, but is written back as it
+// was until its key is set or removed: keys of other versions survive.
 class JsonFileDefaults final : public UserDefaults {
  public:
-  explicit JsonFileDefaults(std::filesystem::path file);
+  static constexpr std::uint64_t maxFileBytes = std::uint64_t{16} << 20;
+  static constexpr std::chrono::milliseconds defaultWriteDelay{500};
+
+  explicit JsonFileDefaults(std::filesystem::path file,
+                            std::chrono::milliseconds writeDelay = defaultWriteDelay);
+  // Writes what is pending; blocks until it is written.
+  ~JsonFileDefaults() override;
+  JsonFileDefaults(const JsonFileDefaults&) = delete;
+  JsonFileDefaults& operator=(const JsonFileDefaults&) = delete;
 
   std::optional<DefaultsValue> object(std::string_view key) const override;
   void set(std::string_view key, DefaultsValue value) override;
   void remove(std::string_view key) override;
+  void flush() override;
 
   const std::filesystem::path& file() const { return file_; }
+  // What went wrong with the file found at construction, as a message for
+  // the user; none when it was read or there was none.
+  const std::optional<std::string>& loadProblem() const { return loadProblem_; }
 
  private:
-  // Called with mutex_ held.
-  void persist() const;
+  // One member of the file: its value, or its JSON text when it does not
+  // decode.
+  struct Member;
+  using Members = std::map<std::string, std::shared_ptr<const Member>, std::less<>>;
+
+  void load();
+  void setAside(const std::string& reason);
+  // Called with mutex_ held after every change.
+  void changed();
+  // On the writer's thread: waits until the write is due, then writes.
+  void writeWhenDue();
+  // Writes the members as they are now, unless that was done already.
+  void writePending();
 
   const std::filesystem::path file_;
-  mutable std::mutex mutex_;  // guards values_ and the writing of file_
-  DefaultsDictionary values_;
+  const std::chrono::milliseconds writeDelay_;
+  std::optional<std::string> loadProblem_;
   bool writable_ = true;
+  // Guards members_, the counts and the schedule below.
+  mutable std::mutex mutex_;
+  std::condition_variable due_;
+  Members members_;
+  std::uint64_t changes_ = 0;
+  std::uint64_t written_ = 0;
+  bool scheduled_ = false;
+  bool hurry_ = false;
+  std::chrono::steady_clock::time_point dueAt_;
+  // Held while the file is written, so that two writes never overlap.
+  std::mutex writing_;
+  // Made at the first change.
+  std::unique_ptr<SerialQueue> writer_;
 };
 
 // The process-wide store in defaultsFile() (platform/paths.h), made on first
-// use.
+// use; it writes what is pending when the process exits.
 UserDefaults& standardUserDefaults();
+// The standard store's loadProblem(); makes the store when it is not yet made.
+const std::optional<std::string>& standardUserDefaultsProblem();
 
 }  // namespace brimlet::platform

@@ -12,8 +12,11 @@ namespace brimlet::platform {
 
 namespace {
 
+// The URL of a path by its bytes: a name that is not UTF-8 stays
+// percent-encoded rather than becoming replacement characters.
 QUrl fileUrl(const std::filesystem::path& path) {
-  return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+  const QByteArray bytes(path.c_str(), static_cast<qsizetype>(path.native().size()));
+  return QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(bytes, "/"), QUrl::StrictMode);
 }
 
 }  // namespace

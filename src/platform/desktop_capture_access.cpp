@@ -1,5 +1,8 @@
 #include <xcb/xinput.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/audio/audio_server.h"
 #include "platform/camera/camera_source.h"
 #include "platform/capture_access.h"
@@ -47,6 +50,14 @@ class DesktopCaptureAccess final : public CaptureAccess {
 };
 
 }  // namespace
+
+bool hasVideoDevices() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+    if (entry.path().filename().string().rfind("video", 0) == 0) return true;
+  }
+  return false;
+}
 
 std::unique_ptr<CaptureAccess> makeDesktopCaptureAccess(std::shared_ptr<AudioServer> sound,
                                                         std::shared_ptr<CameraSystem> cameras) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_form.h"
+#include "ui/desktop_font.h"
 #include "ui/symbols.h"
 
 namespace brimlet {
@@ -30,7 +31,7 @@ AboutPage::AboutPage(QWidget* parent)
 
   auto* name = new QLabel(QStringLiteral("Brimlet"));
   QFont bold = name->font();
-  bold.setPixelSize(26);
+  bold = desktopFont(bold, 26);
   bold.setBold(true);
   name->setFont(bold);
   name->setAlignment(Qt::AlignHCenter);

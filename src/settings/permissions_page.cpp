@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <array>
+#include <string_view>
 
 #include "capture/privacy_settings.h"
 #include "capture/recording_controller.h"
+#include "platform/capture_access.h"
 #include "ui/hand_cursor.h"
 #include "ui/palette_colors.h"
 
@@ -24,15 +26,19 @@ struct Permission {
 
 const std::array<Permission, 4>& permissions() {
   static const std::array<Permission, 4> table{{
-      {"Screen Recording", "Needed for system audio. The picture does not need it.",
+      {"Screen Recording", "The display server lets Brimlet read the screen. Every take needs it.",
        &RecordingController::hasScreenRecording, &RecordingController::hasScreenRecordingChanged,
        screenCaptureAnchor},
-      {"Input Monitoring", "Needed to record keys.", &RecordingController::hasInputMonitoring,
-       &RecordingController::hasInputMonitoringChanged, inputMonitoringAnchor},
-      {"Microphone", "Asked for when a microphone is chosen.", &RecordingController::hasMicrophone,
-       &RecordingController::hasMicrophoneChanged, microphoneAnchor},
-      {"Camera", "Asked for when a camera is chosen.", &RecordingController::hasCamera,
-       &RecordingController::hasCameraChanged, cameraAnchor},
+      {"Input Monitoring",
+       "Brimlet can listen to the keyboard and the mouse (on Wayland: read the input devices). "
+       "Needed to record clicks and keys.",
+       &RecordingController::hasInputMonitoring, &RecordingController::hasInputMonitoringChanged,
+       inputMonitoringAnchor},
+      {"Microphone", "The sound server answers. Needed for the microphone and system audio.",
+       &RecordingController::hasMicrophone, &RecordingController::hasMicrophoneChanged,
+       microphoneAnchor},
+      {"Camera", "A video device can be opened. Needed for the webcam.",
+       &RecordingController::hasCamera, &RecordingController::hasCameraChanged, cameraAnchor},
   }};
   return table;
 }
@@ -43,8 +49,9 @@ QColor greenColor(const QPalette& palette) {
 
 }  // namespace
 
-PermissionsPage::PermissionsPage(RecordingController& controller, QWidget* parent)
-    : SettingsForm(parent), controller_(controller) {
+PermissionsPage::PermissionsPage(RecordingController& controller,
+                                 std::function<bool()> hasVideoDevices, QWidget* parent)
+    : SettingsForm(parent), controller_(controller), hasVideoDevices_(std::move(hasVideoDevices)) {
   SettingsSection* section = addSection();
   for (const Permission& permission : permissions()) {
     auto* controls = new QWidget;
@@ -74,12 +81,20 @@ PermissionsPage::PermissionsPage(RecordingController& controller, QWidget* paren
 void PermissionsPage::refresh() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     const bool granted = (controller_.*(permissions()[i].granted))();
+    // A machine without a camera has nothing to allow.
+    const bool absent = !granted && permissions()[i].anchor == std::string_view(cameraAnchor) &&
+                        hasVideoDevices_ && !hasVideoDevices_();
     QLabel* status = rows_[i].status;
-    status->setText(granted ? QStringLiteral("Allowed") : QStringLiteral("Missing"));
     QPalette colors = status->palette();
-    colors.setColor(QPalette::WindowText, granted ? greenColor(colors) : systemRedColor(colors));
+    if (absent) {
+      status->setText(QStringLiteral("No camera found"));
+      colors.setColor(QPalette::WindowText, secondaryTextColor(colors));
+    } else {
+      status->setText(granted ? QStringLiteral("Allowed") : QStringLiteral("Missing"));
+      colors.setColor(QPalette::WindowText, granted ? greenColor(colors) : systemRedColor(colors));
+    }
     status->setPalette(colors);
-    rows_[i].allow->setVisible(!granted);
+    rows_[i].allow->setVisible(!granted && !absent);
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/capture_access.h"
 #include "settings/settings_form.h"
 
 class QLabel;
@@ -20,7 +22,11 @@ class PermissionsPage : public SettingsForm {
   Q_OBJECT
 
  public:
-  explicit PermissionsPage(RecordingController& controller, QWidget* parent = nullptr);
+  // `hasVideoDevices` tells a machine without a camera (the row reads "No
+  // camera found", with nothing to allow) from a camera that is refused.
+  explicit PermissionsPage(RecordingController& controller,
+                           std::function<bool()> hasVideoDevices = platform::hasVideoDevices,
+                           QWidget* parent = nullptr);
 
   struct Row {
     QLabel* status;
@@ -33,6 +39,7 @@ class PermissionsPage : public SettingsForm {
   void refresh();
 
   RecordingController& controller_;
+  std::function<bool()> hasVideoDevices_;
   std::vector<Row> rows_;
 };
 

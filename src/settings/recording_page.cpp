@@ -72,7 +72,7 @@ RecordingPage::RecordingPage(AppSettings& settings, RecordingController& control
   SettingsSection* deviceRows = addSection();
   devicesSection_ = deviceRows;
   deviceRows->addRow(QStringLiteral("System audio"), systemAudio_,
-                     QStringLiteral("Needs the Screen Recording permission."));
+                     QStringLiteral("Records what the sound server plays."));
   deviceRows->addRow(QStringLiteral("Microphone"), microphone_);
   deviceRows->addRow(QStringLiteral("Camera"), camera_,
                      QStringLiteral("Shown as a bubble, styled in the editor."));

@@ -19,6 +19,7 @@
 #include "settings/recording_page.h"
 #include "settings/settings_form.h"
 #include "settings/updates_page.h"
+#include "ui/desktop_font.h"
 #include "ui/global_hot_key.h"
 #include "ui/main_navigation.h"
 #include "ui/palette_colors.h"
@@ -75,7 +76,7 @@ SettingsView::SettingsView(Stores stores, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QFont title = header_->font();
-  title.setPixelSize(20);
+  title = desktopFont(title, 20);
   title.setWeight(QFont::DemiBold);
   header_->setFont(title);
   header_->setContentsMargins(20, 20, 20, 0);

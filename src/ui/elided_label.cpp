@@ -4,12 +4,16 @@
 
 namespace brimlet {
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text(), mode_, width()); }
+QString ElidedLabel::shownText() const {
+  return fontMetrics().elidedText(text(), mode_, contentsRect().width());
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(contentsRect(),
+                   static_cast<int>(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                   shownText());
 }
 
 }  // namespace brimlet

@@ -7,7 +7,8 @@ namespace brimlet {
 // A text on one line, cut with an ellipsis where it does not fit: at its end,
 // or where the mode says (a path in its middle, so that both its start and
 // the folder's own name stay readable). text() is always the whole text; the
-// label asks for no width of its own.
+// label asks for no width of its own, though its size hint is what the whole
+// text needs.
 class ElidedLabel : public QLabel {
   Q_OBJECT
 

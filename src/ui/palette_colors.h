@@ -22,5 +22,13 @@ QColor systemRedColor(const QPalette& palette);
 QColor systemOrangeColor(const QPalette& palette);
 // The colour of selection and of the primary action.
 QColor accentColor(const QPalette& palette);
+// The accent for text and symbols drawn on the window's background: made
+// lighter (in the dark) or darker (in the light) until it reads with at least
+// 4.5:1 contrast there, as a desktop's dark accent on a dark window does not.
+QColor accentTextColor(const QPalette& palette);
+
+// The contrast ratio of two opaque colours (1 to 21) by their relative
+// luminance in sRGB.
+double contrastRatio(const QColor& a, const QColor& b);
 
 }  // namespace brimlet

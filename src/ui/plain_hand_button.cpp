@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -77,12 +78,11 @@ void PlainHandButton::paintEvent(QPaintEvent*) {
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
-  if (hasFocus()) {
-    painter.setOpacity(1);
-    painter.setPen(QPen(accentColor(palette()), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-  }
+  paintFocusRing(painter, *this, rect());
+}
+
+void PlainHandButton::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void PlainHandButton::childEvent(QChildEvent* event) {

@@ -34,6 +34,7 @@ class PlainHandButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void childEvent(QChildEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::string symbol_;

@@ -1,9 +1,12 @@
 #include "ui/wide_button.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -42,7 +45,7 @@ WideButton::WideButton(Kind kind, int height, bool wide, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), wide_(wide) {
   setFixedHeight(height);
   QFont label = font();
-  label.setPixelSize(labelPixelSize(height));
+  label = desktopFont(label, labelPointSize(height));
   label.setWeight(QFont::DemiBold);
   setFont(label);
   setSizePolicy(wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -50,7 +53,7 @@ WideButton::WideButton(Kind kind, int height, bool wide, QWidget* parent)
   handCursor(this);
 }
 
-int WideButton::labelPixelSize(double height) { return height >= 40 ? 14 : 13; }
+int WideButton::labelPointSize(double height) { return height >= 40 ? 14 : 13; }
 
 void WideButton::setKind(Kind kind) {
   kind_ = kind;
@@ -71,15 +74,17 @@ void WideButton::setTrailingText(const QString& text) {
 
 QFont WideButton::trailingFont() const {
   QFont trailing = font();
-  trailing.setPixelSize(12);
+  trailing = desktopFont(trailing, 12);
   trailing.setWeight(QFont::Medium);
   return trailing;
 }
 
+int WideButton::symbolSide() const { return QFontInfo(font()).pixelSize(); }
+
 int WideButton::contentWidth() const {
   const QFontMetrics metrics(font());
   int width = metrics.horizontalAdvance(text());
-  if (!symbol_.empty()) width += font().pixelSize() + (text().isEmpty() ? 0 : symbolSpacing);
+  if (!symbol_.empty()) width += symbolSide() + (text().isEmpty() ? 0 : symbolSpacing);
   if (!trailing_.isEmpty()) {
     width += trailingSpacing + QFontMetrics(trailingFont()).horizontalAdvance(trailing_);
   }
@@ -92,6 +97,10 @@ QSize WideButton::sizeHint() const {
 
 QSize WideButton::minimumSizeHint() const {
   return wide_ ? QSize(contentWidth(), height()) : sizeHint();
+}
+
+void WideButton::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void WideButton::paintEvent(QPaintEvent*) {
@@ -113,14 +122,9 @@ void WideButton::paintEvent(QPaintEvent*) {
     painter.strokePath(inner, QPen(separatorColor(colours), 1));
   }
 
-  if (hasFocus()) {
-    QPainterPath ring;
-    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
-    painter.strokePath(
-        ring, QPen(kind_ == Kind::primary ? kindColors.foreground : accentColor(colours), 2));
-  }
+  paintFocusRing(painter, *this, rect().adjusted(1, 1, -1, -1));
 
-  const int symbolSide = font().pixelSize();
+  const int symbolSide = this->symbolSide();
   int x = (width() - contentWidth()) / 2;
   if (!symbol_.empty()) {
     symbolIcon(symbol_, kindColors.foreground)

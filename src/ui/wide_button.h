@@ -34,17 +34,21 @@ class WideButton : public QAbstractButton {
   // Drawn 8 pixels after the text, smaller and at 70 %; empty for none.
   void setTrailingText(const QString& text);
 
-  // The label's pixel size for a button of `height`.
-  static int labelPixelSize(double height);
+  // The label's size for a button of `height`, in points beside a 13 pt
+  // system font (see desktopFont).
+  static int labelPointSize(double height);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int contentWidth() const;
+  // The symbol is as tall as the label's letters are in pixels.
+  int symbolSide() const;
   QFont trailingFont() const;
 
   Kind kind_;

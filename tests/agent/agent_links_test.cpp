@@ -209,12 +209,21 @@ TEST_F(MakeRequestTest, ADroppedLinkSaysWhy) {
       {"t=1", "the link names no recording (no \"bundle=\")"},
       {"bundle=Movies/take.brimlet", "\"Movies/take.brimlet\" is not an absolute path"},
       {"bundle=" + (movies / "plain").string(),
-       (movies / "plain").string() + " is not a recording folder (a folder named *.brimlet)"},
+       "\"" + (movies / "plain").string() +
+           "\" is not a recording folder (a folder named *.brimlet)"},
       {"bundle=" + (movies / "linked.brimlet").string(),
-       (movies / "linked.brimlet").string() + " leads to " +
+       "\"" + (movies / "linked.brimlet").string() + "\" leads to " +
            fs::canonical(movies / "plain").string() + ", which is not a recording folder"},
       {"bundle=" + (movies / "empty.brimlet").string() + "/",
-       (movies / "empty.brimlet").string() + " holds no meta.json, so it is not a recording"},
+       "\"" + (movies / "empty.brimlet").string() +
+           "/\" holds no meta.json, so it is not a recording"},
+      // Lexically a recording, but the folder on the way is missing.
+      {"bundle=" + (movies / "x" / ".." / "empty.brimlet").string(),
+       "\"" + (movies / "x" / ".." / "empty.brimlet").string() +
+           "\" cannot be followed to a folder: No such file or directory"},
+      {"bundle=" + (movies / "take%00.brimlet").string(),
+       "\"" + (movies / "take%00.brimlet").string() +
+           "\" holds a zero byte (%00), which no path may hold"},
   };
   for (const auto& c : cases) {
     std::string why;

@@ -68,6 +68,33 @@ TEST_F(RecordingPanelTest, ShownWhileRecordingAtTheTopAndTheMainWindowHidden) {
   EXPECT_EQ(panel.hiddenMainWindow(), nullptr);
 }
 
+TEST_F(RecordingPanelTest, TheMainWindowIsGoneBeforeTheScreenCaptureStartsAndComesBackInPlace) {
+  QWidget* main = scenes.openMain();
+  main->move(main->pos() + QPoint(37, 23));
+  const QPoint place = main->pos();
+  controller->sourcePicked(displaySource());
+  recorders->holdScreenStart = true;
+  Task<void> starting = controller->start();
+  ASSERT_TRUE(testing::waitUntil([&] { return recorders->called("startScreen"); }));
+  EXPECT_FALSE(main->isVisible()) << "the take's first frame would show the main window";
+  EXPECT_EQ(panel.panel(), nullptr) << "the panel comes once the take records";
+  recorders->holdScreenStart = false;
+  ASSERT_TRUE(run(std::move(starting)));
+  ASSERT_TRUE(run(controller->stop()));
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(main->pos(), place);
+}
+
+TEST_F(RecordingPanelTest, AFailedStartBringsTheMainWindowBack) {
+  QWidget* main = scenes.openMain();
+  recorders->failing.insert("startScreen");
+  controller->sourcePicked(displaySource());
+  ASSERT_TRUE(run(controller->start()));
+  EXPECT_TRUE(controller->state().is(Case::idle));
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(panel.hiddenMainWindow(), nullptr);
+}
+
 TEST_F(RecordingPanelTest, SettingsOffShowNoPanelAndKeepTheMainWindow) {
   settings.setShowsRecordingPanel(false);
   settings.setHidesMainWindowWhileRecording(false);

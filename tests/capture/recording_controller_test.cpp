@@ -180,6 +180,37 @@ TEST_F(RecordingControllerTest, ATypedNameSurvivesTheStartAndAnAutomaticOneFollo
       << controller->recordingName();
 }
 
+TEST_F(RecordingControllerTest, TheAutomaticNameShownFollowsTheClockUntilTheTakeStarts) {
+  using std::chrono::system_clock;
+  // The page shows the name from the moment it appears; a take started
+  // later is named after its own second, and the name shown must be it.
+  const std::string first = controller->recordingName();
+  ASSERT_TRUE(testing::waitUntil([&] { return controller->recordingName() != first; }, 3))
+      << "the name stood still at " << first;
+  const auto shownAt = system_clock::now();
+  EXPECT_TRUE(controller->recordingName() == settings.makeRecordingName(shownAt) ||
+              controller->recordingName() ==
+                  settings.makeRecordingName(shownAt - std::chrono::seconds(1)))
+      << controller->recordingName();
+
+  // A typed name stays as typed; clearing it follows the clock again.
+  controller->editRecordingName("Mine");
+  testing::spin(1.2);
+  EXPECT_EQ(controller->recordingName(), "Mine");
+  controller->editRecordingName("");
+  const std::string cleared = controller->recordingName();
+  ASSERT_TRUE(testing::waitUntil([&] { return controller->recordingName() != cleared; }, 3));
+
+  // While the take records its name holds.
+  record(displaySource());
+  const std::string recording = controller->recordingName();
+  ASSERT_EQ(takes().size(), 1u);
+  EXPECT_EQ(takes()[0].filename().string(), recording + ".brimlet");
+  testing::spin(1.2);
+  EXPECT_EQ(controller->recordingName(), recording);
+  ASSERT_TRUE(run(controller->stop()));
+}
+
 TEST_F(RecordingControllerTest, PauseAndResumeKeepTheElapsedTimeAndReportThePointer) {
   record(displaySource());
   const Date since = controller->state().date;
@@ -253,7 +284,7 @@ TEST_F(RecordingControllerTest, ToggleChoosesASourceFirstAndIgnoresBusyStates) {
   controller->toggleRecording();
   ASSERT_TRUE(waitUntil([&] { return controller->errorMessage().has_value(); }));
   // The test has no picker window: choosing tells why and closes again.
-  EXPECT_EQ(controller->errorMessage()->rfind("The system picker could not open: ", 0), 0u);
+  EXPECT_EQ(controller->errorMessage()->rfind("The source picker could not open: ", 0), 0u);
   EXPECT_FALSE(controller->isPickerOpen());
   EXPECT_EQ(picker.count(), 2);
   EXPECT_TRUE(controller->state().is(Case::idle));

@@ -91,6 +91,28 @@ TEST_F(RecordingFilesTest, TrashingForgetsTheFolderAndTellsAFailure) {
   ASSERT_TRUE(waitUntil([&] { return controller->recents().size() == 1; }));
 }
 
+// The system's own Trash, for a folder whose name is bytes that are no UTF-8 text.
+TEST_F(RecordingFilesTest, AFolderNamedInAnyEncodingGoesToTheTrash) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> savedData =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", (temp / "data").c_str(), 1);
+  RecordingController::Services services;
+  services.recorders = recorders;
+  services.looks = &looks;
+  RecordingController systemTrash(settings, std::move(services));
+  const fs::path folder = makeRecordingFolder(recordings / "D\xe9mo.brimlet");
+  EXPECT_TRUE(systemTrash.moveToTrash(folder));
+  EXPECT_FALSE(systemTrash.errorMessage());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(temp / "data" / "Trash" / "files" / "D\xe9mo.brimlet" / "meta.json"));
+  if (savedData) {
+    ::setenv("XDG_DATA_HOME", savedData->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
 TEST_F(RecordingFilesTest, TheFolderOfTheRunningTakeIsNotTrashed) {
   record(displaySource());
   ASSERT_EQ(takes().size(), 1u);

@@ -86,6 +86,27 @@ TEST(FirstEdit, FollowsTheDefaultFormatTheLookAndTheTyping) {
   EXPECT_TRUE(isEmptyEdit(makeFirstEdit(OutputFormat::wide, withKeys, emptying, false)));
 }
 
+TEST(FirstEdit, ALookWhosePictureCannotBeCopiedIsWornWithoutIt) {
+  LookPreset photo;
+  photo.name = "Photo";
+  photo.frame.fill = FrameStyle::Fill::image("preset-1.png");
+  photo.frame.padding = 0.12;
+  const auto apply = [](const LookPreset& look, const RecordingEdit& edit) {
+    if (look.frame.fill != FrameStyle().fill) throw ImageCopyError("The image is too large.");
+    RecordingEdit applied = edit;
+    applied.frame = look.frame;
+    return applied;
+  };
+  std::string problem;
+  const RecordingEdit edit = makeFirstEdit(OutputFormat::wide, photo, apply, false, &problem);
+  ASSERT_TRUE(edit.frame);
+  EXPECT_EQ(edit.frame->fill, FrameStyle().fill);
+  EXPECT_EQ(edit.frame->padding, 0.12);
+  EXPECT_EQ(problem,
+            "The take wears the look \u201CPhoto\u201D without its background picture. The image "
+            "is too large.");
+}
+
 TEST(FirstEdit, TypingCountsFromTheFirstFrameOn) {
   EXPECT_FALSE(hasTyping({event(InputEvent::Kind::keyDown, -0.5)}));
   EXPECT_FALSE(hasTyping({event(InputEvent::Kind::keyUp, 1)}));
@@ -229,6 +250,36 @@ TEST_F(FinishingTest, AForcedStopTellsEveryFailureAndWritesWhatItCan) {
       << message;
   EXPECT_FALSE(controller->pickedSource());
   EXPECT_EQ(controller->lastRecordedFolder(), bundle.folder);
+}
+
+TEST_F(FinishingTest, ALookPictureOverTheReadLimitIsNotCopiedAndTheStopSaysWhy) {
+  const fs::path picture = temp / "Presets" / "preset-huge.png";
+  fs::create_directories(picture.parent_path());
+  platform::writeFileAtomically(picture, "");
+  // Sparse: large for the limit, nothing on the disk.
+  fs::resize_file(picture, platform::RecordingFileLimits::backgroundImageFile + 1);
+  LookPreset photo;
+  photo.id = QUuid::createUuid();
+  photo.name = "Photo";
+  photo.frame.fill = FrameStyle::Fill::image("preset-huge.png");
+  photo.frame.padding = 0.12;
+  looks.setPresets({photo});
+  looks.setDefaultID(photo.id);
+
+  record(displaySource());
+  ASSERT_TRUE(run(controller->stop()));
+  ASSERT_EQ(takes().size(), 1u);
+  const RecordingBundle bundle{takes()[0]};
+  const RecordingEdit edit = RecordingEdit::decodeJSON(platform::readFile(bundle.editFile()));
+  ASSERT_TRUE(edit.frame);
+  EXPECT_EQ(edit.frame->fill, FrameStyle().fill);
+  EXPECT_EQ(edit.frame->padding, 0.12);
+  for (const auto& entry : fs::directory_iterator(bundle.folder)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("background")) << entry.path();
+  }
+  const std::string message = controller->errorMessage().value_or("");
+  EXPECT_NE(message.find("without its background picture"), std::string::npos) << message;
+  EXPECT_NE(message.find("larger than 64 MB"), std::string::npos) << message;
 }
 
 TEST_F(FinishingTest, StoppingWhilePausedPutsTheRequestAtThePause) {

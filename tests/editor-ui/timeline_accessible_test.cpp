@@ -23,7 +23,7 @@ class TimelineAccessibleTest : public editor_testing::EditorModelTest {
     recording.writeEdit(edit);
     loaded();
     widget = std::make_unique<EditorTimeline>(*model);
-    widget->resize(int(TimelineLayout::lanesX) + 1500, widget->height());
+    widget->resize(int(TimelineLayout::lanesX()) + 1500, widget->height());
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget.get());
     EXPECT_NE(face, nullptr);
     return *face;

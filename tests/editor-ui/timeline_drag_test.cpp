@@ -17,11 +17,10 @@ namespace {
 
 using editor_testing::speedSpan;
 
-constexpr double kX0 = TimelineLayout::lanesX;
 // 100 pixels a second on the 15 s take.
 constexpr double kPixelsPerSecond = 100;
 
-double xAt(double t) { return kX0 + t * kPixelsPerSecond; }
+double xAt(double t) { return TimelineLayout::lanesX() + t * kPixelsPerSecond; }
 
 void send(QWidget& widget, QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
   QMouseEvent event(type, point, widget.mapToGlobal(point), Qt::LeftButton, buttons,
@@ -59,7 +58,7 @@ class TimelineDragTest : public editor_testing::EditorModelTest {
     recording.writeEdit(edit);
     loaded();
     widget = std::make_unique<EditorTimeline>(*model);
-    widget->resize(int(kX0 + 15 * kPixelsPerSecond), widget->height());
+    widget->resize(int(TimelineLayout::lanesX() + 15 * kPixelsPerSecond), widget->height());
     return *widget;
   }
 
@@ -224,8 +223,8 @@ TEST_F(TimelineDragTest, BlockLabelsShowTheirAmountsOnlyWhereThereIsRoom) {
   loud.volume = 1.5;
   edit.setAudioSpansForKind(std::vector<AudioSpan>{quiet, loud}, AudioTrack::Kind::microphone);
   timeline(edit);
-  const TimelineLayout layout =
-      TimelineLayout::make(false, false, {AudioTrack::Kind::microphone}, kX0 + 1500, 15);
+  const TimelineLayout layout = TimelineLayout::make(false, false, {AudioTrack::Kind::microphone},
+                                                     TimelineLayout::lanesX() + 1500, 15);
   const auto blocks = timelineBlocks(*model, layout);
   ASSERT_EQ(blocks.size(), 7U);
   EXPECT_EQ(blocks[0].amountText, std::nullopt);

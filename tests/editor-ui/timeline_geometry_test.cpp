@@ -11,6 +11,7 @@
 #include "editor-ui/timeline/timeline_painter.h"
 #include "editor-ui/timeline/timeline_trim.h"
 #include "editor-ui/timeline/waveform.h"
+#include "support/text_fit.h"
 
 namespace brimlet {
 namespace {
@@ -47,18 +48,24 @@ TEST(TimelineLayout, HeightFollowsTheLanesTheTakeHas) {
 }
 
 TEST(TimelineLayout, HeaderNamesShowWholeAlsoInBoldWhenSelected) {
-  const QFontMetricsF bold(TimelinePainter::headerFont(QApplication::font(), true));
-  const PreviewLane lanes[] = {PreviewLane::zooms(),
-                               PreviewLane::speed(),
-                               PreviewLane::webcam(),
-                               PreviewLane::keys(),
-                               PreviewLane::audio(AudioTrack::Kind::system),
-                               PreviewLane::audio(AudioTrack::Kind::microphone)};
-  for (const PreviewLane& lane : lanes) {
-    const QString name = laneHeader(lane).text;
-    EXPECT_LE(bold.horizontalAdvance(name), TimelinePainter::headerTextRoom) << name.toStdString();
+  for (const int points : testing::desktopPointSizes) {
+    SCOPED_TRACE(points);
+    const testing::DesktopFontSize font(points);
+    const QFontMetricsF bold(TimelinePainter::headerFont(QApplication::font(), true));
+    const PreviewLane lanes[] = {PreviewLane::zooms(),
+                                 PreviewLane::speed(),
+                                 PreviewLane::webcam(),
+                                 PreviewLane::keys(),
+                                 PreviewLane::audio(AudioTrack::Kind::system),
+                                 PreviewLane::audio(AudioTrack::Kind::microphone)};
+    for (const PreviewLane& lane : lanes) {
+      const QString name = laneHeader(lane).text;
+      EXPECT_LE(bold.horizontalAdvance(name), TimelinePainter::headerTextRoom())
+          << name.toStdString();
+    }
+    EXPECT_LT(TimelinePainter::headerTextX + TimelinePainter::headerTextRoom(),
+              TimelineLayout::lanesX());
   }
-  EXPECT_LT(TimelinePainter::headerTextX + TimelinePainter::headerTextRoom, TimelineLayout::lanesX);
 }
 
 TEST(TimelineScale, ScrubTimesStayWithinTheTake) {
@@ -187,7 +194,7 @@ TEST(TimelineHit, TopmostThingUnderThePointWins) {
   RecordingEdit edit;
   edit.trimStart = 2;
   const TrimGeometry trim = TrimGeometry::make(edit, layout.scale, 22, 40);
-  const double x0 = TimelineLayout::lanesX;
+  const double x0 = TimelineLayout::lanesX();
   const struct {
     QPointF point;
     Kind kind;

@@ -219,6 +219,46 @@ TEST_F(CommitTest, AFileThatCannotBeReadKeepsTheShownEdit) {
   EXPECT_TRUE(model->errorMessage());
 }
 
+// A file of a newer version holds what this build cannot write back: while it is there the
+// editor shows why and changes nothing, whether the reload sees it first or a commit does.
+TEST_F(CommitTest, AnEditOfANewerVersionIsLeftAsItIs) {
+  const std::string newer = R"({"version": 2, "trimStart": 1, "laterKey": {"a": [1]}})";
+  for (const bool pollFirst : {true, false}) {
+    SCOPED_TRACE(pollFirst ? "seen by the poll" : "seen by the commit");
+    std::filesystem::remove(recording.bundle.editFile());
+    model.reset();
+    PreviewModel& editor = loaded();
+    QSignalSpy readOnly(&editor, &PreviewModel::editReadOnlyChanged);
+    RecordingEdit mine = editor.edit();
+    mine.trimEnd = 8;
+    editor.commit(mine);
+    waitForSaves();
+    testing::writeFile(recording.bundle.editFile(), newer);
+    if (pollFirst) editor.reloadEditIfChanged();
+
+    RecordingEdit more = editor.edit();
+    more.zoomAmount = 2;
+    editor.commit(more);
+    editor.changeKeysColor(
+        [](KeystrokeStyle& keys, const RGBColor&) { keys.textColor = RGBColor(1, 0, 0); }, 1, 0, 0);
+    editor.endInteraction();
+    editor.undo();
+    EXPECT_EQ(testing::readFile(recording.bundle.editFile()), newer);
+    EXPECT_TRUE(editor.isEditReadOnly());
+    EXPECT_EQ(readOnly.count(), 1);
+    EXPECT_EQ(editor.editError(), "edit.json has version 2, which needs a newer Brimlet.");
+    EXPECT_EQ(editor.edit(), mine);
+
+    // Once the file reads again, changes are saved again.
+    recording.writeEdit(mine);
+    editor.reloadEditIfChanged();
+    EXPECT_FALSE(editor.isEditReadOnly());
+    EXPECT_FALSE(editor.editError());
+    editor.commit(more);
+    EXPECT_EQ(editOnDisk(), more);
+  }
+}
+
 // Whatever takes edit.json's place, the editor neither waits on it nor reads past its limit, and
 // says what is wrong with it.
 TEST_F(CommitTest, AnEditFileThatIsNoRegularFileOrTooLargeIsRefusedWithItsReason) {

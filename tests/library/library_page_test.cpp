@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
@@ -32,7 +33,10 @@ class LibraryPageTest : public ::testing::Test {
     RecordingController::Services services;
     services.recorders = std::make_shared<testing::FakeTakeRecorders>();
     services.looks = &looks;
-    services.moveToTrash = [](const fs::path& folder) { fs::remove_all(folder); };
+    services.moveToTrash = [this](const fs::path& folder) {
+      if (trashFails) throw std::runtime_error("The Trash is full.");
+      fs::remove_all(folder);
+    };
     controller = std::make_unique<RecordingController>(settings, std::move(services));
   }
 
@@ -89,6 +93,7 @@ class LibraryPageTest : public ::testing::Test {
   std::vector<fs::path> edited;
   std::vector<std::string> askedToTrash;
   bool confirmsTrash = false;
+  bool trashFails = false;
 };
 
 TEST_F(LibraryPageTest, ShowsTheScannedLibraryNarrowedAndSortedByTheStoredChoices) {
@@ -188,6 +193,25 @@ TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
   QMenu after;
   page->fillItemMenu(after, page->shown().front());
   EXPECT_TRUE(after.actions()[1]->isEnabled());
+}
+
+TEST_F(LibraryPageTest, AMoveToTheTrashThatFailsIsToldOnThisPage) {
+  const fs::path folder = makeRecording(recordings, "demo", 5);
+  auto page = makePage();
+  rescan(*page);
+  auto* message = page->findChild<QLabel*>(QStringLiteral("trashError"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->isHidden());
+  confirmsTrash = true;
+  trashFails = true;
+  page->askToTrash(page->shown().front());
+  EXPECT_TRUE(fs::exists(folder));
+  EXPECT_FALSE(message->isHidden());
+  EXPECT_EQ(message->text(), QStringLiteral("Could not move it to the Trash: The Trash is full."));
+  trashFails = false;
+  page->askToTrash(page->shown().front());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(message->isHidden());
 }
 
 TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {

@@ -1,5 +1,7 @@
 #include "library/main_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,7 +41,10 @@ class MainWindowTest : public testing::WindowTest {
 TEST_F(MainWindowTest, SidebarRowsFollowTheSettingsTheTakeAndTheLibrary) {
   auto window = makeWindow();
   Sidebar* sidebar = window->sidebar();
-  EXPECT_EQ(window->size(), QSize(820, 560));
+  // At least as described; more where the desktop's font needs it, and of a fixed size.
+  EXPECT_GE(window->width(), 820);
+  EXPECT_GE(window->height(), 560);
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_EQ(sidebar->width(), 200);
   EXPECT_EQ(sidebar->recordRow()->text(), "Record");
   EXPECT_EQ(sidebar->libraryRow()->text(), "Library");
@@ -191,6 +196,51 @@ TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
   ASSERT_EQ(library->shown().size(), 1u);
   library->actions().edit(library->shown().front());
   EXPECT_EQ(opened, std::vector<fs::path>{take});
+}
+
+}  // namespace
+}  // namespace brimlet
+
+namespace brimlet {
+namespace {
+
+// What a person hears of a control: its accessible name, its text, or its kind.
+std::string described(const QWidget* widget) {
+  if (widget == nullptr) return "nothing";
+  if (!widget->accessibleName().isEmpty()) return widget->accessibleName().toStdString();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+    if (!button->text().isEmpty()) return button->text().toStdString();
+  }
+  return widget->metaObject()->className();
+}
+
+TEST_F(MainWindowTest, TabReadsTheSidebarThenThePageAndReturnPresses) {
+  controller->sourcePicked(displaySource());
+  settings.setShowsLivePreview(false);
+  auto window = makeWindow();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QCoreApplication::processEvents();
+  window->sidebar()->recordRow()->setFocus(Qt::TabFocusReason);
+
+  std::vector<std::string> heard;
+  for (int press = 0; press < 12; ++press) {
+    heard.push_back(described(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  // The banner's "Fix…" comes between the devices and the record button, as it reads.
+  const std::vector<std::string> reading = {
+      "Record",    "Library",      "Settings",      "More",      "brimlet::PlainHandButton",
+      "QLineEdit", "System audio", "No microphone", "No camera", "Fix\u2026",
+      "Record"};
+  ASSERT_GE(heard.size(), reading.size());
+  EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + reading.size()), reading);
+
+  // Return presses the row that holds the focus, as Space does.
+  window->sidebar()->libraryRow()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(window->sidebar()->libraryRow(), Qt::Key_Return);
+  EXPECT_TRUE(testing::waitUntil([&] { return window->libraryPage() != nullptr; }, 2));
 }
 
 }  // namespace

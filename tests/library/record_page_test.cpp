@@ -46,7 +46,8 @@ class RecordPageTest : public testing::WindowTest {
 };
 
 TEST(PermissionProblem, FirstRuleThatHoldsNamesTheMissingPermission) {
-  const QString screen = "System audio needs the Screen Recording permission.";
+  const QString screen =
+      "Nothing can be recorded: the display server does not let Brimlet read the screen.";
   const QString keys = "Keys are not recorded without the Input Monitoring permission.";
   struct Row {
     bool systemAudio, screenRecording, inputMonitoring;
@@ -99,9 +100,9 @@ TEST_F(RecordPageTest, WithoutASourceOnlyTheRecordAreaAndTheFolderShow) {
   page->banner()->fixButton()->click();
   EXPECT_EQ(settingsOpened, std::vector<SettingsPage>{SettingsPage::permissions});
 
-  controller->setErrorMessage("The system picker could not open: no display");
+  controller->setErrorMessage("The source picker could not open: no display");
   EXPECT_FALSE(page->errorLine()->isHidden());
-  EXPECT_EQ(page->errorLine()->text(), "The system picker could not open: no display");
+  EXPECT_EQ(page->errorLine()->text(), "The source picker could not open: no display");
 }
 
 TEST_F(RecordPageTest, ASourceBringsTheSetupAndATakeReplacesItByTheStatus) {
@@ -192,6 +193,29 @@ TEST_F(RecordPageTest, RecordAreaWalksThroughTheTakeWithTheRecordShortcut) {
   controller->setPickedSource(std::nullopt);
   area.primary()->click();
   EXPECT_EQ(pickerShown, 1);
+}
+
+TEST_F(RecordPageTest, ThePickerTextsNameThePickerOfTheSession) {
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  const QByteArray session = qgetenv("XDG_SESSION_TYPE");
+  struct Row {
+    const char* waylandDisplay;
+    QString picker;
+  };
+  const Row rows[] = {{"", "Brimlet's source picker"},
+                      {"wayland-0", "the desktop's screen sharing dialog"}};
+  for (const Row& row : rows) {
+    qputenv("WAYLAND_DISPLAY", row.waylandDisplay);
+    qputenv("XDG_SESSION_TYPE", "");
+    RecordArea area(*controller, shortcuts);
+    SourceField field(*controller);
+    EXPECT_EQ(area.note()->text(),
+              "Opens " + row.picker + ". Recording starts from here once one is chosen.");
+    EXPECT_EQ(field.findChild<PlainHandButton*>()->findChild<HoverHint*>()->text(),
+              "Choose what to record in " + row.picker);
+  }
+  qputenv("WAYLAND_DISPLAY", wayland);
+  qputenv("XDG_SESSION_TYPE", session);
 }
 
 TEST_F(RecordPageTest, StatusCountsTheTakeAndHoldsStillWhilePaused) {

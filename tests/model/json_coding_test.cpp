@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json_nesting.h"
+
 namespace brimlet {
 namespace {
 
@@ -92,6 +94,26 @@ TEST(JsonDecoder, ErrorsNameThePath) {
   ASSERT_EQ(ok.size(), 1u);
   EXPECT_EQ(ok[0].count, 2);
   EXPECT_FALSE(ok[0].scale);
+}
+
+// Agents and other programs write the folders' files: a few megabytes of "[" must be refused,
+// not recursed into until the stack runs out.
+TEST(JsonDecoder, NestingDeeperThanTheLimitIsUnreadable) {
+  const auto nested = [](int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']');
+  };
+  EXPECT_NO_THROW(parseJson(nested(platform::maxJsonNesting)));
+  EXPECT_NO_THROW(parseJson("[\"" + std::string(1000, '[') + "\\\"\"]"));
+  for (const std::string& deep : {nested(platform::maxJsonNesting + 1), std::string(4'000'000, '['),
+                                  "{\"a\":" + nested(25'000) + "}"}) {
+    try {
+      decodeJson<std::vector<Sample>>(deep);
+      ADD_FAILURE() << "decoded";
+    } catch (const JsonDecodingError& error) {
+      EXPECT_EQ(error.reason(), "the data nests deeper than 128 levels");
+    }
+  }
 }
 
 }  // namespace

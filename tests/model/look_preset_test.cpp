@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "model/look_preset_store.h"
+#include "platform/regular_file.h"
 #include "settings_fakes.h"
 #include "support/temp_dir.h"
 
@@ -189,7 +190,14 @@ TEST_F(LookPresetStoreTest, AddingCopiesTheImageAndSaves) {
 
 TEST_F(LookPresetStoreTest, AFailedCopyAddsNothingAndSaysWhy) {
   LookPresetStore& store = make();
+  // Sparse: over the limit of what the renderer reads, nothing on the disk.
+  testing::writeFile(recording / "huge.png", "");
+  std::filesystem::resize_file(recording / "huge.png",
+                               platform::RecordingFileLimits::backgroundImageFile + 1);
   const std::vector<std::pair<std::string, std::string>> cases = {
+      {"huge.png",
+       "The image \"huge.png\" could not be copied: it is larger than 64 MB, the largest "
+       "background picture Brimlet draws."},
       {"missing.png", "The image \"missing.png\" could not be copied: No such file or directory."},
       {"../take.brimlet/bg.PNG",
        "The image \"../take.brimlet/bg.PNG\" could not be copied: it is not a file of its folder."},

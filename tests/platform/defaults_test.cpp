@@ -46,8 +46,10 @@ TEST(JsonFileDefaults, EveryChangeReplacesTheFileAndLeavesNoTemporaryFiles) {
   JsonFileDefaults store(file);
   store.set("a", 1);
   store.set("b", 2);
+  store.flush();
   EXPECT_EQ(JsonFileDefaults(file).object("b"), DefaultsValue(2));
   store.remove("a");
+  store.flush();
   EXPECT_FALSE(JsonFileDefaults(file).object("a"));
   EXPECT_EQ(JsonFileDefaults(file).object("b"), DefaultsValue(2));
   int entries = 0;
@@ -66,6 +68,7 @@ TEST(JsonFileDefaults, UnreadableFilesAndMembersAreSkipped) {
     EXPECT_FALSE(store.object("a"));
     // The damaged file is kept aside rather than overwritten by a change.
     store.set("b", true);
+    store.flush();
     EXPECT_EQ(testing::readFile(dir / "broken.json.unreadable"), "{\"a\": tru");
     EXPECT_EQ(JsonFileDefaults(broken).object("b"), DefaultsValue(true));
   }

@@ -34,7 +34,7 @@ struct PermissionsFixture : SettingsFixture {
 
 TEST(PermissionsPage, RowsFollowTheControllersFlags) {
   PermissionsFixture f;
-  PermissionsPage page(*f.controller);
+  PermissionsPage page(*f.controller, [] { return true; });
   ASSERT_EQ(page.rows().size(), 4u);
   for (const auto& row : page.rows()) {
     EXPECT_EQ(row.status->text(), "Missing");
@@ -53,9 +53,28 @@ TEST(PermissionsPage, RowsFollowTheControllersFlags) {
   EXPECT_EQ(page.rows()[2].status->text(), "Allowed");
 }
 
+TEST(PermissionsPage, AMachineWithoutACameraHasNothingToAllow) {
+  PermissionsFixture f;
+  bool devices = false;
+  PermissionsPage page(*f.controller, [&] { return devices; });
+  EXPECT_EQ(page.rows()[3].status->text(), "No camera found");
+  EXPECT_TRUE(page.rows()[3].allow->isHidden());
+  EXPECT_EQ(page.rows()[2].status->text(), "Missing") << "only the camera row";
+  EXPECT_FALSE(page.rows()[2].allow->isHidden());
+
+  // A camera plugged in, but refused, is missing; once usable, allowed.
+  devices = true;
+  f.controller->setHasCamera(true);
+  f.controller->setHasCamera(false);
+  EXPECT_EQ(page.rows()[3].status->text(), "Missing");
+  EXPECT_FALSE(page.rows()[3].allow->isHidden());
+  f.controller->setHasCamera(true);
+  EXPECT_EQ(page.rows()[3].status->text(), "Allowed");
+}
+
 TEST(PermissionsPage, AllowOpensTheHelpOfThatPermission) {
   PermissionsFixture f;
-  PermissionsPage page(*f.controller);
+  PermissionsPage page(*f.controller, [] { return true; });
   for (const auto& row : page.rows()) row.allow->click();
   EXPECT_EQ(f.opened, (std::vector<std::string>{"Privacy_ScreenCapture", "Privacy_ListenEvent",
                                                 "Privacy_Microphone", "Privacy_Camera"}));

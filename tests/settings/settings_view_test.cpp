@@ -9,6 +9,7 @@
 #include "settings/export_page.h"
 #include "settings/updates_page.h"
 #include "settings_fixture.h"
+#include "ui/desktop_font.h"
 
 namespace brimlet {
 namespace {
@@ -17,7 +18,7 @@ using testing::SettingsFixture;
 
 QString headerText(const SettingsView& view) {
   for (QLabel* label : view.findChildren<QLabel*>()) {
-    if (label->font().pixelSize() == 20) return label->text();
+    if (label->font().pointSizeF() == desktopFont(20).pointSizeF()) return label->text();
   }
   return {};
 }

@@ -79,6 +79,7 @@ TEST(MainNavigation, TellsOnlyOfChangesButSavesTheSamePageAgain) {
   navigation.setSettingsPage(SettingsPage::general);
   EXPECT_EQ(settingsPages.count(), 0);
   EXPECT_EQ(defaults.typedObject<std::string>("settingsPage"), "general");
+  defaults.flush();
   EXPECT_TRUE(std::filesystem::exists(file));
   navigation.setSettingsPage(SettingsPage::about);
   navigation.setSettingsPage(SettingsPage::about);

@@ -65,14 +65,16 @@ QColor mix(const QColor& over, const QColor& under, double opacity) {
 }
 
 TEST(WideButton, LabelSizeFollowsTheHeight) {
-  EXPECT_EQ(WideButton::labelPixelSize(40), 14);
-  EXPECT_EQ(WideButton::labelPixelSize(52), 14);
-  EXPECT_EQ(WideButton::labelPixelSize(39.5), 13);
-  EXPECT_EQ(WideButton::labelPixelSize(32), 13);
+  EXPECT_EQ(WideButton::labelPointSize(40), 14);
+  EXPECT_EQ(WideButton::labelPointSize(52), 14);
+  EXPECT_EQ(WideButton::labelPointSize(39.5), 13);
+  EXPECT_EQ(WideButton::labelPointSize(32), 13);
   WideButton tall(WideButton::Kind::record, 40, true);
-  EXPECT_EQ(tall.font().pixelSize(), 14);
+  // Sizes beside a 13 pt system font: here a share of the desktop's font.
+  EXPECT_DOUBLE_EQ(tall.font().pointSizeF(), QApplication::font().pointSizeF() * 14 / 13);
   EXPECT_EQ(tall.font().weight(), QFont::DemiBold);
-  EXPECT_EQ(WideButton(WideButton::Kind::plain, 32, false).font().pixelSize(), 13);
+  EXPECT_DOUBLE_EQ(WideButton(WideButton::Kind::plain, 32, false).font().pointSizeF(),
+                   QApplication::font().pointSizeF());
 }
 
 TEST(WideButton, HugsItsLabelOrFillsTheWidthOffered) {
@@ -93,7 +95,7 @@ TEST(WideButton, HugsItsLabelOrFillsTheWidthOffered) {
   EXPECT_EQ(wide->height(), 40);
   // A symbol adds its side and 6 pixels.
   hugging->setSymbol("folder");
-  EXPECT_EQ(hugging->sizeHint().width(), label + 32 + 13 + 6);
+  EXPECT_EQ(hugging->sizeHint().width(), label + 32 + QFontInfo(hugging->font()).pixelSize() + 6);
 }
 
 TEST(WideButton, KindsInTheLightAndTheDarkTheme) {

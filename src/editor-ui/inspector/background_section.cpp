@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,6 +14,7 @@
 #include "editor-ui/inspector/inspector_style.h"
 #include "editor-ui/inspector/swatch.h"
 #include "editor/preview_model.h"
+#include "platform/regular_file.h"
 #include "ui/hand_cursor.h"
 #include "ui/palette_colors.h"
 
@@ -60,9 +60,11 @@ BackgroundSection::Kind kindOf(const Fill& fill) {
 // The image scaled to fill the box, cropped to it, in a rounded rectangle; null when the file
 // cannot be read as an image.
 QPixmap thumbnailOf(const std::filesystem::path& file, QSize box, qreal scale) {
-  QImageReader reader(QString::fromStdString(file.string()));
-  reader.setAutoTransform(true);
-  const QImage image = reader.read();
+  // As the renderer reads it: by the file's own bytes of name, within the
+  // size the renderer draws.
+  const QImage image =
+      platform::readImageFile(file, platform::RecordingFileLimits::backgroundImageFile,
+                              platform::RecordingFileLimits::backgroundImagePixelMegabytes);
   if (image.isNull()) return {};
   const QSize pixels = box * scale;
   const QImage filled =
@@ -90,7 +92,6 @@ BackgroundSection::BackgroundSection(PreviewModel& model, QWidget* parent)
   kinds_ = new EqualSegments({QStringLiteral("Gradient"), QStringLiteral("Color"),
                               QStringLiteral("Image"), QStringLiteral("None")},
                              this);
-  kinds_->setFixedWidth(inspectorContentWidth);
   connect(kinds_, &EqualSegments::selected, this,
           [this](int index) { chooseKind(static_cast<Kind>(index)); });
   column->addWidget(kinds_);
@@ -186,7 +187,7 @@ QWidget* BackgroundSection::makeImagePart() {
   auto* part = new QWidget(this);
   QVBoxLayout* column = makeColumn(part, 12);
   thumbnail_ = new QLabel(part);
-  thumbnail_->setFixedSize(inspectorContentWidth, thumbnailHeight);
+  thumbnail_->setFixedSize(inspectorContentWidth(), thumbnailHeight);
   column->addWidget(thumbnail_);
   chooseImage_ = new QPushButton(QStringLiteral("Choose Image…"), part);
   handCursor(chooseImage_);

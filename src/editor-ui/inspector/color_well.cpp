@@ -8,6 +8,7 @@
 #include "editor/preview_model.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -70,6 +71,10 @@ void ColorWell::openDialog() {
   dialog_->open();
 }
 
+void ColorWell::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
+}
+
 void ColorWell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -83,10 +88,7 @@ void ColorWell::paintEvent(QPaintEvent*) {
   QPainterPath inner;
   inner.addRoundedRect(frame.adjusted(3, 3, -3, -3), 3, 3);
   painter.fillPath(inner, color_.isValid() ? color_ : Qt::black);
-  if (hasFocus()) {
-    painter.setPen(QPen(accentColor(palette()), 1));
-    painter.drawPath(outer);
-  }
+  paintFocusRing(painter, *this, rect());
 }
 
 }  // namespace brimlet

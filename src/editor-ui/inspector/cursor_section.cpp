@@ -63,7 +63,6 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
   QStringList names;
   for (Kind kind : kindOrder) names << cursorKindName(kind);
   kinds_ = new EqualSegments(names, controls_);
-  kinds_->setFixedWidth(inspectorContentWidth);
   connect(kinds_, &EqualSegments::selected, this, [this](int index) { setKind(kindOrder[index]); });
   controls->addWidget(kinds_);
 

@@ -48,19 +48,31 @@ EditorInspector::EditorInspector(PreviewModel& model, InspectorServices services
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setWidgetResizable(true);
   outer->addWidget(scroll_);
+
+  specs_ = inspectorSections(services_);
+  // Each section's content as it would show now tells what its text needs; the inspector
+  // takes the widest at once rather than growing as sections open.
+  contentWidth_ = inspectorContentWidth();
+  for (const InspectorSectionSpec& entry : specs_) {
+    if (!entry.content) continue;
+    QWidget probe;
+    QWidget* content = entry.content(model_, services_, &probe);
+    contentWidth_ = std::max(contentWidth_, content->minimumSizeHint().width());
+  }
+  const int columnWidth = contentWidth_ + (idealWidth - describedContentWidth);
   // The column keeps its width; the scroll bar, when shown, comes beside it.
-  setFixedWidth(idealWidth + scroll_->verticalScrollBar()->sizeHint().width());
+  setFixedWidth(columnWidth + scroll_->verticalScrollBar()->sizeHint().width());
 
   auto* column = new QWidget;
-  column->setMinimumWidth(idealWidth);
+  column->setMinimumWidth(columnWidth);
   column->setBackgroundRole(QPalette::Window);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  specs_ = inspectorSections(services_);
   for (const InspectorSectionSpec& entry : specs_) {
     InspectorSection::Config config;
+    config.contentWidth = contentWidth_;
     config.title = entry.title;
     config.key = entry.key;
     config.openByDefault = entry.openByDefault;
@@ -80,7 +92,7 @@ EditorInspector::EditorInspector(PreviewModel& model, InspectorServices services
   errorLine_->setWordWrap(true);
   errorLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   errorLine_->setContentsMargins(16, 16, 16, 16);
-  errorLine_->setFixedWidth(idealWidth);
+  errorLine_->setFixedWidth(columnWidth);
   QPalette red = errorLine_->palette();
   red.setColor(QPalette::WindowText, systemRedColor(red));
   errorLine_->setPalette(red);

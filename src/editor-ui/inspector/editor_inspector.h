@@ -56,6 +56,7 @@ class EditorInspector : public QWidget {
   Q_OBJECT
 
  public:
+  // The described width, for a 13 pt system font.
   static constexpr int idealWidth = 300;
 
   explicit EditorInspector(PreviewModel& model, QWidget* parent = nullptr);
@@ -80,6 +81,8 @@ class EditorInspector : public QWidget {
   std::vector<InspectorSectionSpec> specs_;
   std::vector<InspectorSection*> sections_;
   std::vector<int> faces_;
+  // What every section's content is given: as described, or what the widest of them needs.
+  int contentWidth_ = 0;
   QScrollArea* scroll_;
   QLabel* errorLine_;
 };

@@ -6,6 +6,7 @@
 
 #include "editor-ui/inspector/inspector_style.h"
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int gap = 2;
 constexpr int segmentHeight = 24;
+constexpr int textMargin = 4;
 
 class Segment : public QAbstractButton {
  public:
@@ -39,11 +41,15 @@ class Segment : public QAbstractButton {
   }
   bool chosen() const { return chosen_; }
 
+  // As wide as the title needs in semibold, so that choosing it does not cut it.
   QSize sizeHint() const override {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 12, std::max(segmentHeight, metrics.height() + 6)};
+    QFont chosenFont = calloutFont();
+    chosenFont.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(chosenFont);
+    return {metrics.horizontalAdvance(text()) + 2 * textMargin,
+            std::max(segmentHeight, metrics.height() + 6)};
   }
-  QSize minimumSizeHint() const override { return {12, sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -61,7 +67,11 @@ class Segment : public QAbstractButton {
     if (isDown()) painter.setOpacity(0.6);
     painter.setPen(chosen_ ? colors.color(QPalette::WindowText) : secondaryTextColor(colors));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 4));
+                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    paintFocusRing(painter, *this, rect());
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
   }
 
  private:
@@ -89,10 +99,20 @@ void EqualSegments::setSelection(int index) {
 }
 
 QSize EqualSegments::sizeHint() const {
+  const QSize least = minimumSizeHint();
+  return {std::max(inspectorContentWidth(), least.width()), least.height()};
+}
+
+QSize EqualSegments::minimumSizeHint() const {
+  // Equal shares: each as wide as the widest title needs.
+  int width = 0;
   int height = segmentHeight;
-  for (const QAbstractButton* segment : segments_)
+  for (const QAbstractButton* segment : segments_) {
+    width = std::max(width, segment->sizeHint().width());
     height = std::max(height, segment->sizeHint().height());
-  return {inspectorContentWidth, height + 2 * gap};
+  }
+  const int count = static_cast<int>(segments_.size());
+  return {count * width + (count + 1) * gap, height + 2 * gap};
 }
 
 void EqualSegments::paintEvent(QPaintEvent*) {

@@ -24,6 +24,7 @@ class EqualSegments : public QWidget {
   int count() const { return static_cast<int>(segments_.size()); }
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  signals:
   // A person pressed the segment, whether or not it was the selected one.

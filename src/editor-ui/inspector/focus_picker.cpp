@@ -103,7 +103,7 @@ int FocusPicker::heightForWidth(int width) const {
 }
 
 QSize FocusPicker::sizeHint() const {
-  return {inspectorContentWidth, heightForWidth(inspectorContentWidth)};
+  return {inspectorContentWidth(), heightForWidth(inspectorContentWidth())};
 }
 
 QRectF FocusPicker::pictureRect() const {

@@ -12,6 +12,7 @@
 #include "render/render_settings.h"
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -23,7 +24,7 @@ constexpr int gap = 8;
 constexpr int facePadding = 7;
 constexpr int faceSpacing = 5;
 
-int columnWidth(int columns) { return (inspectorContentWidth - gap * (columns - 1)) / columns; }
+int columnWidth(int columns) { return (inspectorContentWidth() - gap * (columns - 1)) / columns; }
 
 }  // namespace
 
@@ -75,6 +76,10 @@ QSize FormatCard::sizeHint() const {
   return {60, facePadding * 2 + static_cast<int>(swatchSide) + faceSpacing + metrics.height()};
 }
 
+void FormatCard::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
+}
+
 void FormatCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -107,10 +112,7 @@ void FormatCard::paintEvent(QPaintEvent*) {
                        painter.fontMetrics().height());
   painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine,
                    painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 4));
-  if (hasFocus()) {
-    painter.setPen(QPen(accentColor(colors), 1, Qt::DotLine));
-    painter.drawPath(card);
-  }
+  paintFocusRing(painter, *this, rect());
 }
 
 FormatCards::FormatCards(PreviewModel& model, QWidget* parent) : QWidget(parent), model_(model) {

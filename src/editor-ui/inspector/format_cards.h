@@ -34,6 +34,7 @@ class FormatCard : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   OutputFormat format_;

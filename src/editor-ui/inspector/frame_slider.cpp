@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "editor-ui/inspector/inspector_style.h"
+#include "ui/desktop_font.h"
 #include "ui/hand_cursor.h"
 #include "ui/palette_colors.h"
 
@@ -39,7 +40,7 @@ FrameSlider::FrameSlider(Config config, QWidget* parent)
   row->setSpacing(8);
   auto* title = new QLabel(config_.title, this);
   title->setFont(calloutFont());
-  title->setFixedWidth(74);
+  fitLabelWidth(title, 74);
   row->addWidget(title);
 
   slider_ = new RowSlider(Qt::Horizontal, this);
@@ -55,7 +56,7 @@ FrameSlider::FrameSlider(Config config, QWidget* parent)
   digits.setStyleHint(QFont::Monospace);
   digits.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   valueLabel_->setFont(digits);
-  valueLabel_->setFixedWidth(38);
+  valueLabel_->setMinimumWidth(textRoom(38));
   valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   useSecondaryText(valueLabel_);
   row->addWidget(valueLabel_);
@@ -93,6 +94,9 @@ void FrameSlider::setValue(double value) {
   const QSignalBlocker blocker(slider_);
   slider_->setValue(positionFor(value));
   valueLabel_->setText(valueText());
+  // Room for the longest value shown so far, so that the slider keeps still.
+  valueLabel_->setMinimumWidth(
+      std::max(valueLabel_->minimumWidth(), valueLabel_->sizeHint().width()));
 }
 
 QString FrameSlider::valueText() const {

@@ -162,7 +162,8 @@ void InspectorSection::showContent() {
   padding->setContentsMargins(16, 12, 16, 24);
   padding->setSpacing(0);
   content_ = config_.makeContent(contentFrame_);
-  content_->setFixedWidth(inspectorContentWidth);
+  content_->setFixedWidth(config_.contentWidth > 0 ? config_.contentWidth
+                                                   : inspectorContentWidth());
   padding->addWidget(content_, 0, Qt::AlignLeft | Qt::AlignTop);
   body_->insertWidget(1, contentFrame_);
 }

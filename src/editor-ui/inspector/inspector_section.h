@@ -46,6 +46,8 @@ class InspectorSection : public QWidget {
     bool openByDefault = true;
     // Null for a section without content.
     std::function<QWidget*(QWidget* parent)> makeContent;
+    // The width the content is given.
+    int contentWidth = 0;
   };
 
   InspectorSection(Config config, platform::UserDefaults& defaults, QWidget* parent = nullptr);

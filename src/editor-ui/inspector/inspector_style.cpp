@@ -4,7 +4,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -18,6 +20,12 @@ QFont scaledFont(double factor) {
 }
 
 }  // namespace
+
+int inspectorContentWidth() { return textRoom(describedContentWidth); }
+
+void fitLabelWidth(QLabel* label, int described) {
+  label->setFixedWidth(std::max(textRoom(described), label->sizeHint().width()));
+}
 
 QFont calloutFont() { return scaledFont(0.95); }
 
@@ -40,7 +48,7 @@ QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent) {
   label->setFont(font);
   label->setWordWrap(true);
   useSecondaryText(label);
-  label->setFixedWidth(inspectorContentWidth);
+  label->setMinimumWidth(inspectorContentWidth());
   return label;
 }
 

@@ -11,8 +11,10 @@ class QWidget;
 
 namespace brimlet {
 
-// The width of a section's content column.
-inline constexpr int inspectorContentWidth = 268;
+// The width of a section's content column as described, grown with the desktop's font. The
+// inspector widens it further where a row's text needs more (EditorInspector).
+int inspectorContentWidth();
+inline constexpr int describedContentWidth = 268;
 
 // The body text of controls and notes.
 QFont calloutFont();
@@ -23,6 +25,10 @@ QFont sectionTitleFont();
 
 // Draws the widget's text in the secondary text colour of its palette.
 void useSecondaryText(QWidget* widget);
+
+// Gives a label of a row's leading column its described width, grown with the desktop's font,
+// or the width its text needs where that is more.
+void fitLabelWidth(QLabel* label, int described);
 
 // A wrapped note in `font` and the secondary text colour, as wide as a section's content.
 QLabel* makeNote(const QString& text, const QFont& font, QWidget* parent);

@@ -29,7 +29,7 @@ constexpr int labelWidth = 74;
 QLabel* rowLabel(const QString& text, QWidget* parent, bool fixedWidth = true) {
   auto* label = new QLabel(text, parent);
   label->setFont(calloutFont());
-  if (fixedWidth) label->setFixedWidth(labelWidth);
+  if (fixedWidth) fitLabelWidth(label, labelWidth);
   return label;
 }
 

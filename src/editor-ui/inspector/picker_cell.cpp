@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -39,6 +40,11 @@ void PickerCell::paintEvent(QPaintEvent*) {
   const QColor color =
       chosen_ ? accentColor(palette()) : withAlpha(palette().color(QPalette::WindowText), 0.12);
   painter.fillPath(path, isDown() ? withAlpha(color, color.alphaF() * 0.7) : color);
+  paintFocusRing(painter, *this, rect());
+}
+
+void PickerCell::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 void paintPickerTrack(QWidget* picker) {

@@ -19,6 +19,7 @@ class PickerCell : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   double cornerRadius_;

@@ -118,7 +118,7 @@ PresetsSection::PresetsSection(PreviewModel& model, LookPresetStore& presets, QW
   column->addWidget(emptyNote_);
 
   auto* rows = new QWidget(this);
-  rows->setFixedWidth(inspectorContentWidth);
+  rows->setMinimumWidth(inspectorContentWidth());
   rowsLayout_ = makeColumn(rows, 8);
   rowsLayout_->setAlignment(Qt::AlignTop);
   column->addWidget(rows);

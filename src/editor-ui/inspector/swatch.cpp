@@ -5,6 +5,7 @@
 
 #include "ui/hand_cursor.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -29,6 +30,10 @@ void Swatch::setSelected(bool selected) {
   update();
 }
 
+void Swatch::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
+}
+
 void Swatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -47,10 +52,7 @@ void Swatch::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(accentColor(palette()), ringWidth));
     painter.drawPath(ring);
   }
-  if (hasFocus()) {
-    painter.setPen(QPen(accentColor(palette()), 1, Qt::DotLine));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-  }
+  paintFocusRing(painter, *this, rect());
 }
 
 }  // namespace brimlet

@@ -118,7 +118,7 @@ TimelineLayout EditorTimeline::currentLayout() const {
 QSize EditorTimeline::sizeHint() const { return {800, int(std::lround(timelineHeight(model_)))}; }
 
 QSize EditorTimeline::minimumSizeHint() const {
-  return {int(TimelineLayout::lanesX) + 100, int(std::lround(timelineHeight(model_)))};
+  return {int(TimelineLayout::lanesX()) + 100, int(std::lround(timelineHeight(model_)))};
 }
 
 void EditorTimeline::refreshHeight() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 
 namespace brimlet {
@@ -57,7 +58,7 @@ void TimeRuler::drawTicks(QPainter& painter, const QSizeF& size, double width, d
   major.setAlphaF(major.alphaF() * 0.8F);
   minor.setAlphaF(minor.alphaF() * 0.4F);
   QFont font = painter.font();
-  font.setPixelSize(10);
+  font = desktopFont(font, 10);
   font.setStyleHint(QFont::SansSerif);
   painter.setFont(font);
   const QFontMetricsF metrics(font);

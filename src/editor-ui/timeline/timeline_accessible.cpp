@@ -116,7 +116,7 @@ bool TimelineAccessibleElement::isHandle() const {
 std::optional<QRectF> TimelineAccessibleElement::viewRect() const {
   if (timeline_.isNull()) return std::nullopt;
   const TimelineLayout layout = timeline_->currentLayout();
-  const QPointF lanes(TimelineLayout::lanesX, 0);
+  const QPointF lanes(TimelineLayout::lanesX(), 0);
   switch (key_.kind) {
     case Kind::trimStart:
     case Kind::trimEnd: {

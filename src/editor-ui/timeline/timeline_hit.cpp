@@ -15,7 +15,7 @@ TimelineHit hitTest(const TimelineLayout& layout, const std::vector<TimelineBloc
                     const TrimGeometry& trim, QPointF point) {
   using Kind = TimelineHit::Kind;
   using RowKind = TimelineLayout::Row::Kind;
-  if (point.x() < TimelineLayout::headerWidth) {
+  if (point.x() < TimelineLayout::headerWidth()) {
     for (const TimelineLayout::Row& row : layout.rows) {
       if (point.y() < row.y || point.y() >= row.y + row.height) continue;
       if (row.kind == RowKind::strip) return {Kind::pictureHeader};
@@ -23,7 +23,7 @@ TimelineHit hitTest(const TimelineLayout& layout, const std::vector<TimelineBloc
     }
     return {};
   }
-  const QPointF at(point.x() - TimelineLayout::lanesX, point.y());
+  const QPointF at(point.x() - TimelineLayout::lanesX(), point.y());
   if (at.x() < 0 || at.x() >= layout.scale.width) return {};
   for (const TimelineLayout::Row& row : layout.rows) {
     if (at.y() < row.y || at.y() >= row.y + row.height) continue;

@@ -41,7 +41,7 @@ struct TimelineHit {
   }
 };
 
-// `point` in view coordinates; the lanes begin at TimelineLayout::lanesX.
+// `point` in view coordinates; the lanes begin at TimelineLayout::lanesX().
 TimelineHit hitTest(const TimelineLayout& layout, const std::vector<TimelineBlock>& blocks,
                     const TrimGeometry& trim, QPointF point);
 

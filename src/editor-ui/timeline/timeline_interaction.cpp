@@ -9,7 +9,7 @@ namespace brimlet {
 
 namespace {
 
-double timelineX(QPointF point) { return point.x() - TimelineLayout::lanesX; }
+double timelineX(QPointF point) { return point.x() - TimelineLayout::lanesX(); }
 
 // The span operation a part of a block carries, applied to the span with `id` as it stood
 // before the drag.

@@ -1,14 +1,19 @@
 #include "editor-ui/timeline/timeline_layout.h"
 
+#include <cmath>
+
 #include "editor/preview_model.h"
+#include "ui/desktop_font.h"
 
 namespace brimlet {
+
+double TimelineLayout::headerWidth() { return std::round(describedHeaderWidth * textScale()); }
 
 TimelineLayout TimelineLayout::make(bool hasWebcam, bool hasKeys,
                                     const std::vector<AudioTrack::Kind>& audioKinds,
                                     double viewWidth, double duration) {
   TimelineLayout layout;
-  layout.scale = {std::max(0.0, viewWidth - lanesX), duration};
+  layout.scale = {std::max(0.0, viewWidth - lanesX()), duration};
   double y = 0;
   const auto add = [&](Row::Kind kind, PreviewLane lane, double height) {
     if (!layout.rows.empty()) y += spacing;

@@ -18,10 +18,13 @@ class PreviewModel;
 // stacked 4 pixels apart: the ruler, the thumbnail strip, the zoom and speed lanes, the webcam
 // and keys lanes when the take has them, and one lane per audio track. A pure value.
 struct TimelineLayout {
-  static constexpr double headerWidth = 96;
+  // The header column as described, for a 13 pt system font; it grows with
+  // the desktop's font (headerWidth()).
+  static constexpr double describedHeaderWidth = 96;
   static constexpr double gap = 8;
+  static double headerWidth();
   // The view x of the lanes' left edge.
-  static constexpr double lanesX = headerWidth + gap;
+  static double lanesX() { return headerWidth() + gap; }
   static constexpr double spacing = 4;
   static constexpr double rulerHeight = 18;
   static constexpr double stripHeight = 40;

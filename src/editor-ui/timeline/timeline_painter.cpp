@@ -10,6 +10,7 @@
 #include "editor-ui/timeline/timeline_trim.h"
 #include "editor-ui/timeline/waveform.h"
 #include "editor/preview_model.h"
+#include "ui/desktop_font.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -19,14 +20,14 @@ namespace {
 
 constexpr double kCornerRadius = 5;
 constexpr double kSelectedBorder = 1.5;
-constexpr int kCaptionPixels = 11;
-constexpr int kCaption2Pixels = 10;
+// Text sizes beside a 13 pt system font (see desktopFont).
+constexpr int kCaptionPoints = 11;
+constexpr int kCaption2Points = 10;
 constexpr int kSymbolPixels = 12;
 constexpr int kSmallSymbolPixels = 10;
 
-QFont captionFont(const QFont& base, int pixels, QFont::Weight weight) {
-  QFont font = base;
-  font.setPixelSize(pixels);
+QFont captionFont(const QFont& base, int points, QFont::Weight weight) {
+  QFont font = desktopFont(base, points);
   font.setWeight(weight);
   return font;
 }
@@ -111,7 +112,7 @@ void TimelinePainter::paint(const std::vector<TimelineBlock>& blocks) {
   painter_.setRenderHint(QPainter::Antialiasing);
   paintHeaders();
   painter_.save();
-  painter_.translate(TimelineLayout::lanesX, 0);
+  painter_.translate(TimelineLayout::lanesX(), 0);
   paintRuler();
   paintStrip();
   for (const TimelineLayout::Row& row : layout_.rows) {
@@ -133,7 +134,7 @@ void TimelinePainter::paintHeaders() {
 
 void TimelinePainter::paintHeader(const TimelineLayout::Row& row, const LaneHeader& header,
                                   bool selected) {
-  const QColor color = selected ? accentColor(palette_) : secondaryTextColor(palette_);
+  const QColor color = selected ? accentTextColor(palette_) : secondaryTextColor(palette_);
   const double midY = row.y + row.height / 2;
   const double barHeight = std::max(8.0, row.height - 10);
   if (selected) {
@@ -148,12 +149,12 @@ void TimelinePainter::paintHeader(const TimelineLayout::Row& row, const LaneHead
   const QFontMetricsF metrics(font);
   painter_.setFont(font);
   painter_.setPen(color);
-  const QString text = metrics.elidedText(header.text, Qt::ElideRight, headerTextRoom);
+  const QString text = metrics.elidedText(header.text, Qt::ElideRight, headerTextRoom());
   painter_.drawText(QPointF(headerTextX, midY + (metrics.ascent() - metrics.descent()) / 2), text);
 }
 
 QFont TimelinePainter::headerFont(const QFont& base, bool selected) {
-  return captionFont(base, kCaptionPixels, selected ? QFont::Bold : QFont::Normal);
+  return captionFont(base, kCaptionPoints, selected ? QFont::Bold : QFont::Normal);
 }
 
 void TimelinePainter::paintRuler() {
@@ -281,7 +282,7 @@ void TimelinePainter::paintBlockLabel(const TimelineBlock& block, const QRectF& 
                              kSymbolPixels});
       if (block.amountText) {
         label.parts.push_back(
-            {{}, 0, *block.amountText, captionFont(base, kCaption2Pixels, QFont::DemiBold)});
+            {{}, 0, *block.amountText, captionFont(base, kCaption2Points, QFont::DemiBold)});
       }
       break;
     case TimelineBlock::Look::cut:
@@ -292,7 +293,7 @@ void TimelinePainter::paintBlockLabel(const TimelineBlock& block, const QRectF& 
       label.parts.push_back({{},
                              0,
                              QStringLiteral("%1×").arg(block.speedFactor),
-                             captionFont(base, kCaptionPixels, QFont::Bold)});
+                             captionFont(base, kCaptionPoints, QFont::Bold)});
       if (block.mutesSound) {
         label.parts.push_back({QStringLiteral("speaker.slash.fill"), kSmallSymbolPixels});
       }
@@ -307,7 +308,7 @@ void TimelinePainter::paintBlockLabel(const TimelineBlock& block, const QRectF& 
       return;
     case TimelineBlock::Look::audio: {
       if (!block.volumeText) return;
-      const QFont font = captionFont(base, kCaption2Pixels, QFont::Bold);
+      const QFont font = captionFont(base, kCaption2Points, QFont::Bold);
       const QFontMetricsF metrics(font);
       const double textWidth = metrics.horizontalAdvance(*block.volumeText);
       const QRectF badge(rect.left() + 5, midY - (metrics.height() + 2) / 2, textWidth + 10,

@@ -25,7 +25,7 @@ class TimelinePainter {
   // A header's text: where it starts, its font, and the room it has, which runs on into the
   // gap before the lanes, so that a bold (selected) "Microphone" is not cut short.
   static constexpr double headerTextX = 3 + 5 + 14 + 5;
-  static constexpr double headerTextRoom = TimelineLayout::lanesX - headerTextX - 2;
+  static double headerTextRoom() { return TimelineLayout::lanesX() - headerTextX - 2; }
   static QFont headerFont(const QFont& base, bool selected);
 
  private:

@@ -21,6 +21,7 @@
 #include "platform/host_clock.h"
 #include "platform/screen/scaled_picture.h"
 #include "platform/x11/shm_surface_pool.h"
+#include "platform/x11/x11_own_windows.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform::x11 {
@@ -60,6 +61,8 @@ struct X11ScreenStream::Connection {
   std::unique_ptr<ShmSurfacePool> pool;
   // A window of another size is grabbed here and scaled into a surface.
   std::unique_ptr<ShmSurfacePool> scratch;
+  // Display sources: paints our own windows out of the picture.
+  std::unique_ptr<X11OwnWindows> ownWindows;
 };
 
 X11ScreenStream::X11ScreenStream(ContentFilter filter, ScreenStreamConfiguration configuration,
@@ -133,6 +136,11 @@ void X11ScreenStream::startCapture() {
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     c.drawable = c.root;
+    c.ownWindows = X11OwnWindows::create(
+        c.connection, c.root,
+        {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+         static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height)},
+        c.damageEvent);
   } else {
     const xcb_window_t window = filter_.windowID;
     auto geometry =
@@ -189,6 +197,7 @@ void X11ScreenStream::stopCapture() {
 void X11ScreenStream::closeConnection() {
   if (!connection_) return;
   Connection& c = *connection_;
+  c.ownWindows.reset();
   if (c.connection != nullptr && !xcb_connection_has_error(c.connection)) {
     c.pool.reset();
     c.scratch.reset();
@@ -259,11 +268,13 @@ void X11ScreenStream::run() {
 
 void X11ScreenStream::handleEvent(const xcb_generic_event_t& event) {
   Connection& c = *connection_;
+  if (c.ownWindows && c.ownWindows->handleEvent(event)) return;
   const std::uint8_t type = event.response_type & 0x7f;
   if (type == c.damageEvent) {
     const auto& damage = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
     if (filter_.style == ContentFilter::Style::window ||
-        intersects(damage.area, c.x, c.y, c.width, c.height)) {
+        (intersects(damage.area, c.x, c.y, c.width, c.height) &&
+         (!c.ownWindows || c.ownWindows->counts(damage.area)))) {
       c.dirty = true;
     }
     return;
@@ -316,6 +327,7 @@ void X11ScreenStream::takeFrame() {
     deliver(std::move(sample));
     return;
   }
+  if (c.ownWindows && c.ownWindows->takeChange()) c.dirty = true;
   if (!c.dirty) {
     sample.status = FrameStatus::idle;
     deliver(std::move(sample));
@@ -369,7 +381,9 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
   const int extraWidth = c.width - width;
   const int extraHeight = c.height - height;
   if (extraWidth >= 0 && extraWidth <= 1 && extraHeight >= 0 && extraHeight <= 1) {
-    return grab(drawable, x, y, width, height, surface.segment);
+    if (!grab(drawable, x, y, width, height, surface.segment)) return false;
+    if (c.ownWindows) c.ownWindows->paint(surface.pixels, width, height);
+    return true;
   }
   if (c.width <= 0 || c.height <= 0) return false;
   if (!c.scratch || c.scratch->width() != c.width || c.scratch->height() != c.height) {
@@ -384,6 +398,7 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
   if (source == nullptr) return false;
   const bool grabbed = grab(drawable, x, y, c.width, c.height, source->segment);
   if (grabbed) {
+    if (c.ownWindows) c.ownWindows->paint(source->pixels, c.width, c.height);
     const QImage picture(source->pixels, c.width, c.height, c.width * 4, QImage::Format_RGB32);
     QImage target(surface.pixels, width, height, width * 4, QImage::Format_RGB32);
     drawScaledPicture(picture, target, configuration_);

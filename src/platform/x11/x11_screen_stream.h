@@ -14,7 +14,8 @@ namespace brimlet::platform::x11 {
 
 // The screen capture of one content filter on X11, on a thread and a
 // connection of its own. A display is grabbed from the root window inside
-// its RandR monitor's rectangle; a window from its Composite pixmap, so that
+// its RandR monitor's rectangle, with this process's own windows painted out
+// (X11OwnWindows); a window from its Composite pixmap, so that
 // windows lying over it do not show. XDamage tells a changed picture (a
 // complete frame) from an unchanged one (an idle frame, with no picture).
 // The cursor is never in the picture: the server leaves it out of grabs.

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "platform/x11/xcb_connection.h"
 
@@ -115,6 +117,23 @@ void setOnAllDesktops(QWindow& window) {
   }
   if (target->mapped) sendToWindowManager(*target, desktop, {kAllDesktops, kSourceApplication});
   xcb_flush(target->connection);
+}
+
+bool blendsTranslucentWindows() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) return true;
+  xcb_connection_t* connection = x11->connection();
+  char* host = nullptr;
+  int display = 0;
+  int screen = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+  std::free(host);
+  const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+  const xcb_atom_t selection = internAtom(connection, name.c_str());
+  if (selection == XCB_NONE) return false;
+  const auto owner = reply(connection, xcb_get_selection_owner(connection, selection),
+                           xcb_get_selection_owner_reply);
+  return owner && owner->owner != XCB_NONE;
 }
 
 std::vector<std::string> netWmStateNames(QWindow& window) {

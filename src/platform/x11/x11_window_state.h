@@ -25,6 +25,11 @@ void setSkipsTaskbar(QWindow& window, bool skip);
 // 0xFFFFFFFF. Same timing as setSkipsTaskbar.
 void setOnAllDesktops(QWindow& window);
 
+// Whether the desktop blends a translucent window with what lies beneath
+// it: on X11 only while a compositing manager runs (it holds the screen's
+// _NET_WM_CM_S selection); elsewhere (Wayland, offscreen) always.
+bool blendsTranslucentWindows();
+
 // The atom names of the window's _NET_WM_STATE as the server holds them
 // now; empty outside X11.
 std::vector<std::string> netWmStateNames(QWindow& window);

@@ -158,7 +158,7 @@ TEST_F(PresetsSectionTest, TheDefaultMovesIsUnsetAndGoesWithItsLook) {
 TEST_F(PresetsSectionTest, TheBadgeHasItsOwnHintAndTheMenuTakesThePlaceOfItsHint) {
   save("One");
   row(0).setDefault->trigger();
-  section().resize(inspectorContentWidth, 200);
+  section().resize(inspectorContentWidth(), 200);
   section().show();
   QCoreApplication::processEvents();
   PlainHandButton* apply = row(0).apply;

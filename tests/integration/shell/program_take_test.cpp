@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
+#include "tools/screen_fixture.h"
 
 namespace brimlet {
 namespace {
@@ -81,6 +82,10 @@ TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
   ASSERT_TRUE(xdotool({"windowfocus", "--sync", *picker, "key", "Return"}));
   ASSERT_TRUE(waitFor([] { return !pickerWindow(); }, 10)) << "Return did not pick";
 
+  // The desktop changes during the take: the program's own windows (its
+  // panel) do not reach the take.
+  fixtures::TestWindow changing(320, 240);
+  changing.startAnimating();
   ASSERT_TRUE(xdotool({"key", "ctrl+alt+shift+r"}));
   std::optional<fs::path> take;
   ASSERT_TRUE(waitFor([&] { return (take = runningTake(recordings)).has_value(); }, 30))

@@ -1,0 +1,171 @@
+// The main window's pages and the settings' pages at the desktop font sizes
+// people use: laid out offscreen under a 9, 11 and 12 pt desktop font, with
+// the texts of a first take, no text is cut.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../capture/fake_audio_server.h"
+#include "../library/window_fixture.h"
+#include "capture/privacy_settings.h"
+#include "capture/recording_devices.h"
+#include "capture/recording_devices_binding.h"
+#include "library/library_page.h"
+#include "library/main_window.h"
+#include "library/recent_item_delegate.h"
+#include "library/recent_list_view.h"
+#include "library/record_page.h"
+#include "platform/camera/fake_camera.h"
+#include "settings/settings_view.h"
+#include "support/text_fit.h"
+
+namespace brimlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Access final : platform::CaptureAccess {
+  bool canCaptureScreen() override { return true; }
+  bool canListenToInput() override { return false; }
+  bool canRecordSound() override { return true; }
+  bool canUseCameras() override { return true; }
+};
+
+class WindowFonts : public testing::WindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  WindowFonts() {
+    setPrivacySettingsPresenter([](const std::string&) {});
+    settings.setRecordingsFolder(recordings);
+    // A device name no longer than "No microphone": longer ones are shortened.
+    sound->inputs = {{"alsa_input.usb", "USB Mic"}};
+    mirrorRecordingDevices(devices, *controller);
+    devices.refreshMicrophones();
+    devices.refreshCameras();
+  }
+  ~WindowFonts() override { setPrivacySettingsPresenter({}); }
+
+  std::unique_ptr<MainWindow> makeWindow() {
+    auto window = std::make_unique<MainWindow>(
+        *controller, MainWindow::Services{
+                         navigation, looks, shortcuts, updates, [](const fs::path&) {},
+                         [this]() -> QWidget* {
+                           SettingsView::Stores stores{navigation, settings, looks, updates, [] {}};
+                           stores.controller = controller.get();
+                           stores.devices = &devices;
+                           stores.shortcuts = &shortcuts;
+                           stores.showsSidebar = false;
+                           return new SettingsView(std::move(stores));
+                         },
+                         loggedChoices(), [] {}});
+    window->show();
+    settle();
+    return window;
+  }
+
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // Every cut text of the window, under `what` it shows.
+  static void expectAllFits(const QWidget& window, const std::string& what) {
+    settle();
+    for (const std::string& cut : testing::cutTexts(window)) {
+      ADD_FAILURE() << what << " at " << GetParam() << " pt: " << cut;
+    }
+  }
+
+  // Nothing of the window scrolls that has room to show.
+  static void expectNoScrollBars(const QWidget& window, const std::string& what) {
+    settle();
+    for (const QScrollBar* bar : window.findChildren<const QScrollBar*>()) {
+      if (bar->isVisibleTo(&window)) {
+        ADD_FAILURE() << what << " at " << GetParam() << " pt shows a scroll bar in "
+                      << bar->parentWidget()->parentWidget()->metaObject()->className();
+      }
+    }
+  }
+
+  testing::DesktopFontSize font{GetParam()};
+  std::shared_ptr<Access> access = std::make_shared<Access>();
+  std::shared_ptr<testing::FakeAudioServer> sound = std::make_shared<testing::FakeAudioServer>();
+  std::shared_ptr<platform::FakeCameraSystem> cameras =
+      std::make_shared<platform::FakeCameraSystem>();
+  RecordingDevices devices{defaults, access, sound, cameras};
+};
+
+TEST_P(WindowFonts, TheRecordPageInEachOfItsFaces) {
+  auto window = makeWindow();
+  expectAllFits(*window, "the record page without a source");
+
+  controller->sourcePicked(displaySource());
+  settings.setShowsLivePreview(false);
+  expectAllFits(*window, "the record page with a display");
+  settings.setShowsLivePreview(true);
+  expectAllFits(*window, "the record page with its preview");
+
+  controller->setState(
+      RecordingState::countingDown(std::chrono::system_clock::now() + std::chrono::seconds(3)));
+  expectAllFits(*window, "the record page counting down");
+  controller->setState(RecordingState::recording(std::chrono::system_clock::now()));
+  expectAllFits(*window, "the record page recording");
+  controller->setState(RecordingState::idle());
+
+  // After the first take the page holds everything at once, still without scrolling.
+  record(displaySource());
+  ASSERT_TRUE(run(controller->stop()));
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return RecordPage::lastRecording(*controller).has_value(); }, 10));
+  expectAllFits(*window, "the record page after a take");
+  expectNoScrollBars(*window, "the record page after a take");
+}
+
+TEST_P(WindowFonts, TheLibraryAsListAndGrid) {
+  const auto now = std::chrono::system_clock::now();
+  for (int i = 0; i < 3; ++i) {
+    makeRecording(recordings, settings.makeRecordingName(now - std::chrono::hours(i)), 75 + i);
+  }
+  auto window = makeWindow();
+  navigation.setPage(MainNavigation::Page::library);
+  settle();
+  LibraryPage* library = window->libraryPage();
+  ASSERT_NE(library, nullptr);
+  library->rescanLibrary();
+  ASSERT_TRUE(testing::waitUntil([&] { return library->shown().size() == 3; }, 10));
+  for (const LibraryLayout layout : {LibraryLayout::list, LibraryLayout::grid}) {
+    library->setLibraryLayout(layout);
+    const std::string what =
+        layout == LibraryLayout::list ? "the library list" : "the library grid";
+    expectAllFits(*window, what);
+    expectNoScrollBars(*window, what);
+    // The default names differ only in their date and time: shown whole.
+    RecentListView* view = library->listView();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+      const QModelIndex index = view->model()->index(row, 0);
+      const QString name = index.data(Qt::DisplayRole).toString();
+      EXPECT_LE(QFontMetrics(view->font()).horizontalAdvance(name),
+                view->delegate()->nameRoom(view->visualRect(index)))
+          << what << " at " << GetParam() << " pt cuts \"" << name.toStdString() << "\"";
+    }
+  }
+}
+
+TEST_P(WindowFonts, EverySettingsPage) {
+  auto window = makeWindow();
+  for (const auto& [page, name] : EnumNames<SettingsPage>::items) {
+    window->openSettings(page);
+    expectAllFits(*window, "the settings page " + std::string(name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopFonts, WindowFonts, ::testing::ValuesIn(testing::desktopPointSizes),
+                         testing::desktopPointSizeName);
+
+}  // namespace
+}  // namespace brimlet
