@@ -101,6 +101,14 @@ std::optional<Result> runRequest(const Request& request, AgentExporter& exporter
   return result;
 }
 
+void reportFailure(const Request& request, const std::string& message) {
+  if (!isRealFolder(request.agentFolder())) return;
+  Result result;
+  result.command = request.command;
+  result.error = message;
+  writeResult(result, request);
+}
+
 std::optional<Result> handleNow(std::string_view text, const std::filesystem::path& home,
                                 AgentExporter& exporter) {
   const std::optional<Link> link = parseLink(text);

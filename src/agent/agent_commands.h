@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "agent/agent_exporter.h"
@@ -22,6 +23,10 @@ namespace brimlet::AgentLinks {
 // goes into the result file, and a result file that cannot be written is left
 // out. Returns the outcome, or no value when the request was dropped.
 std::optional<Result> runRequest(const Request& request, AgentExporter& exporter);
+
+// Writes a result file that says the request failed with `message`, as
+// runRequest does for a command that fails. Same threads and rules.
+void reportFailure(const Request& request, const std::string& message);
 
 // Says on standard error and in the system log, in one line, that the link
 // `text` was dropped and why. Thread-safe.

@@ -62,7 +62,16 @@ Task<void> AgentLinkRunner::start(Waiting run) {
   // Every run is charged at least one core, so no more runs than cores are
   // ever under way; each has a thread of the exports' pool of its own.
   std::shared_ptr<AgentExporter> exporter = exporter_;
-  auto running = inBackground(this, WorkPoolName::exports, [request = run.request, exporter] {
+  std::function<std::optional<std::string>()> recover;
+  if (run.request.unfinished && recovery_) recover = recovery_(run.request.recording.folder);
+  auto running = inBackground(this, WorkPoolName::exports, [request = run.request, exporter,
+                                                            recover] {
+    if (recover) {
+      if (const std::optional<std::string> failure = recover()) {
+        AgentLinks::reportFailure(request, *failure);
+        return;
+      }
+    }
     AgentLinks::runRequest(request, *exporter);
     // An export's frames and buffers are freed by now, but
     // the allocator keeps the pages of every thread's arena

@@ -4,8 +4,12 @@
 #include <QString>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "agent/agent_exporter.h"
 #include "agent/agent_job_limits.h"
@@ -39,6 +43,14 @@ class AgentLinkRunner : public QObject {
   // no brimlet link or names no real recording is dropped without a trace.
   void handle(const QString& text);
 
+  // Completes an unfinished take before a link's command runs on it: called
+  // on the main thread when the link arrives, it returns the work, which
+  // runs on the link's thread and gives why the take could not be completed
+  // (the link's result then says so), if so.
+  using TakeRecovery = std::function<std::function<std::optional<std::string>()>(
+      const std::filesystem::path& folder)>;
+  void setTakeRecovery(TakeRecovery recovery) { recovery_ = std::move(recovery); }
+
   // True while no run is queued or under way.
   bool isIdle() const { return waiting_.empty() && running_ == 0; }
 
@@ -59,6 +71,7 @@ class AgentLinkRunner : public QObject {
 
   std::shared_ptr<AgentExporter> exporter_;
   std::filesystem::path home_;
+  TakeRecovery recovery_;
   AgentJobLimits limits_;
   // The runs not yet started, in arrival order.
   std::deque<Waiting> waiting_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include "model/take_journal.h"
 
 namespace brimlet::AgentLinks {
 
@@ -198,10 +199,13 @@ std::optional<Request> makeRequest(const Link& link, const std::filesystem::path
     return drop(given + " leads to " + recording.string() + ", which is not a recording folder");
   }
   const auto meta = std::filesystem::symlink_status(recording / "meta.json", ec);
-  if (ec || !std::filesystem::is_regular_file(meta)) {
+  const bool unfinished =
+      !ec && !std::filesystem::is_regular_file(meta) && isUnfinishedTake(recording);
+  if (!unfinished && (ec || !std::filesystem::is_regular_file(meta))) {
     return drop(given + " holds no meta.json, so it is not a recording");
   }
-  return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items)};
+  return Request{link.command, *bundle, RecordingBundle{recording}, queryValue("t", link.items),
+                 unfinished};
 }
 
 }  // namespace brimlet::AgentLinks

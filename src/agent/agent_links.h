@@ -91,6 +91,9 @@ struct Request {
   std::string bundleValue;  // as written in the link
   RecordingBundle recording;
   std::optional<std::string> times;  // the "t" value
+  // A take a crash left without meta.json (isUnfinishedTake): the runner
+  // has it completed before the command runs.
+  bool unfinished = false;
 
   std::filesystem::path agentFolder() const { return recording.agentFolder(); }
   std::filesystem::path resultFile() const { return agentFolder() / "result.json"; }
@@ -98,7 +101,7 @@ struct Request {
 
 // The request of a link, or no value when the link must be dropped without a
 // result: no "bundle" value, or one that does not name a real recording
-// folder (nothing may be written outside one). A dropped link puts why into
+// folder (nothing may be written outside one) or an unfinished take. A dropped link puts why into
 // `dropped`, when given, for the log: the "bundle" value as written (a zero
 // byte shown as "%00"), then what is wrong with it ("\"/x/a.brimlet\" holds
 // no meta.json, so it is not a recording").

@@ -72,6 +72,12 @@ BrimletApp::~BrimletApp() {
 BrimletApp* BrimletApp::current() { return currentApp; }
 
 void BrimletApp::launch(bool openMainWindow) {
+  // Before the first list of recordings: a take a crash left is listed
+  // complete.
+  controller_->recoverUnfinishedTakes();
+  RecordingController* recovering = controller_.get();
+  scenes_.setTakeRecovery(
+      [recovering](std::filesystem::path folder) { return recovering->recoverTake(folder); });
   AppSettings::applyActivationPolicy(AppSettings::effectiveShowsInDock(settings_->defaults()),
                                      platform::DesktopAppPresence::shared());
   // The keystroke overlay names keys as the user's layout types them, in

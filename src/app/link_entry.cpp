@@ -1,5 +1,7 @@
 #include "app/link_entry.h"
 
+#include <utility>
+
 namespace brimlet {
 
 LinkEntry::LinkEntry(std::filesystem::path instanceFolder, std::shared_ptr<AgentExporter> exporter,
@@ -15,9 +17,11 @@ LinkEntry::LinkEntry(std::filesystem::path instanceFolder, std::shared_ptr<Agent
 
 SingleInstance::Role LinkEntry::start(const QStringList& arguments) {
   const SingleInstance::Role role = instance_.start(arguments);
-  if (role == SingleInstance::Role::primary) handle(arguments);
+  if (role == SingleInstance::Role::primary) launchArguments_ = arguments;
   return role;
 }
+
+void LinkEntry::runLaunchLinks() { handle(std::exchange(launchArguments_, {})); }
 
 void LinkEntry::handle(const QStringList& arguments) {
   for (const QString& argument : arguments) runner_.handle(argument);

@@ -22,8 +22,12 @@ class LinkEntry : public QObject {
   LinkEntry(std::filesystem::path instanceFolder, std::shared_ptr<AgentExporter> exporter,
             std::filesystem::path home, QObject* parent = nullptr);
 
-  // As SingleInstance::start; the primary runs the links among `arguments`.
+  // As SingleInstance::start; the primary keeps `arguments` for
+  // runLaunchLinks.
   SingleInstance::Role start(const QStringList& arguments);
+  // Runs the links among the primary's own arguments, once the runner is
+  // set up.
+  void runLaunchLinks();
 
   const SingleInstance& instance() const { return instance_; }
   AgentLinkRunner& runner() { return runner_; }
@@ -36,6 +40,7 @@ class LinkEntry : public QObject {
   void handle(const QStringList& arguments);
 
   SingleInstance instance_;
+  QStringList launchArguments_;
   AgentLinkRunner runner_;
 };
 

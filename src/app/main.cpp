@@ -23,6 +23,7 @@
 #include "capture/desktop_take_recorders.h"
 #include "capture/live_preview.h"
 #include "capture/portal_source_picker_presenter.h"
+#include "capture/take_recovery.h"
 #include "editor-ui/export_sheet.h"  // completes the window's inline members
 #include "editor-ui/preview_window.h"
 #include "library/folder_picker_dialog.h"
@@ -134,7 +135,18 @@ int runApplication() {
                    });
   QObject::connect(&application, &brimlet::BrimletApp::quitting, QApplication::instance(),
                    [] { QApplication::exit(0); });
+  // A link may name a take that a crash left unfinished: it is completed
+  // first, with the first edit the settings make now.
+  entry.runner().setTakeRecovery([&application](const std::filesystem::path& folder) {
+    const brimlet::FirstEditRecipe recipe = application.controller().firstEditRecipe();
+    return [folder, recipe]() -> std::optional<std::string> {
+      const brimlet::TakeRecoveryOutcome outcome = brimlet::completeUnfinishedTake(folder, recipe);
+      if (outcome.kind != brimlet::TakeRecoveryOutcome::Kind::failed) return std::nullopt;
+      return "The recording could not be recovered: " + outcome.reason + ".";
+    };
+  });
   application.launch(!hasLink(arguments));
+  entry.runLaunchLinks();
   // A settings file that could not be used was set aside: say so, and where it is kept.
   if (const std::optional<std::string>& problem =
           brimlet::platform::standardUserDefaultsProblem()) {

@@ -1,8 +1,11 @@
 #include "app/window_scenes.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <system_error>
+
+#include "model/take_journal.h"
 
 namespace brimlet {
 
@@ -76,6 +79,14 @@ QWidget* WindowScenes::openPreview(const fs::path& folder) {
     previews_.erase(found);
   }
   if (!previewFactory_) return nullptr;
+  if (recovery_ && isUnfinishedTake(key)) {
+    if (recovering_.insert(key).second) recoverAndOpen(key);
+    return nullptr;
+  }
+  return makePreview(key);
+}
+
+QWidget* WindowScenes::makePreview(const fs::path& key) {
   QWidget* window = previewFactory_(key);
   if (window == nullptr) return nullptr;
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -88,6 +99,31 @@ QWidget* WindowScenes::openPreview(const fs::path& folder) {
   emit windowMade(window);
   bringForward(window);
   return window;
+}
+
+Task<void> WindowScenes::recoverAndOpen(fs::path folder) {
+  Task<std::optional<std::string>> recovered = recovery_(folder);
+  std::optional<std::string> failure;
+  try {
+    failure = co_await recovered;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  recovering_.erase(folder);
+  if (!failure) {
+    // Still unfinished means a take under way holds it: the editor says why
+    // it cannot show it.
+    if (const auto found = previews_.find(folder); found != previews_.end() && found->second) {
+      bringForward(found->second);
+    } else if (previewFactory_) {
+      makePreview(folder);
+    }
+    co_return;
+  }
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Cannot Open Recording"),
+                              QString::fromStdString(*failure), QMessageBox::Ok, main_);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 std::map<fs::path, QWidget*> WindowScenes::previewWindows() const {

@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "base/async_task.h"
 
 namespace brimlet {
 
@@ -29,11 +34,17 @@ class WindowScenes : public QObject {
 
   void setMainFactory(MainFactory factory) { mainFactory_ = std::move(factory); }
   void setPreviewFactory(PreviewFactory factory) { previewFactory_ = std::move(factory); }
+  // Completes a take that a crash left unfinished before its editor opens;
+  // gives why it could not, if so.
+  using TakeRecovery = std::function<Task<std::optional<std::string>>(std::filesystem::path)>;
+  void setTakeRecovery(TakeRecovery recovery) { recovery_ = std::move(recovery); }
 
   // Shows the main window, making it on first use, and brings it forward.
   QWidget* openMain();
   // Brings the folder's editor window forward, or makes and shows one at the
-  // default size. None when no preview factory is registered.
+  // default size. None when no preview factory is registered, and for an
+  // unfinished take, whose window opens once the take recovery is through
+  // (a take that cannot be recovered shows why in a message box instead).
   QWidget* openPreview(const std::filesystem::path& folder);
 
   QWidget* mainWindow() const { return main_; }
@@ -49,11 +60,15 @@ class WindowScenes : public QObject {
 
  private:
   static void bringForward(QWidget* window);
+  Task<void> recoverAndOpen(std::filesystem::path folder);
+  QWidget* makePreview(const std::filesystem::path& key);
 
   MainFactory mainFactory_;
   PreviewFactory previewFactory_;
   QPointer<QWidget> main_;
   std::map<std::filesystem::path, QPointer<QWidget>> previews_;
+  TakeRecovery recovery_;
+  std::set<std::filesystem::path> recovering_;
 };
 
 }  // namespace brimlet

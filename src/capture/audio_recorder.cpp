@@ -65,6 +65,10 @@ void AudioRecorder::start(bool systemAudio, const std::optional<std::string>& mi
     writers[kind] = std::make_unique<AudioFileWriter>(bundle.audioFile(kind),
                                                       settings.discardLeading, settings.fadeIn);
   }
+  {
+    const std::lock_guard guard(startsLock_);
+    starts_.clear();
+  }
   queue_.sync([&] {
     writers_ = std::move(writers);
     bundle_ = bundle;
@@ -80,7 +84,22 @@ void AudioRecorder::handleSampleBuffer(Output output, const platform::AudioBuffe
   const AudioTrack::Kind kind =
       output == Output::system ? AudioTrack::Kind::system : AudioTrack::Kind::microphone;
   const auto found = writers_.find(kind);
-  if (found != writers_.end()) found->second->append(buffer, *t);
+  if (found == writers_.end()) return;
+  const bool started = found->second->startHostTime().has_value();
+  found->second->append(buffer, *t);
+  if (started) return;
+  if (const std::optional<double> start = found->second->startHostTime()) {
+    const std::lock_guard guard(startsLock_);
+    starts_.push_back({kind, *start});
+    std::sort(starts_.begin(), starts_.end(), [](const Recorded& a, const Recorded& b) {
+      return enumName(a.kind) < enumName(b.kind);
+    });
+  }
+}
+
+std::vector<AudioRecorder::Recorded> AudioRecorder::startsSoFar() const {
+  const std::lock_guard guard(startsLock_);
+  return starts_;
 }
 
 void AudioRecorder::handleStreamStop(std::exception_ptr error) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ class AudioRecorder {
   // never throws; harmless when nothing was started.
   Stopped stop();
 
+  // The tracks of the take whose files have their first frame so far,
+  // microphone before system. Any thread.
+  std::vector<Recorded> startsSoFar() const;
+
   // Buffers dropped because the queue was far behind, this take.
   int droppedBuffers() const { return dropped_; }
 
@@ -76,6 +81,8 @@ class AudioRecorder {
   std::map<AudioTrack::Kind, std::unique_ptr<AudioFileWriter>> writers_;
   std::optional<RecordingBundle> bundle_;
   std::exception_ptr streamError_;
+  mutable std::mutex startsLock_;  // guards starts_
+  std::vector<Recorded> starts_;
   SerialQueue queue_{"Brimlet.AudioRecorder"};
 };
 

@@ -50,9 +50,17 @@ void DesktopTakeRecorders::startWebcam(const std::optional<std::string>& cameraI
 
 TakeRecorders::WebcamStopped DesktopTakeRecorders::stopWebcam() { return webcam_.stop(); }
 
-void DesktopTakeRecorders::startInput() { input_.start(); }
+std::optional<double> DesktopTakeRecorders::webcamStartSoFar() const {
+  return webcam_.startSoFar();
+}
 
-std::vector<InputEvent> DesktopTakeRecorders::stopInput() { return input_.stop(); }
+void DesktopTakeRecorders::startInput(std::function<void(const InputEvent&)> sink) {
+  input_.start(std::move(sink));
+}
+
+void DesktopTakeRecorders::stopInput() { input_.stop(); }
+
+std::optional<double> DesktopTakeRecorders::inputLostAt() const { return input_.lostAt(); }
 
 void DesktopTakeRecorders::appendEvent(InputEvent event) { input_.append(std::move(event)); }
 
@@ -94,6 +102,10 @@ void DesktopTakeRecorders::startAudio(const platform::ContentFilter&, bool syste
 }
 
 TakeRecorders::AudioStopped DesktopTakeRecorders::stopAudio() { return audio_.stop(); }
+
+std::vector<TakeRecorders::RecordedAudio> DesktopTakeRecorders::audioStartsSoFar() const {
+  return audio_.startsSoFar();
+}
 
 void DesktopTakeRecorders::setOnUnexpectedStop(
     std::function<void(const platform::ScreenCaptureError&)> handler) {

@@ -35,11 +35,13 @@ class DesktopTakeRecorders final : public TakeRecorders {
   void startWebcam(const std::optional<std::string>& cameraID,
                    const std::filesystem::path& output) override;
   WebcamStopped stopWebcam() override;
+  std::optional<double> webcamStartSoFar() const override;
 
-  void startInput() override;
-  std::vector<InputEvent> stopInput() override;
+  void startInput(std::function<void(const InputEvent&)> sink) override;
+  void stopInput() override;
   void appendEvent(InputEvent event) override;
   std::size_t eventCount() const override;
+  std::optional<double> inputLostAt() const override;
 
   void startCursorTracker(std::function<void(std::int64_t)> onChange, double interval) override;
   void stopCursorTracker() override;
@@ -54,6 +56,7 @@ class DesktopTakeRecorders final : public TakeRecorders {
                   const std::optional<std::string>& microphoneID,
                   const RecordingBundle& bundle) override;
   AudioStopped stopAudio() override;
+  std::vector<RecordedAudio> audioStartsSoFar() const override;
 
   void setOnUnexpectedStop(
       std::function<void(const platform::ScreenCaptureError&)> handler) override;

@@ -24,11 +24,14 @@ void InputEventRecorder::setPauseClock(std::shared_ptr<PauseClock> clock) {
   pauseClock_ = std::move(clock);
 }
 
-void InputEventRecorder::start() {
+void InputEventRecorder::start(Sink sink) {
   monitor_->stop();
   {
     const std::scoped_lock guard(lock_);
     events_.clear();
+    sink_ = std::move(sink);
+    count_ = 0;
+    lostAt_.reset();
   }
   double interval = 0.4;
   double distance = 5;
@@ -38,6 +41,13 @@ void InputEventRecorder::start() {
   }
   clicks_ = ClickCounter(interval, distance);
   throttle_.reset();
+  monitor_->setOnLost([this] {
+    // Inside a pause this is the pause's start, as the take sees it.
+    const double now = platform::hostTimeSeconds();
+    const double at = now - pauseClock_->pausedDuration(now);
+    const std::scoped_lock guard(lock_);
+    lostAt_ = at;
+  });
   if (!monitor_->start([this](const platform::DesktopInput& input) { handle(input); })) {
     throw InputEventRecorderError(InputEventRecorderError::Case::tapCreationFailed);
   }
@@ -50,6 +60,7 @@ std::vector<InputEvent> InputEventRecorder::stop() {
   {
     const std::scoped_lock guard(lock_);
     taken.swap(events_);
+    sink_ = nullptr;
   }
   sortEventsByTime(taken);
   return taken;
@@ -60,13 +71,25 @@ void InputEventRecorder::append(InputEvent event) {
   const std::optional<double> time = pauseClock_->recordingTime(event.t);
   if (!time) return;
   event.t = *time;
+  // The sink is called under the lock, so that stop() knows none is still
+  // under way once it took the sink away; the journal's append is short.
   const std::scoped_lock guard(lock_);
-  events_.push_back(std::move(event));
+  ++count_;
+  if (sink_) {
+    sink_(event);
+  } else {
+    events_.push_back(std::move(event));
+  }
 }
 
 std::size_t InputEventRecorder::eventCount() const {
   const std::scoped_lock guard(lock_);
-  return events_.size();
+  return count_;
+}
+
+std::optional<double> InputEventRecorder::lostAt() const {
+  const std::scoped_lock guard(lock_);
+  return lostAt_;
 }
 
 void InputEventRecorder::handle(const platform::DesktopInput& input) {

@@ -10,6 +10,7 @@
 #include "capture/source_picker.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
+#include "model/take_journal.h"
 #include "platform/defaults.h"
 #include "platform/host_clock.h"
 #include "platform/trash.h"
@@ -82,8 +83,10 @@ RecordingController::RecordingController(AppSettings& settings, Services service
   connect(&nameTimer_, &QTimer::timeout, this, &RecordingController::followClockWithName);
   followClockWithName();
   statsTimer_.setInterval(500);
-  connect(&statsTimer_, &QTimer::timeout, this,
-          [this] { setEventCount(static_cast<std::int64_t>(recorders_->eventCount())); });
+  connect(&statsTimer_, &QTimer::timeout, this, [this] {
+    setEventCount(static_cast<std::int64_t>(recorders_->eventCount()));
+    journalProgress();
+  });
 }
 
 RecordingController::~RecordingController() = default;
@@ -277,6 +280,8 @@ void RecordingController::recordCursorChange(std::int64_t cursorID) {
   event.y = at.y;
   event.cursorID = cursorID;
   recorders_->appendEvent(std::move(event));
+  // A new picture reaches the journal with the event that first shows it.
+  if (journal_ && cursorID >= static_cast<std::int64_t>(journaledCursors_)) journalProgress();
 }
 
 void RecordingController::recordWindowChange(const Rect& frame) {

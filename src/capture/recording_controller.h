@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "capture/recording_state.h"
 #include "capture/source_picker_presenter.h"
 #include "capture/take_recorders.h"
+#include "capture/take_recovery.h"
 #include "export/recording_export.h"
 #include "model/recent_recording.h"
 #include "model/recording_bundle.h"
@@ -39,6 +41,7 @@ class AppSettings;
 class LookPresetStore;
 class PauseClock;
 class SourcePicker;
+class TakeJournal;
 
 class RecordingController : public QObject {
   Q_OBJECT
@@ -153,8 +156,23 @@ class RecordingController : public QObject {
   void sourcePickerFailed(const std::string& error);
   void sourcePickerClosed();
 
-  // The capture ended by itself while recording. Main thread.
+  // The capture ended by itself while recording, or while the take was
+  // starting (the take then ends as soon as its start is through). Main
+  // thread.
   void handleUnexpectedStop(const platform::ScreenCaptureError& error);
+
+  // Takes a crash left unfinished. At launch, before the first scan of the
+  // recent recordings: completes every unfinished take of the library's
+  // folders and the opened recordings off the main thread, says in the
+  // message which were recovered and which could not be, then scans.
+  Task<void> recoverUnfinishedTakes();
+  // Completes one folder, when it is an unfinished take that is not being
+  // recorded now, off the main thread; returns why it could not be, if so.
+  // A recovered take is named in the message and the list is scanned again.
+  Task<std::optional<std::string>> recoverTake(std::filesystem::path folder);
+  // What the first edit of a recovered take is made from, as the settings
+  // and the default look are now.
+  FirstEditRecipe firstEditRecipe() const;
 
   // Recordings and files.
   void refresh();
@@ -215,6 +233,10 @@ class RecordingController : public QObject {
 
   void recordCursorChange(std::int64_t cursorID);
   void recordWindowChange(const Rect& frame);
+  // Puts what became known since the last call into the take's journal:
+  // the first frame's time, the sound tracks' and the webcam's starts, new
+  // cursor pictures.
+  void journalProgress();
 
   // Start: the checks, the folder and the recorders, after the countdown;
   // throws the failing step's error.
@@ -258,6 +280,16 @@ class RecordingController : public QObject {
   std::unique_ptr<SourcePicker> sourcePicker_;
   std::optional<RecordingBundle> bundle_;
   std::optional<RecordingMeta> pendingMeta_;
+  // The take's journal and what of the recorders' progress it holds.
+  std::shared_ptr<TakeJournal> journal_;
+  bool journaledScreen_ = false;
+  bool journaledWebcam_ = false;
+  std::set<AudioTrack::Kind> journaledAudio_;
+  std::size_t journaledCursors_ = 0;
+  // How the capture ended while the take was still starting.
+  std::exception_ptr endedWhileStarting_;
+  // While the launch's recovery runs, scans wait for it.
+  bool recoveringAtLaunch_ = false;
   QTimer statsTimer_;
   std::optional<double> stopRequestedAt_;
   QTimer clockTimer_;

@@ -26,6 +26,8 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
 }  // namespace
 
 Task<void> RecordingController::rescanRecents() {
+  // The launch's recovery scans when it is through.
+  if (recoveringAtLaunch_) co_return;
   const std::uint64_t generation = ++scanGeneration_;
   auto scan = inBackground(
       this, [folders = settings_.libraryFolders(), opened = settings_.openedRecordings()] {

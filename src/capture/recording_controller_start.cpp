@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "capture/live_preview.h"
 #include "capture/pause_clock.h"
@@ -14,6 +16,7 @@
 #include "capture/recording_error.h"
 #include "capture/recording_finishing.h"
 #include "model/app_settings.h"
+#include "model/take_journal.h"
 
 namespace brimlet {
 
@@ -74,6 +77,7 @@ Task<void> RecordingController::start() {
   co_await previewStopped;
 
   std::exception_ptr failure;
+  endedWhileStarting_ = nullptr;
   try {
     Task<void> started = startRecorders(pickedSource_->filter, pickedSource_->source, *destination);
     co_await started;
@@ -87,6 +91,14 @@ Task<void> RecordingController::start() {
     setState(State::idle());
     co_return;
   }
+  if (std::exception_ptr ended = std::exchange(endedWhileStarting_, nullptr)) {
+    // The capture ended before the take was under way: it ends as one that
+    // ends after its start, with what it has.
+    setState(State::stopping());
+    Task<void> finished = stopScreenAndFinish(ended);
+    co_await finished;
+    co_return;
+  }
   setState(State::recording(now()));
   startStatsTimer();
 }
@@ -95,6 +107,17 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
                                                RecordingMeta::Source source, fs::path destination) {
   const std::shared_ptr<TakeRecorders> recorders = recorders_;
   const bool systemAudio = recordsSystemAudio_;
+  QPointer<RecordingController> weak(this);
+  recorders->setOnUnexpectedStop([weak](const platform::ScreenCaptureError& error) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [weak, error] {
+          if (weak) weak->handleUnexpectedStop(error);
+        },
+        Qt::QueuedConnection);
+  });
 
   struct Checked {
     bool allowed = true;
@@ -123,16 +146,31 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
 
   const std::string name = recordingName_;
   auto create = inBackground(this, [destination, name] {
+    RecordingBundle made;
     try {
       fs::create_directories(destination);
-      return RecordingBundle::create(destination, name);
+      made = RecordingBundle::create(destination, name);
     } catch (const fs::filesystem_error& error) {
       throw std::runtime_error(folderFailure(destination, error.code()));
     }
+    try {
+      // Before any recorder writes into the folder: a folder with a video
+      // and no journal is never one of ours being recorded.
+      return std::pair{made, std::shared_ptr<TakeJournal>(TakeJournal::create(made.folder))};
+    } catch (const std::system_error& error) {
+      std::error_code ignored;
+      fs::remove_all(made.folder, ignored);
+      throw std::runtime_error(folderFailure(destination, error.code()));
+    }
   });
-  const RecordingBundle bundle = co_await create;
+  const auto [bundle, journal] = co_await create;
   settings_.rememberUsedFolder(destination);
   bundle_ = bundle;
+  journal_ = journal;
+  journaledScreen_ = false;
+  journaledWebcam_ = false;
+  journaledAudio_.clear();
+  journaledCursors_ = 0;
   RecordingMeta meta;
   meta.version = 1;
   meta.createdAt = now();
@@ -143,15 +181,16 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
   meta.videoHeight = height;
   meta.frameRate = 60;
   pendingMeta_ = meta;
+  journal->recordTake(meta);
 
   const std::optional<std::string> camera = cameraID_;
   auto webcam = inBackground(this, [recorders, camera, output = bundle.webcamVideoFile()] {
     recorders->startWebcam(camera, output);
   });
   co_await webcam;
+  if (endedWhileStarting_) co_return;
 
-  recorders->startInput();
-  QPointer<RecordingController> weak(this);
+  recorders->startInput([journal](const InputEvent& event) { journal->recordEvent(event); });
   recorders->startCursorTracker(
       [weak](std::int64_t id) {
         if (weak) weak->recordCursorChange(id);
@@ -165,22 +204,12 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
         },
         1.0 / 60);
   }
-  recorders->setOnUnexpectedStop([weak](const platform::ScreenCaptureError& error) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [weak, error] {
-          if (weak) weak->handleUnexpectedStop(error);
-        },
-        Qt::QueuedConnection);
-  });
-
   const std::optional<std::string> microphone = microphoneID_;
   auto audio = inBackground(this, [recorders, filter, systemAudio, microphone, bundle] {
     recorders->startAudio(filter, systemAudio, microphone, bundle);
   });
   co_await audio;
+  if (endedWhileStarting_) co_return;
   auto screen =
       inBackground(this, [recorders, filter, width, height, output = bundle.screenVideoFile()] {
         recorders->startScreen(filter, output, width, height, 60);
@@ -197,6 +226,8 @@ Task<void> RecordingController::cleanUpFailedStart() {
   co_await audio;
   auto webcam = inBackground(this, [recorders] { recorders->stopWebcam(); });
   co_await webcam;
+  // Its last writes go before the folder does.
+  journal_.reset();
   if (bundle_) {
     auto removal = inBackground(this, [folder = bundle_->folder] {
       std::error_code ignored;

@@ -1,6 +1,8 @@
 #include "capture/recording_finishing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "model/keystroke_style.h"
 #include "model/look_preset_store.h"
@@ -12,26 +14,26 @@ std::vector<InputEvent> removeStopShortcutKeys(std::vector<InputEvent> events,
                                                std::optional<double> stopRequestedAt,
                                                double window) {
   if (!stopRequestedAt) return events;
-  const double from = *stopRequestedAt - window;
-  std::erase_if(events, [from](const InputEvent& event) {
-    return (event.kind == InputEvent::Kind::keyDown || event.kind == InputEvent::Kind::keyUp) &&
-           event.t >= from && event.flags && (*event.flags & kStopShortcutModifiers) != 0;
+  std::erase_if(events, [&](const InputEvent& event) {
+    return isStopShortcutKey(event, stopRequestedAt, window);
   });
   return events;
 }
 
-bool hasTyping(const std::vector<InputEvent>& events) {
-  return std::any_of(events.begin(), events.end(), [](const InputEvent& event) {
-    return event.kind == InputEvent::Kind::keyDown && event.t >= 0;
-  });
+bool isStopShortcutKey(const InputEvent& event, std::optional<double> stopRequestedAt,
+                       double window) {
+  return stopRequestedAt &&
+         (event.kind == InputEvent::Kind::keyDown || event.kind == InputEvent::Kind::keyUp) &&
+         event.t >= *stopRequestedAt - window && event.flags &&
+         (*event.flags & kStopShortcutModifiers) != 0;
 }
 
 TakeTiming takeTiming(const std::optional<TakeRecorders::ScreenStopped>& screen,
                       std::optional<double> screenFirstFrame,
-                      const std::vector<InputEvent>& events) {
+                      std::optional<double> firstEventTime) {
   if (screen && screen->firstFrameTime) return {*screen->firstFrameTime, true};
   if (screenFirstFrame) return {*screenFirstFrame, true};
-  return {events.empty() ? 0.0 : events.front().t, false};
+  return {firstEventTime.value_or(0.0), false};
 }
 
 void alignTracks(RecordingMeta& meta, const TakeTiming& timing,
@@ -117,11 +119,32 @@ bool isSourceGone(std::exception_ptr screenError) {
   }
 }
 
+namespace {
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const std::string& item : items) {
+    if (!out.empty()) out += separator;
+    out += item;
+  }
+  return out;
+}
+
+// "1:05", as the take's clock shows it.
+std::string takeClock(double seconds) {
+  const long whole = std::max(0L, std::lround(std::floor(seconds)));
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::string> takeOutcomeMessage(std::exception_ptr screenError,
                                               RecordingMeta::Source::Kind sourceKind,
                                               std::exception_ptr audioError,
                                               std::exception_ptr webcamError,
-                                              const std::vector<std::string>& writeFailures) {
+                                              const TakeSaving& saving) {
   std::vector<std::string> lines;
   if (isSourceGone(screenError)) {
     lines.push_back(std::string("Recording stopped because the ") +
@@ -130,17 +153,52 @@ std::optional<std::string> takeOutcomeMessage(std::exception_ptr screenError,
   } else if (screenError) {
     lines.push_back("Recording stopped: " + describe(screenError));
   }
+  const std::string saved = saving.video ? "The video was saved, but " : "";
   if (audioError) {
-    lines.push_back("The video was saved, but sound is incomplete: " + describe(audioError));
+    lines.push_back(saved + (saving.video ? "sound" : "The sound") +
+                    " is incomplete: " + describe(audioError));
   }
   if (webcamError) {
-    lines.push_back("The video was saved, but the webcam is incomplete: " + describe(webcamError));
+    lines.push_back(saved + (saving.video ? "the webcam" : "The webcam") +
+                    " is incomplete: " + describe(webcamError));
   }
-  lines.insert(lines.end(), writeFailures.begin(), writeFailures.end());
+  if (saving.inputLostAt) {
+    lines.push_back("Clicks and keys stopped being recorded at " + takeClock(*saving.inputLostAt) +
+                    ": the connection to the desktop's input was lost. The picture was recorded "
+                    "to the end.");
+  }
+  if (saving.lookProblem) lines.push_back(*saving.lookProblem);
+  if (saving.journalFailure) {
+    lines.push_back("Some clicks and keys could not be kept: " + *saving.journalFailure);
+  }
+  if (!saving.unwritten.empty()) {
+    std::vector<std::string> kept;
+    if (saving.video) kept.push_back("the video (recording.mov)");
+    for (const AudioTrack::Kind kind : saving.sound) {
+      kept.push_back(std::string("the ") +
+                     (kind == AudioTrack::Kind::system ? "system sound" : "microphone") + " (" +
+                     std::string(enumName(kind)) + ".caf)");
+    }
+    if (saving.webcam) kept.push_back("the webcam (webcam.mov)");
+    std::vector<std::string> names;
+    std::vector<std::string> reasons;
+    for (const auto& [name, reason] : saving.unwritten) {
+      names.push_back(name);
+      if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) {
+        reasons.push_back(reason);
+      }
+    }
+    std::string text = "Not saved: " + joined(names, ", ") + " (" + joined(reasons, "; ") + ").";
+    if (!kept.empty()) text += " Saved: " + joined(kept, ", ") + ".";
+    if (saving.waitsForRoom) {
+      text +=
+          " Free some space on the disk: the take is completed the next time Brimlet starts or "
+          "opens it.";
+    }
+    lines.push_back(text);
+  }
   if (lines.empty()) return std::nullopt;
-  std::string joined = lines.front();
-  for (std::size_t i = 1; i < lines.size(); ++i) joined += "\n" + lines[i];
-  return joined;
+  return joined(lines, "\n");
 }
 
 }  // namespace brimlet

@@ -28,9 +28,9 @@ inline constexpr std::uint64_t kStopShortcutModifiers = 0x1C0000;
 std::vector<InputEvent> removeStopShortcutKeys(std::vector<InputEvent> events,
                                                std::optional<double> stopRequestedAt,
                                                double window);
-
-// A key went down at or after the first frame.
-bool hasTyping(const std::vector<InputEvent>& events);
+// One event that removeStopShortcutKeys removes.
+bool isStopShortcutKey(const InputEvent& event, std::optional<double> stopRequestedAt,
+                       double window);
 
 // The take's tracks measured from the time origin, written into `meta`.
 struct TakeTiming {
@@ -39,10 +39,9 @@ struct TakeTiming {
   bool fromScreen = false;
 };
 // The origin: the first screen frame (from the stop, else `screenFirstFrame`
-// read from the recorder), else the first event, else 0.
+// read from the recorder), else the time of the first event, else 0.
 TakeTiming takeTiming(const std::optional<TakeRecorders::ScreenStopped>& screen,
-                      std::optional<double> screenFirstFrame,
-                      const std::vector<InputEvent>& events);
+                      std::optional<double> screenFirstFrame, std::optional<double> firstEventTime);
 void alignTracks(RecordingMeta& meta, const TakeTiming& timing,
                  const std::vector<TakeRecorders::RecordedAudio>& audio,
                  std::optional<double> webcamStart);
@@ -63,14 +62,34 @@ RecordingEdit makeFirstEdit(
 // No edit.json is written for an edit equal to the empty one.
 bool isEmptyEdit(const RecordingEdit& edit);
 
-// How the take ended, screen first, then sound, then webcam, then what could
-// not be written; every failure that happened is told, one a line. None when
-// all went well.
+// What of a take reached the disk, for its outcome message.
+struct TakeSaving {
+  // recording.mov holds the take's picture (all of it, or up to a failure).
+  bool video = true;
+  std::vector<AudioTrack::Kind> sound;
+  bool webcam = false;
+  // The take's files that could not be written ("events.json") with the
+  // reason of each.
+  std::vector<std::pair<std::string, std::string>> unwritten;
+  // meta.json waits for room on the disk: the take is completed later.
+  bool waitsForRoom = false;
+  // The journal could not keep every event: why.
+  std::optional<std::string> journalFailure;
+  // The first edit wears its look without what could not be copied: why.
+  std::optional<std::string> lookProblem;
+  // Since when, in take seconds, no click or key came (the desktop's input
+  // was lost).
+  std::optional<double> inputLostAt;
+};
+
+// How the take ended, screen first, then sound, then webcam, then clicks and
+// keys, then what was saved and what was not; every failure that happened
+// is told, one a line. None when all went well.
 std::optional<std::string> takeOutcomeMessage(std::exception_ptr screenError,
                                               RecordingMeta::Source::Kind sourceKind,
                                               std::exception_ptr audioError,
                                               std::exception_ptr webcamError,
-                                              const std::vector<std::string>& writeFailures);
+                                              const TakeSaving& saving);
 // The screen error says the recorded source went away.
 bool isSourceGone(std::exception_ptr screenError);
 

@@ -2,7 +2,10 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
@@ -48,6 +51,7 @@ ScreenRecorder::ScreenRecorder(std::shared_ptr<platform::ScreenCapture> capture,
       pauseClock_(std::make_shared<PauseClock>()) {}
 
 ScreenRecorder::~ScreenRecorder() {
+  stopStillTicker();
   std::unique_ptr<platform::ScreenStream> stream;
   {
     std::lock_guard lock(lock_);
@@ -116,8 +120,11 @@ void ScreenRecorder::start(const platform::ContentFilter& filter,
         [this](platform::ScreenSample sample) { appendFrame(std::move(sample)); },
         [this](const platform::ScreenCaptureError& error) { streamDidStop(error); });
     stream->startCapture();
-    std::lock_guard lock(lock_);
-    stream_ = std::move(stream);
+    {
+      std::lock_guard lock(lock_);
+      stream_ = std::move(stream);
+    }
+    startStillTicker();
   } catch (...) {
     // No encoder and no open file may stay behind in a folder that the
     // failed start is about to remove.
@@ -128,6 +135,7 @@ void ScreenRecorder::start(const platform::ContentFilter& filter,
 }
 
 void ScreenRecorder::installWriter(std::unique_ptr<ScreenVideoWriter> writer) {
+  lastDelivery_ = platform::hostTimeSeconds();
   writer_ = std::move(writer);
   lastFrameTime_.reset();
   lastFrameTick_.reset();
@@ -146,6 +154,7 @@ ScreenRecorder::Taken ScreenRecorder::takeWriter() {
 
 void ScreenRecorder::appendFrame(platform::ScreenSample sample) {
   ++counters_.delivered;
+  lastDelivery_ = platform::hostTimeSeconds();
   if (sample.status != platform::FrameStatus::complete || !sample.image) {
     ++counters_.idle;
     repeatWhileStill(sample.hostTime);
@@ -223,6 +232,28 @@ void ScreenRecorder::repeatWhileStill(double hostTime) {
   }
 }
 
+void ScreenRecorder::startStillTicker() {
+  stopStillTicker();
+  stillTicker_ = std::jthread([this](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock guard(mutex);
+    while (!wake.wait_for(guard, stop, std::chrono::milliseconds(100), [] { return false; })) {
+      if (stop.stop_requested()) return;
+      // A capture that sends idle frames is left to them.
+      const double now = platform::hostTimeSeconds();
+      if (now - lastDelivery_.load() < kStillRepeatInterval) continue;
+      sampleQueue_.async([this] { repeatWhileStill(platform::hostTimeSeconds()); });
+    }
+  });
+}
+
+void ScreenRecorder::stopStillTicker() {
+  if (!stillTicker_.joinable()) return;
+  stillTicker_.request_stop();
+  stillTicker_.join();
+}
+
 void ScreenRecorder::streamDidStop(const platform::ScreenCaptureError& error) {
   std::function<void(const platform::ScreenCaptureError&)> handler;
   {
@@ -243,6 +274,7 @@ ScreenRecorder::Stopped ScreenRecorder::stop() {
   // timeline is now minus the time paused so far.
   const double now = platform::hostTimeSeconds();
   const double paused = pauseClock()->pausedDuration(now);
+  stopStillTicker();
   stream->stopCapture();
   std::unique_ptr<platform::ScreenStream> ended;
   {

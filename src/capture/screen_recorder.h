@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/serial_queue.h"
 #include "capture/screen_video_writer.h"
@@ -25,11 +27,10 @@ class PauseClock;
 // times are recording times of the shared pause clock, so a pause leaves no
 // gap. While the picture stays still, the last picture is appended again
 // every half second, so that a crash keeps the take up to its last moments
-// (the muxer writes a movie fragment only when a later frame comes). The
-// repeat runs on the samples the stream sends: the X11 stream sends one
-// every frame, idle ones included, but a Wayland cast sends nothing while
-// the picture stays still, so there no picture is repeated. The cursor is
-// not in the picture.
+// (the muxer writes a movie fragment only when a later frame comes): on the
+// idle frames of a capture that sends them, and on a ticker of the
+// recorder's own for one that sends nothing while nothing changes (a
+// PipeWire cast). The cursor is not in the picture.
 class ScreenRecorder {
  public:
   // What a take delivered; logged at every stop.
@@ -105,6 +106,8 @@ class ScreenRecorder {
   Taken takeWriter();
   void appendFrame(platform::ScreenSample sample);
   void repeatWhileStill(double hostTime);
+  void startStillTicker();
+  void stopStillTicker();
   bool writerUsable();
   void writeFailed();
   void streamDidStop(const platform::ScreenCaptureError& error);
@@ -127,6 +130,12 @@ class ScreenRecorder {
   std::optional<std::int64_t> lastFrameTick_;
   std::exception_ptr writeError_;
   Counters counters_;
+
+  // When the last sample came, on the host clock: the ticker's cue.
+  std::atomic<double> lastDelivery_{0};
+  // Queues a still check ten times a second while a capture runs; started
+  // and stopped by start() and stop(), never running when the queue goes.
+  std::jthread stillTicker_;
 
   // Last, so that it goes first: work still queued finds every other member.
   SerialQueue sampleQueue_{"Brimlet.ScreenRecorder.samples"};

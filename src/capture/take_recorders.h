@@ -62,13 +62,21 @@ class TakeRecorders {
   virtual void startWebcam(const std::optional<std::string>& cameraID,
                            const std::filesystem::path& output) = 0;
   virtual WebcamStopped stopWebcam() = 0;
+  // The recording time of the first picture in webcam.mov; none before it.
+  // Any thread.
+  virtual std::optional<double> webcamStartSoFar() const = 0;
 
-  // Input events. Main thread, except appendEvent and eventCount (any).
-  virtual void startInput() = 0;
-  // Every event of the take sorted by time; empty when none ran.
-  virtual std::vector<InputEvent> stopInput() = 0;
+  // Input events. Main thread, except appendEvent, eventCount and
+  // inputLostAt (any). The take's events, with their recording times, go to
+  // `sink` on the thread that records them.
+  virtual void startInput(std::function<void(const InputEvent&)> sink) = 0;
+  // Ends listening; every event has reached the sink when it returns.
+  virtual void stopInput() = 0;
   virtual void appendEvent(InputEvent event) = 0;
   virtual std::size_t eventCount() const = 0;
+  // The recording time at which the desktop's input stopped coming; none
+  // while it comes.
+  virtual std::optional<double> inputLostAt() const = 0;
 
   // Trackers, main thread; both stops harmless when not running.
   virtual void startCursorTracker(std::function<void(std::int64_t)> onChange, double interval) = 0;
@@ -87,6 +95,8 @@ class TakeRecorders {
                           const std::optional<std::string>& microphoneID,
                           const RecordingBundle& bundle) = 0;
   virtual AudioStopped stopAudio() = 0;
+  // The tracks whose files have their first frame so far. Any thread.
+  virtual std::vector<RecordedAudio> audioStartsSoFar() const = 0;
 
   // Screen. The handler runs on a thread of the capture's when the capture
   // ends by itself; set on the main thread before the start.

@@ -34,6 +34,10 @@ WebcamRecorder::~WebcamRecorder() {
 
 void WebcamRecorder::start(const std::optional<std::string>& cameraID,
                            const std::filesystem::path& outputFile, std::stop_token stop) {
+  {
+    const std::lock_guard guard(startLock_);
+    startSoFar_.reset();
+  }
   if (!cameraID) return;
   dropped_ = 0;
   frameQueue_.sync([&] { writer_ = std::make_unique<WebcamFileWriter>(outputFile); });
@@ -43,11 +47,15 @@ void WebcamRecorder::start(const std::optional<std::string>& cameraID,
   std::condition_variable_any wake;
   for (int slept = 0;; ++slept) {
     const auto [written, error] = frameQueue_.sync([this] {
-      if (!writer_) return std::pair<bool, std::exception_ptr>{false, nullptr};
-      return std::pair{writer_->startHostTime().has_value(), writer_->error()};
+      if (!writer_) return std::pair<std::optional<double>, std::exception_ptr>{};
+      return std::pair{writer_->startHostTime(), writer_->error()};
     });
     if (error) std::rethrow_exception(error);
-    if (written) return;
+    if (written) {
+      const std::lock_guard guard(startLock_);
+      startSoFar_ = written;
+      return;
+    }
     if (slept == checks) throw WebcamError(WebcamError::Case::noPicture);
     std::unique_lock lock(mutex);
     if (wake.wait_for(lock, stop, checkInterval, [] { return false; }) || stop.stop_requested()) {
@@ -84,6 +92,11 @@ void WebcamRecorder::handleFrame(const platform::CameraFrame& frame) {
   const std::optional<double> t = pauseClock_->recordingTime(frame.hostTime);
   if (!t) return;
   if (writer_) writer_->append(frame, *t);
+}
+
+std::optional<double> WebcamRecorder::startSoFar() const {
+  const std::lock_guard guard(startLock_);
+  return startSoFar_;
 }
 
 WebcamRecorder::Stopped WebcamRecorder::stop() {

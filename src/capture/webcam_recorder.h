@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -50,6 +51,10 @@ class WebcamRecorder {
   // Never throws; harmless when nothing was started.
   Stopped stop();
 
+  // The recording time of the take's first picture, once start() returned.
+  // Any thread.
+  std::optional<double> startSoFar() const;
+
   // Frames dropped because the frame queue was full, this take.
   int droppedFrames() const { return dropped_; }
 
@@ -68,6 +73,8 @@ class WebcamRecorder {
   bool sessionRunning_ = false;
   // Confined to the session queue.
   std::unique_ptr<platform::CameraSource> source_;
+  mutable std::mutex startLock_;  // guards startSoFar_
+  std::optional<double> startSoFar_;
   SerialQueue frameQueue_{"Brimlet.WebcamRecorder.frames"};
   SerialQueue sessionQueue_{"Brimlet.WebcamRecorder.session"};
 };

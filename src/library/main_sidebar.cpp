@@ -79,7 +79,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   }
   int x = 10;
   const int middle = height() / 2;
-  symbolIcon(symbol_, selected ? accentColor(colors) : secondaryTextColor(colors))
+  symbolIcon(symbol_, selected ? accentTextColor(colors) : secondaryTextColor(colors))
       .paint(&painter, QRect(x + 1, middle - 8, 16, 16));
   x += 18 + 9;
   int right = width() - 10;

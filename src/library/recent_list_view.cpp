@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 
 #include "library/recent_item_delegate.h"
@@ -111,7 +112,7 @@ bool RecentListView::viewportEvent(QEvent* event) {
   return QListView::viewportEvent(event);
 }
 
-int RecentListView::gridWidthFor(int cardWidth) { return 3 * (cardWidth + columnGap); }
+int RecentListView::gridWidthFor(int cardWidth) { return 3 * (cardWidth + columnGap) + 1; }
 
 void RecentListView::scrollContentsBy(int dx, int dy) {
   QListView::scrollContentsBy(dx, dy);
@@ -131,8 +132,13 @@ void RecentListView::forgetFailuresOutOfView() {
 
 void RecentListView::updateGridSize() {
   if (layout_ != LibraryLayout::grid) return;
-  const int available = viewport()->width();
-  const int column = std::max(available / 3, 10 + columnGap);
+  // The list lays its items out as if a scroll bar showed while one may come.
+  const int available =
+      viewport()->width() - (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                                 ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)
+                                 : 0);
+  // The last column ends a pixel short of the edge, or the list wraps it.
+  const int column = std::max((available - 1) / 3, 10 + columnGap);
   delegate_->setCardWidth(column - columnGap);
   setGridSize({column, delegate_->cardHeight() + 16});
 }

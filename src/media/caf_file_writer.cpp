@@ -1,8 +1,11 @@
 #include "media/caf_file_writer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <system_error>
 
 #include "media/media_error.h"
 #include "media/media_log.h"
@@ -62,6 +65,56 @@ void CafFileWriter::finish() {
   finished_ = true;
   checkAv(av_write_trailer(format_.get()), "finish the sound file");
   checkAv(avio_closep(&format_->pb), "close the sound file");
+}
+
+namespace {
+
+std::uint64_t bigEndian(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+bool trimUnfinishedCaf(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char header[8];
+  std::uint64_t bytesPerFrame = 0;
+  std::optional<std::uint64_t> openDataStart;
+  bool ok = std::fread(header, 1, 8, file) == 8 && std::memcmp(header, "caff", 4) == 0;
+  std::uint64_t at = 8;
+  while (ok && at + 12 <= size) {
+    unsigned char chunk[12];
+    if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 ||
+        std::fread(chunk, 1, 12, file) != 12) {
+      break;
+    }
+    const auto chunkSize = static_cast<std::int64_t>(bigEndian(chunk + 4, 8));
+    if (std::memcmp(chunk, "desc", 4) == 0) {
+      unsigned char desc[32];
+      if (std::fread(desc, 1, 32, file) != 32) break;
+      bytesPerFrame = bigEndian(desc + 16, 4);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      // An open size: the data runs to the end of the file, after the
+      // chunk's edit count.
+      if (chunkSize == -1) openDataStart = at + 12 + 4;
+      break;
+    }
+    if (chunkSize < 0) break;
+    at += 12 + static_cast<std::uint64_t>(chunkSize);
+  }
+  std::fclose(file);
+  if (!ok) return false;
+  if (!openDataStart || bytesPerFrame == 0 || size < *openDataStart) return true;
+  const std::uint64_t extra = (size - *openDataStart) % bytesPerFrame;
+  if (extra == 0) return true;
+  std::filesystem::resize_file(path, size - extra, error);
+  return !error;
 }
 
 }  // namespace brimlet::media

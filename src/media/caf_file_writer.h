@@ -36,4 +36,10 @@ class CafFileWriter {
   bool finished_ = false;
 };
 
+// A file of this writer cut short by a crash may end inside a frame, which
+// readers take for damaged data: cuts it back to its last whole frame.
+// Leaves a finished file, and anything that is not such a file, as it is.
+// Returns whether the file is whole now. Throws nothing.
+bool trimUnfinishedCaf(const std::filesystem::path& path);
+
 }  // namespace brimlet::media

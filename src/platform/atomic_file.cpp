@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -45,6 +46,69 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   if (::fsync(file.get()) != 0) fail("cannot flush");
   if (file.close() != 0) fail("cannot close");
   if (::rename(temporary.c_str(), target.c_str()) != 0) fail("cannot replace");
+}
+
+namespace {
+
+constexpr std::size_t kStreamBuffer = 1 << 20;
+
+// Writes all of `bytes`; false with errno set on a failure.
+bool writeAll(int file, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(file, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+AtomicFileStream::AtomicFileStream(std::filesystem::path target) : target_(std::move(target)) {
+  UniqueFile made = createFileBeside(target_, "tmp");
+  temporary_ = std::move(made.path);
+  file_ = std::move(made.file);
+  buffer_.reserve(kStreamBuffer);
+}
+
+AtomicFileStream::~AtomicFileStream() {
+  if (!done_) ::unlink(temporary_.c_str());
+}
+
+void AtomicFileStream::write(std::string_view bytes) {
+  if (done_) throw std::logic_error("AtomicFileStream written after its end");
+  if (buffer_.size() + bytes.size() > kStreamBuffer) drain();
+  if (bytes.size() >= kStreamBuffer) {
+    if (!writeAll(file_.get(), bytes)) fail("cannot write");
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void AtomicFileStream::drain() {
+  if (!writeAll(file_.get(), buffer_)) fail("cannot write");
+  buffer_.clear();
+}
+
+void AtomicFileStream::commit() {
+  if (done_) throw std::logic_error("AtomicFileStream committed after its end");
+  drain();
+  if (::fsync(file_.get()) != 0) fail("cannot flush");
+  if (file_.close() != 0) fail("cannot close");
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot replace");
+  done_ = true;
+}
+
+void AtomicFileStream::fail(const std::string& what) {
+  const int saved = errno;
+  ::unlink(temporary_.c_str());
+  done_ = true;
+  errno = saved;
+  throwErrno(what, target_);
 }
 
 std::filesystem::path linkedFile(const std::filesystem::path& target) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace brimlet::platform {
 
 // Writes `bytes` to `target` so that a reader finds either no file, the old
@@ -13,6 +15,33 @@ namespace brimlet::platform {
 // the failing step; a failure leaves the target as it was and removes the
 // temporary file.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The same promise for a file written piece by piece, too large to hold in
+// memory at once: the pieces go to a new file beside the target, and commit()
+// flushes it and renames it over the target. Dropped without a commit (or
+// after a failure), the new file is removed and the target stays as it was.
+// One thread at a time. Throws std::system_error with the failing step.
+class AtomicFileStream {
+ public:
+  explicit AtomicFileStream(std::filesystem::path target);
+  ~AtomicFileStream();
+  AtomicFileStream(const AtomicFileStream&) = delete;
+  AtomicFileStream& operator=(const AtomicFileStream&) = delete;
+
+  // Buffered; the bytes reach the file in large writes.
+  void write(std::string_view bytes);
+  void commit();
+
+ private:
+  void drain();
+  void fail(const std::string& what);
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  FileDescriptor file_;
+  std::string buffer_;
+  bool done_ = false;
+};
 
 // The file that an atomic write of stored state (the settings) replaces:
 // `target` itself, or, when it is a symbolic link (a dotfiles manager keeps

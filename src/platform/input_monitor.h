@@ -45,6 +45,19 @@ class InputMonitor {
   // Ends listening; when it returns the handler is no longer called. Does
   // nothing when not started.
   virtual void stop() = 0;
+
+  // Called once, on the monitor's thread, when the desktop's input can no
+  // longer be read while listening (the display server's connection broke):
+  // nothing more comes until the next start. Set before start.
+  void setOnLost(std::function<void()> lost) { onLost_ = std::move(lost); }
+
+ protected:
+  void reportLost() const {
+    if (onLost_) onLost_();
+  }
+
+ private:
+  std::function<void()> onLost_;
 };
 
 // The monitor of the desktop this process runs on: XInput2 raw events on

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "ui/desktop_font.h"
+
 namespace brimlet {
 
 namespace {
@@ -15,14 +17,6 @@ constexpr int paddingX = 11;
 constexpr int paddingY = 6;
 constexpr int margin = 4;  // transparent, around the bubble
 constexpr qreal cornerRadius = 7;
-
-// The desktop's own size: the hint is written as large as the text of the
-// controls it explains.
-QFont bubbleFont() {
-  QFont font = QGuiApplication::font();
-  font.setWeight(QFont::Medium);
-  return font;
-}
 
 // Each line at its natural width, left-aligned; nothing is wrapped.
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs;
@@ -60,7 +54,7 @@ HintPanel::HintPanel()
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  setFont(bubbleFont());
+  setFont(desktopFont(13, QFont::Medium));
 }
 
 namespace {

@@ -144,8 +144,16 @@ TEST_P(WindowFonts, TheLibraryAsListAndGrid) {
         layout == LibraryLayout::list ? "the library list" : "the library grid";
     expectAllFits(*window, what);
     expectNoScrollBars(*window, what);
-    // The default names differ only in their date and time: shown whole.
     RecentListView* view = library->listView();
+    if (layout == LibraryLayout::grid) {
+      // Three columns: the first three cards on one row.
+      const int top = view->visualRect(view->model()->index(0, 0)).top();
+      for (int row = 1; row < 3; ++row) {
+        EXPECT_EQ(view->visualRect(view->model()->index(row, 0)).top(), top)
+            << what << " at " << GetParam() << " pt puts card " << row << " on a row below";
+      }
+    }
+    // The default names differ only in their date and time: shown whole.
     for (int row = 0; row < view->model()->rowCount(); ++row) {
       const QModelIndex index = view->model()->index(row, 0);
       const QString name = index.data(Qt::DisplayRole).toString();

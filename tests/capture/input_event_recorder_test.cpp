@@ -6,6 +6,7 @@
 #include "capture/input_event_recorder.h"
 #include "capture/move_throttle.h"
 #include "capture/pause_clock.h"
+#include "platform/host_clock.h"
 
 namespace brimlet {
 namespace {
@@ -26,6 +27,8 @@ class FakeMonitor final : public platform::InputMonitor {
   void stop() override { handler_ = nullptr; }
 
   void send(platform::DesktopInput input) const { handler_(input); }
+  // The display server's connection broke.
+  void lose() const { reportLost(); }
   bool listening() const { return static_cast<bool>(handler_); }
 
  private:
@@ -64,6 +67,46 @@ TEST(InputEventRecorder, WithoutDesktopInputTheStartFailsWithItsMessage) {
                  "system settings.");
   }
   EXPECT_FALSE(fixture.monitor->listening());
+}
+
+// A take with a sink keeps none of its events in memory: each goes to the
+// sink as it comes, with its recording time.
+TEST(InputEventRecorder, ATakesEventsGoToItsSinkAndNoneStaysInMemory) {
+  Recorder fixture;
+  std::vector<InputEvent> sunk;
+  fixture.recorder->start([&sunk](const InputEvent& event) { sunk.push_back(event); });
+  fixture.monitor->send(input(Type::buttonDown, 1, 2));
+  InputEvent cursor;
+  cursor.kind = Kind::cursor;
+  cursor.t = 5;
+  fixture.recorder->append(cursor);
+  EXPECT_EQ(fixture.recorder->eventCount(), 2u);
+  ASSERT_EQ(sunk.size(), 2u);
+  EXPECT_EQ(sunk[0].kind, Kind::mouseDown);
+  EXPECT_EQ(sunk[1], cursor);
+  EXPECT_TRUE(fixture.recorder->stop().empty());
+  // After the stop the sink is let go.
+  fixture.recorder->append(cursor);
+  EXPECT_EQ(sunk.size(), 2u);
+}
+
+// A monitor whose connection broke tells it; the recorder keeps when, on
+// the take's clock, for the stop's message.
+TEST(InputEventRecorder, ALostConnectionIsKeptWithItsRecordingTime) {
+  Recorder fixture;
+  auto clock = std::make_shared<PauseClock>();
+  fixture.recorder->setPauseClock(clock);
+  fixture.recorder->start([](const InputEvent&) {});
+  EXPECT_FALSE(fixture.recorder->lostAt());
+  const double now = platform::hostTimeSeconds();
+  clock->pause(now - 3);
+  clock->resume(now - 1);
+  fixture.monitor->lose();
+  ASSERT_TRUE(fixture.recorder->lostAt());
+  EXPECT_NEAR(*fixture.recorder->lostAt(), now - 2, 0.5);
+  fixture.recorder->stop();
+  fixture.recorder->start();
+  EXPECT_FALSE(fixture.recorder->lostAt());
 }
 
 TEST(InputEventRecorder, TurnsDesktopInputIntoEventsOfTheTable) {

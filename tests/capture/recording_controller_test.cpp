@@ -22,9 +22,9 @@ TEST_F(RecordingControllerTest, StartsTheRecordersInOrderAtAnEvenPixelSize) {
   controller->setCameraID("cam-1");
   record(windowSource());
   EXPECT_EQ(recorders->takeCalls(),
-            (std::vector<std::string>{"windowBounds", "startWebcam", "startInput",
-                                      "startCursorTracker", "startWindowTracker",
-                                      "setOnUnexpectedStop", "startAudio", "startScreen"}));
+            (std::vector<std::string>{"setOnUnexpectedStop", "windowBounds", "startWebcam",
+                                      "startInput", "startCursorTracker", "startWindowTracker",
+                                      "startAudio", "startScreen"}));
   // 755.5 × 400.25 points at scale 2: 1511 × 800.5 → 1510 × 800.
   EXPECT_EQ(recorders->screenWidth, 1510);
   EXPECT_EQ(recorders->screenHeight, 800);
@@ -38,7 +38,7 @@ TEST_F(RecordingControllerTest, DisplayTakesTrackNoWindowAndWriteNoWebcamWithout
   recorders->takeCalls();
   record(displaySource());
   const auto calls = recorders->takeCalls();
-  EXPECT_EQ(calls.front(), "displayBounds");
+  EXPECT_EQ(calls.at(1), "displayBounds");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "startWindowTracker"), 0);
   EXPECT_EQ(recorders->screenWidth, 2880);
   EXPECT_EQ(recorders->screenHeight, 1800);

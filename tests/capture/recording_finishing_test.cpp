@@ -107,30 +107,56 @@ TEST(FirstEdit, ALookWhosePictureCannotBeCopiedIsWornWithoutIt) {
             "is too large.");
 }
 
-TEST(FirstEdit, TypingCountsFromTheFirstFrameOn) {
-  EXPECT_FALSE(hasTyping({event(InputEvent::Kind::keyDown, -0.5)}));
-  EXPECT_FALSE(hasTyping({event(InputEvent::Kind::keyUp, 1)}));
-  EXPECT_TRUE(hasTyping({event(InputEvent::Kind::keyDown, 0)}));
-}
-
 TEST(TakeOutcome, JoinsEveryFailureScreenFirst) {
   const auto error = [](const char* text) {
     return std::make_exception_ptr(std::runtime_error(text));
   };
   using Kind = RecordingMeta::Source::Kind;
   EXPECT_EQ(takeOutcomeMessage(nullptr, Kind::display, nullptr, nullptr, {}), std::nullopt);
+  TakeSaving saving;
+  saving.sound = {AudioTrack::Kind::microphone, AudioTrack::Kind::system};
+  saving.webcam = true;
+  saving.inputLostAt = 83.7;
+  saving.unwritten = {{"the first edit (edit.json)", "disk full"},
+                      {"the take's description (meta.json)", "disk full"}};
+  saving.waitsForRoom = true;
   EXPECT_EQ(takeOutcomeMessage(std::make_exception_ptr(platform::ScreenCaptureError(
                                    platform::ScreenCaptureError::Code::sourceGone, "gone")),
-                               Kind::window, error("a"), error("w"), {"disk full"}),
+                               Kind::window, error("a"), error("w"), saving),
             "Recording stopped because the window is no longer available. Everything up to that "
             "point was saved.\n"
             "The video was saved, but sound is incomplete: a\n"
             "The video was saved, but the webcam is incomplete: w\n"
-            "disk full");
+            "Clicks and keys stopped being recorded at 1:23: the connection to the desktop's "
+            "input was lost. The picture was recorded to the end.\n"
+            "Not saved: the first edit (edit.json), the take's description (meta.json) (disk "
+            "full). Saved: the video (recording.mov), the microphone (microphone.caf), the system "
+            "sound (system.caf), the webcam (webcam.mov). Free some space on the disk: the take is "
+            "completed the next time Brimlet starts or opens it.");
   EXPECT_EQ(
       takeOutcomeMessage(std::make_exception_ptr(RecordingError(RecordingError::Case::noFrames)),
                          Kind::display, nullptr, nullptr, {}),
       "Recording stopped: The recording has no picture: the source sent no frames.");
+}
+
+// A full disk that the first frame met: nothing of the take is said to be
+// saved that was not.
+TEST(TakeOutcome, AFullDiskSaysWhatWasSavedAndWhatWasNot) {
+  TakeSaving saving;
+  saving.video = false;
+  saving.unwritten = {{"the clicks and keys (events.json)", "No space left on device"},
+                      {"the take's description (meta.json)", "No space left on device"}};
+  saving.waitsForRoom = true;
+  EXPECT_EQ(
+      takeOutcomeMessage(std::make_exception_ptr(RecordingError(RecordingError::Case::writeFailed)),
+                         RecordingMeta::Source::Kind::display,
+                         std::make_exception_ptr(std::runtime_error("No space left on device")),
+                         nullptr, saving),
+      "Recording stopped: The picture could not be written to the recording file.\n"
+      "The sound is incomplete: No space left on device\n"
+      "Not saved: the clicks and keys (events.json), the take's description (meta.json) "
+      "(No space left on device). Free some space on the disk: the take is completed the "
+      "next time Brimlet starts or opens it.");
 }
 
 using FinishingTest = ControllerTest;

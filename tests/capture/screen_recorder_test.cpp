@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
@@ -215,6 +217,30 @@ TEST(ScreenRecorder, AStillPictureIsAppendedAgainEveryHalfSecondOutsidePauses) {
   EXPECT_EQ(take.log->repeatedTicks, (std::vector<std::int64_t>{300, 600, 900, 1200, 1500, 1860}));
   EXPECT_EQ(take.recorder.counters().repeated, 6);
   EXPECT_EQ(take.recorder.counters().appended, 2);
+}
+
+// A cast that sends a picture only when it changes sends nothing at all
+// while the screen stays still: the recorder repeats the picture by itself.
+TEST(ScreenRecorder, AStillPictureIsAppendedAgainWhenTheCaptureSendsNothing) {
+  Take take;
+  take.start();
+  const double first = platform::hostTimeSeconds();
+  take.capture->sendComplete(first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  take.recorder.stop();
+  std::vector<std::int64_t> repeated;
+  {
+    std::lock_guard lock(take.log->mutex);
+    repeated = take.log->repeatedTicks;
+  }
+  ASSERT_GE(repeated.size(), 2u);
+  // Every half second at least, from half a second after the picture on.
+  EXPECT_GE(repeated.front(), 300);
+  EXPECT_LE(repeated.front(), 480);
+  for (std::size_t i = 1; i < repeated.size(); ++i) {
+    EXPECT_GE(repeated[i] - repeated[i - 1], 300);
+    EXPECT_LE(repeated[i] - repeated[i - 1], 480);
+  }
 }
 
 TEST(ScreenRecorder, ATakeWithoutACompleteFrameFailsWithNoFramesAndCancelsTheWriter) {

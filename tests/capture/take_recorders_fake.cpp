@@ -32,6 +32,19 @@ void FakeTakeRecorders::failIf(const std::string& name) {
   if (fails) throw std::runtime_error(name + " failed");
 }
 
+void FakeTakeRecorders::endCaptureIf(const std::string& step) {
+  std::function<void(const platform::ScreenCaptureError&)> handler;
+  {
+    const std::scoped_lock guard(lock);
+    if (endCaptureDuring != step) return;
+    handler = unexpectedStop;
+  }
+  if (handler) {
+    handler(platform::ScreenCaptureError(platform::ScreenCaptureError::Code::failed,
+                                         "The capture ended during " + step + "."));
+  }
+}
+
 void FakeTakeRecorders::setPauseClock(std::shared_ptr<PauseClock> shared) {
   clock = std::move(shared);
 }
@@ -56,6 +69,7 @@ std::optional<Rect> FakeTakeRecorders::displayBounds(std::uint32_t) {
 void FakeTakeRecorders::startWebcam(const std::optional<std::string>& cameraID,
                                     const std::filesystem::path& output) {
   log("startWebcam");
+  endCaptureIf("startWebcam");
   failIf("startWebcam");
   if (cameraID) writeFile(output, "webcam");
 }
@@ -70,22 +84,43 @@ TakeRecorders::WebcamStopped FakeTakeRecorders::stopWebcam() {
   return stopped;
 }
 
-void FakeTakeRecorders::startInput() {
-  log("startInput");
-  failIf("startInput");
+std::optional<double> FakeTakeRecorders::webcamStartSoFar() const {
+  const std::scoped_lock guard(lock);
+  return webcamStart;
 }
 
-std::vector<InputEvent> FakeTakeRecorders::stopInput() {
+void FakeTakeRecorders::startInput(std::function<void(const InputEvent&)> eventSink) {
+  log("startInput");
+  endCaptureIf("startInput");
+  failIf("startInput");
+  const std::scoped_lock guard(lock);
+  sink = std::move(eventSink);
+}
+
+void FakeTakeRecorders::stopInput() {
   log("stopInput");
   const std::scoped_lock guard(lock);
-  std::vector<InputEvent> all = events;
-  all.insert(all.end(), appended.begin(), appended.end());
-  return all;
+  // What the take recorded reaches the sink by the stop at the latest.
+  if (sink) {
+    for (const InputEvent& event : events) sink(event);
+  }
+  sink = nullptr;
 }
 
 void FakeTakeRecorders::appendEvent(InputEvent event) {
   const std::scoped_lock guard(lock);
+  if (sink) sink(event);
   appended.push_back(std::move(event));
+}
+
+std::optional<double> FakeTakeRecorders::inputLostAt() const {
+  const std::scoped_lock guard(lock);
+  return inputLost;
+}
+
+std::vector<TakeRecorders::RecordedAudio> FakeTakeRecorders::audioStartsSoFar() const {
+  const std::scoped_lock guard(lock);
+  return audio;
 }
 
 std::size_t FakeTakeRecorders::eventCount() const {
@@ -93,8 +128,9 @@ std::size_t FakeTakeRecorders::eventCount() const {
   return events.size() + appended.size();
 }
 
-void FakeTakeRecorders::startCursorTracker(std::function<void(std::int64_t)>, double) {
+void FakeTakeRecorders::startCursorTracker(std::function<void(std::int64_t)> onChange, double) {
   log("startCursorTracker");
+  onCursorChange = std::move(onChange);
 }
 void FakeTakeRecorders::stopCursorTracker() { log("stopCursorTracker"); }
 
@@ -118,6 +154,7 @@ void FakeTakeRecorders::forgetTrackedState() { log("forgetTrackedState"); }
 void FakeTakeRecorders::startAudio(const platform::ContentFilter&, bool,
                                    const std::optional<std::string>&, const RecordingBundle&) {
   log("startAudio");
+  endCaptureIf("startAudio");
   failIf("startAudio");
 }
 
@@ -147,12 +184,19 @@ void FakeTakeRecorders::startScreen(const platform::ContentFilter&,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   failIf("startScreen");
+  std::function<void(const std::filesystem::path&)> movie;
   {
     const std::scoped_lock guard(lock);
     screenWidth = width;
     screenHeight = height;
+    movie = makeMovie;
   }
-  writeFile(output, "movie");
+  if (movie) {
+    movie(output);
+  } else {
+    writeFile(output, "movie");
+  }
+  endCaptureIf("startScreen");
 }
 
 TakeRecorders::ScreenStopped FakeTakeRecorders::stopScreen() {

@@ -31,10 +31,19 @@ class FakeTakeRecorders final : public TakeRecorders {
   std::optional<double> firstFrameSoFar;
   std::vector<RecordedAudio> audio;
   std::optional<double> webcamStart;
+  // Recorded during the take: they reach the input sink at the stop.
   std::vector<InputEvent> events;
+  std::function<void(const InputEvent&)> sink;
+  std::optional<double> inputLost;
   std::optional<double> duration = 3.25;
   std::vector<CursorImageInfo> cursorList;
   std::map<std::int64_t, std::string> images;
+  // The capture ends by itself (through the unexpected-stop handler) during
+  // this step of the start: "startWebcam", "startInput", "startAudio",
+  // "startScreen".
+  std::string endCaptureDuring;
+  // Writes recording.mov at the screen's start; default: a few bytes.
+  std::function<void(const std::filesystem::path&)> makeMovie;
   // Starts of the screen capture wait while this is set.
   std::atomic<bool> holdScreenStart = false;
   std::shared_ptr<PauseClock> clock;
@@ -42,6 +51,8 @@ class FakeTakeRecorders final : public TakeRecorders {
   int screenWidth = 0;
   int screenHeight = 0;
   std::vector<InputEvent> appended;
+  // The cursor tracker's report of a change, while it runs.
+  std::function<void(std::int64_t)> onCursorChange;
 
   std::vector<std::string> takeCalls();
   bool called(const std::string& name) const;
@@ -54,10 +65,12 @@ class FakeTakeRecorders final : public TakeRecorders {
   void startWebcam(const std::optional<std::string>& cameraID,
                    const std::filesystem::path& output) override;
   WebcamStopped stopWebcam() override;
-  void startInput() override;
-  std::vector<InputEvent> stopInput() override;
+  std::optional<double> webcamStartSoFar() const override;
+  void startInput(std::function<void(const InputEvent&)> eventSink) override;
+  void stopInput() override;
   void appendEvent(InputEvent event) override;
   std::size_t eventCount() const override;
+  std::optional<double> inputLostAt() const override;
   void startCursorTracker(std::function<void(std::int64_t)>, double) override;
   void stopCursorTracker() override;
   std::vector<CursorImageInfo> cursors() const override;
@@ -68,6 +81,7 @@ class FakeTakeRecorders final : public TakeRecorders {
   void startAudio(const platform::ContentFilter&, bool, const std::optional<std::string>&,
                   const RecordingBundle&) override;
   AudioStopped stopAudio() override;
+  std::vector<RecordedAudio> audioStartsSoFar() const override;
   void setOnUnexpectedStop(
       std::function<void(const platform::ScreenCaptureError&)> handler) override;
   void startScreen(const platform::ContentFilter&, const std::filesystem::path& output, int width,
@@ -80,6 +94,7 @@ class FakeTakeRecorders final : public TakeRecorders {
   void log(const std::string& name);
   // Throws a step's error when it is failing.
   void failIf(const std::string& name);
+  void endCaptureIf(const std::string& step);
 };
 
 }  // namespace brimlet::testing

@@ -111,8 +111,7 @@ TEST(JsonFileDefaultsReading, FilesPastTheLimitsAreSetAsideEachUnderANameOfItsOw
   TempDir dir;
   const fs::path file = dir / "defaults.json";
   const std::string deep = std::string(25000, '[') + std::string(25000, ']');
-  const std::string large =
-      "{\"a\": \"" + std::string(JsonFileDefaults::maxFileBytes, 'x') + "\"}";
+  const std::string large = "{\"a\": \"" + std::string(JsonFileDefaults::maxFileBytes, 'x') + "\"}";
   const std::vector<std::pair<std::string, fs::path>> cases = {
       {deep, dir / "defaults.json.unreadable"},
       {"{\"a\": tru", dir / "defaults.json.2.unreadable"},

@@ -70,6 +70,7 @@ bool X11InputMonitor::start(Handler handler) {
   if (!wake_) return false;
   listener->wakeFd = wake_.get();
   listener->handler = std::move(handler);
+  listener->lost = [this] { reportLost(); };
   listener_ = std::move(listener);
   thread_ = std::thread([listener = listener_.get()] { listener->run(); });
   return true;
@@ -95,8 +96,11 @@ void X11InputMonitor::Listener::run() {
   auto nextCheck = std::chrono::steady_clock::now();
   for (;;) {
     while (XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(c)}) handle(event.get());
-    // The server went away: nothing more will come.
-    if (xcb_connection_has_error(c)) return;
+    // The server went away or broke the connection: nothing more will come.
+    if (xcb_connection_has_error(c)) {
+      lost();
+      return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextCheck) {
       checkPosition();

@@ -35,6 +35,7 @@ class X11InputMonitor final : public InputMonitor {
     std::uint8_t inputOpcode = 0;
     int wakeFd = -1;
     Handler handler;
+    std::function<void()> lost;
     // X modifier bits of each modifier key (from the modifier mapping).
     std::map<std::uint8_t, std::uint16_t> modifierBits;
     // The X modifier state as the keys pressed since the start make it.

@@ -94,11 +94,18 @@ TEST_F(WaylandProgramTake, RecordShortcutRecordsTheOutputAndAnExportLinkExportsT
     }
     ASSERT_TRUE(take) << "the record shortcut did not start a take";
 
-    // A tiling compositor floats the panel instead of giving it a tile.
+    // A tiling compositor floats the panel instead of giving it a tile. The
+    // main window, of the same title, may still be going away: the panel is
+    // the low one.
     std::optional<nlohmann::json> panel;
-    ASSERT_TRUE(waitFor([&] { return (panel = windowNode("Brimlet")).has_value(); }, 10));
+    const bool panelShown = waitFor(
+        [&] {
+          panel = windowNode("Brimlet");
+          return panel && panel->at("rect").at("height").get<int>() < 100;
+        },
+        10);
+    ASSERT_TRUE(panelShown) << (panel ? panel->dump() : std::string("no window"));
     EXPECT_EQ(panel->value("type", std::string()), "floating_con") << panel->dump();
-    EXPECT_LT(panel->at("rect").at("height").get<int>(), 100) << panel->dump();
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     program.process.terminate();

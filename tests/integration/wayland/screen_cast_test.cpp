@@ -146,6 +146,39 @@ TEST_F(ScreenCastTest, AThreeSecondTakeOfAnAnimatedWindowHoldsItsPicturesAtTheOu
   EXPECT_GT(std::abs(to - from), 10) << "the square stood still";
 }
 
+// A cast sends a picture only when the screen changes: a still screen sends
+// nothing at all. The recorder then repeats its picture by itself, so that
+// the file on disk (what a crash would leave) reaches into the still
+// stretch, as on X11.
+TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
+  const auto picked = platform::wayland::pickCastSource();
+  ASSERT_TRUE(picked);
+  ScreenRecorder recorder;
+  const auto file = config / "recording.mov";
+  recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60);
+  sleepFor(5);
+  // What a crash now would leave behind.
+  const auto left = config / "left.mov";
+  std::filesystem::copy_file(file, left);
+  const ScreenRecorder::Counters counters = recorder.counters();
+  recorder.stop();
+  EXPECT_LT(counters.delivered, 30) << "the output was not still";
+  const std::string times =
+      run("ffprobe -v error -select_streams v:0 -show_entries "
+          "frame=pts_time -of csv=p=0 '" +
+          left.string() + "'");
+  double last = -1;
+  for (std::size_t at = 0; at < times.size();) {
+    const std::size_t end = times.find('\n', at);
+    const std::string line = times.substr(at, end == std::string::npos ? end : end - at);
+    if (!line.empty()) last = std::max(last, std::stod(line));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  // All but the fragment being written and the start's first moments.
+  EXPECT_GE(last, 3.0) << "the file ends " << last << " s into a 5 s still take";
+}
+
 TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   AnimatedClient client;
   ASSERT_TRUE(client.shown());
