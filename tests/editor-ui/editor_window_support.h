@@ -19,6 +19,7 @@
 #include "media/audio_output.h"
 #include "platform/atomic_file.h"
 #include "support/memory_defaults.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 #include "ui/shortcut_store.h"
@@ -100,6 +101,8 @@ class EditorWindowTest : public ::testing::Test {
   std::filesystem::path writeTake(const std::string& name = "Demo Take.brimlet",
                                   fixtures::FixtureRecording take = tenSecondTake()) {
     const std::filesystem::path folder = dir_ / name;
+    // The test's own set-up (an encoder and an fsync), no stall of the editor.
+    const testing::StallWatchdogPause pause;
     fixtures::writeFixtureRecording(folder, take);
     return folder;
   }

@@ -16,6 +16,7 @@
 #include "media/caf_file_writer.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -60,9 +61,18 @@ bool waitFor(const std::function<bool()>& done) {
 class TimelineMediaTest : public ::testing::Test {
  protected:
   ~TimelineMediaTest() override {
+    const testing::StallWatchdogPause pause;
     workPool(WorkPoolName::timeline).waitForDone();
     QCoreApplication::processEvents();
   }
+
+  // The test's own set-up, no stall of the code under test.
+  static RecordingBundle writeTake(const std::filesystem::path& folder,
+                                   const fixtures::FixtureRecording& recording) {
+    const testing::StallWatchdogPause pause;
+    return fixtures::writeFixtureRecording(folder, recording);
+  }
+
   testing::TempDir dir;
 };
 
@@ -110,6 +120,9 @@ TEST_F(TimelineMediaTest, SilenceOrAnUnreadableFileGivesZeros) {
 }
 
 TEST_F(TimelineMediaTest, StillsOfAVideoAndOfAFolderWithoutOne) {
+  // The test makes its take and then, on its own thread, the stills a load
+  // makes on a worker.
+  const testing::StallWatchdogPause pause;
   fixtures::FixtureRecording recording;
   recording.screen = {320, 180, 10, 40};  // 4 s
   const RecordingBundle bundle =
@@ -132,8 +145,7 @@ TEST_F(TimelineMediaTest, StillsOfAVideoAndOfAFolderWithoutOne) {
 TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   fixtures::FixtureRecording recording;
   recording.screen = {160, 90, 10, 20};
-  const RecordingBundle bundle =
-      fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
+  const RecordingBundle bundle = writeTake(dir.path() / "b.brimlet", recording);
   writeLevels(bundle.audioFile(AudioTrack::Kind::system), {{2, 0.5, 0.5}});
   writeLevels(bundle.audioFile(AudioTrack::Kind::microphone), {{1, 0.1, 0.1}});
   auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
@@ -167,8 +179,7 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
 TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
   fixtures::FixtureRecording recording;
   recording.screen = {160, 90, 10, 20};
-  const RecordingBundle bundle =
-      fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
+  const RecordingBundle bundle = writeTake(dir.path() / "b.brimlet", recording);
   // Every thread of the global pool busy, as on one CPU while the raster engine waits there.
   QThreadPool& global = qtRasterPool();
   const int threads = global.maxThreadCount();

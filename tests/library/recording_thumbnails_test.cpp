@@ -23,6 +23,12 @@ QObject context;
 
 std::optional<QImage> result(Task<std::optional<QImage>>& task);
 
+// The test's own set-up, no stall of the code under test.
+void writeMovie(const fs::path& file, const fixtures::FixtureVideo& video) {
+  const testing::StallWatchdogPause pause;
+  fixtures::writeFixtureVideo(file, video);
+}
+
 // The picture of a request, once made (the task's result is had by awaiting it).
 std::optional<QImage> wait(Task<std::optional<QImage>> task) {
   const bool done = QTest::qWaitFor([&] { return task.isDone(); }, 20000);
@@ -60,7 +66,7 @@ TEST(RecordingThumbnails, PicturesHalfTheTakeButNoLaterThanOneSecond) {
   for (const Case& c : cases) {
     const fs::path folder = dir / ("take " + std::to_string(index++) + ".brimlet");
     fs::create_directories(folder);
-    fixtures::writeFixtureVideo(folder / "recording.mov", c.video);
+    writeMovie(folder / "recording.mov", c.video);
     // Twice 160 × 90 is the movie's own size: not scaled, so the frame's bar
     // code stays readable.
     const std::optional<QImage> image = wait(thumbnails.thumbnail(&context, folder, 160, 90));
@@ -74,7 +80,7 @@ TEST(RecordingThumbnails, ScalesDownIntoTwiceTheAskedSizeKeepingTheShape) {
   testing::TempDir dir;
   const fs::path folder = dir / "wide.brimlet";
   fs::create_directories(folder);
-  fixtures::writeFixtureVideo(folder / "recording.mov", {640, 360, 30, 6});
+  writeMovie(folder / "recording.mov", {640, 360, 30, 6});
   RecordingThumbnails thumbnails;
   EXPECT_EQ(wait(thumbnails.thumbnail(&context, folder, 56, 32))->size(), QSize(112, 63));
   EXPECT_EQ(wait(thumbnails.thumbnail(&context, folder, 180, 101))->size(), QSize(359, 202));
@@ -100,7 +106,7 @@ struct CountingGenerator {
 TEST(RecordingThumbnails, TurnsATrackUprightAsItsDisplayMatrixAsks) {
   testing::TempDir dir;
   const fs::path plain = dir / "plain.mov";
-  fixtures::writeFixtureVideo(plain, {320, 180, 30, 6});
+  writeMovie(plain, {320, 180, 30, 6});
   const fs::path folder = dir / "turned.brimlet";
   fs::create_directories(folder);
   // The test's own wait for a tool, no stall of the code under test.

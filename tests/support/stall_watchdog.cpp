@@ -98,7 +98,9 @@ std::string kernelWait() {
 std::string mainThreadStack() {
   stackDepth.store(-1);
   if (pthread_kill(watch->mainThread, SIGRTMIN + kStackSignalOffset) != 0) return {};
-  for (int i = 0; i < 50 && stackDepth.load() < 0; ++i) std::this_thread::sleep_for(2ms);
+  // A loaded machine may take a while to give the main thread a CPU for its
+  // handler; a thread in an uninterruptible wait runs it once the wait ends.
+  for (int i = 0; i < 500 && stackDepth.load() < 0; ++i) std::this_thread::sleep_for(2ms);
   const int depth = stackDepth.load();
   if (depth <= 0) return {};
   char** symbols = backtrace_symbols(stackFrames, depth);
@@ -142,7 +144,7 @@ void watchMainThread(std::stop_token stop) {
         std::string report =
             "the main thread stalled for " + std::to_string(ms) + " ms (limit " +
             std::to_string(watch->limit.count()) + " ms)" +
-            (stack.empty() ? std::string(", no stack to be had") : ", in:" + stack);
+            (stack.empty() ? ", no stack to be had, " + kernelStack : ", in:" + stack);
         std::fprintf(stderr, "stall watchdog: %s\n", report.c_str());
         std::lock_guard lock(watch->mutex);
         watch->reports.push_back(std::move(report));
