@@ -128,7 +128,8 @@ TEST_F(ScreenRecorderX11, ATakeOfTheDisplayIsH264AtItsSizeWithSeekableKeyframes)
   EXPECT_EQ(stream["color_space"], "bt709");
   EXPECT_EQ(stream["pix_fmt"], "yuv420p");
   EXPECT_NEAR(number(stream["duration"]), 3.0, 0.1);
-  EXPECT_NEAR(number(stream["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
+  // Within a tick, as ffprobe prints it: to the microsecond.
+  EXPECT_NEAR(number(stream["duration"]), stopped.duration, 1.0 / 600 + 1e-6);
   // The editor seeks in this file: no frame lies a second or more after the
   // keyframe it decodes from.
   std::int64_t lastKey = -1;
