@@ -332,10 +332,14 @@ Task<void> runForWait(std::shared_ptr<MainThreadWaitGuard<T>> guard,
 // For worker threads, never the main one: starts `sequence` on the main
 // thread and blocks until it ends, with its result or what it threw. Throws
 // SequenceAbandoned when it never ends (abandoned, or the event loop ended
-// first) or `stop` is requested first (the program quits).
+// first) or `stop` is requested first (the program quits). Called on the
+// main thread, which would wait for itself for ever, it throws
+// std::logic_error at once.
 template <class T>
 T waitOnMainThread(std::function<Task<T>()> sequence, std::stop_token stop) {
-  Q_ASSERT_X(!isMainThread(), Q_FUNC_INFO, "the main thread would wait for itself");
+  if (QCoreApplication::instance() != nullptr && isMainThread()) {
+    throw std::logic_error("a wait for the main thread was made on the main thread");
+  }
   auto wait = std::make_shared<async_detail::MainThreadWait<T>>();
   {
     auto guard = std::make_shared<async_detail::MainThreadWaitGuard<T>>(wait);

@@ -70,6 +70,9 @@ TEST(MainThreadWait, ASequenceAbandonedOrAStopEndsTheWait) {
   stop.request_stop();
   EXPECT_THROW(stopped.get(), SequenceAbandoned);
   QCoreApplication::processEvents();
+
+  // The main thread itself would wait for ever: it is told at once.
+  EXPECT_THROW(waitOnMainThread<int>([] { return answerLater(nullptr, 1); }, {}), std::logic_error);
 }
 
 }  // namespace

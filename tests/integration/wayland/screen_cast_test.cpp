@@ -151,11 +151,11 @@ TEST_F(ScreenCastTest, AThreeSecondTakeOfAnAnimatedWindowHoldsItsPicturesAtTheOu
 // the file on disk (what a crash would leave) reaches into the still
 // stretch, as on X11.
 TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
-  const auto picked = platform::wayland::pickCastSource();
+  const auto picked = onWorker([] { return platform::wayland::pickCastSource(); });
   ASSERT_TRUE(picked);
   ScreenRecorder recorder;
   const auto file = config / "recording.mov";
-  recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60);
+  onWorker([&] { recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60); });
   sleepFor(5);
   // What a crash now would leave behind.
   const auto left = config / "left.mov";
