@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "capture/recording_controller.h"
 #include "library/library_page.h"
@@ -60,7 +61,9 @@ MainWindow::MainWindow(RecordingController& controller, Services services, QWidg
       sidebar_(new Sidebar(controller, services_.navigation, services_.updates, services_.quit)),
       area_(new QWidget) {
   setWindowTitle(QStringLiteral("Brimlet"));
-  setFixedSize(textRoom(fixedWidth), textRoom(fixedHeight));
+  setFixedSize(std::max(textRoom(fixedWidth),
+                        sidebar_->width() + LibraryPage::cardsWidth(controller.settings())),
+               textRoom(fixedHeight));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

@@ -132,8 +132,11 @@ TEST_P(WindowFonts, TheLibraryAsListAndGrid) {
     makeRecording(recordings, settings.makeRecordingName(now - std::chrono::hours(i)), 75 + i);
   }
   auto window = makeWindow();
+  const QSize onRecordPage = window->size();
   navigation.setPage(MainNavigation::Page::library);
   settle();
+  EXPECT_EQ(window->size(), onRecordPage)
+      << "the window changed its size on the way to the library";
   LibraryPage* library = window->libraryPage();
   ASSERT_NE(library, nullptr);
   library->rescanLibrary();
