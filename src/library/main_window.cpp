@@ -31,7 +31,6 @@ class CloseSettingsButton : public PlainHandButton {
     setAccessibleName(QStringLiteral("Close Settings"));
     hoverHint(this, QStringLiteral("Close Settings (Esc)"));
     setShortcut(QKeySequence(Qt::Key_Escape));
-    setFocusPolicy(Qt::NoFocus);
   }
 
  protected:
@@ -73,6 +72,10 @@ MainWindow::MainWindow(RecordingController& controller, Services services, QWidg
   areaLayout->setContentsMargins(0, 0, 0, 0);
   areaLayout->setSpacing(0);
   area_->installEventFilter(this);
+  // Tab reads the sidebar, then the page (its close button first), as the
+  // eye does; parts of a page made later (a take's setup) take their place
+  // in the line.
+  tabOrder_ = new ReadingTabOrder({sidebar_, area_}, {area_}, this);
 
   connect(&services_.navigation, &MainNavigation::pageChanged, this, &MainWindow::showCurrentPage);
   connect(&services_.navigation, &MainNavigation::showsSettingsChanged, this,
@@ -131,6 +134,7 @@ void MainWindow::showCurrentPage() {
     closeSettings_->show();
     closeSettings_->raise();
   }
+  tabOrder_->queue();
 }
 
 void MainWindow::placeCloseButton() {
@@ -143,17 +147,6 @@ void MainWindow::fitPage() {
   const QSize page = page_->minimumSizeHint();
   const QSize wanted = size().expandedTo(QSize(sidebar_->width() + page.width(), page.height()));
   if (wanted != size()) setFixedSize(wanted);
-  // Tab reads the sidebar, then the page, as the eye does; parts of a page
-  // made later (a take's setup) take their place in the line, once laid out.
-  if (tabsQueued_) return;
-  tabsQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        tabsQueued_ = false;
-        orderTabsByReading({sidebar_, page_});
-      },
-      Qt::QueuedConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
