@@ -26,6 +26,7 @@
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
+#include "platform/file_url.h"
 #include "ui/export_save_dialog.h"
 #include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
@@ -69,11 +70,10 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
   modelServices.chooseImage = [this](const QString& message,
                                      const std::optional<std::filesystem::path>& folder)
       -> std::optional<std::filesystem::path> {
-    const QString file = QFileDialog::getOpenFileName(
-        this, message, folder ? QString::fromStdString(folder->string()) : QString(),
+    const QUrl file = QFileDialog::getOpenFileUrl(
+        this, message, folder ? platform::fileUrl(*folder) : QUrl(),
         QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tiff *.tif *.bmp *.gif *.webp)"));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return platform::pathOfFileUrl(file);
   };
   model_ = std::make_unique<PreviewModel>(std::move(recordingFolder), std::move(modelServices));
   model_->setUndoStack(&undoStack_);

@@ -17,6 +17,7 @@
 #include "library/recent_item_delegate.h"
 #include "library/recent_list_view.h"
 #include "library/record_page.h"
+#include "support/plain_tooltips.h"
 #include "support/text_fit.h"
 
 namespace brimlet {
@@ -24,11 +25,15 @@ namespace {
 
 class WindowFonts : public testing::AppWindowTest, public ::testing::WithParamInterface<int> {
  protected:
-  // Every cut text of the window, under `what` it shows.
+  // Every cut text of the window, under `what` it shows; and every hint there is the shared
+  // bubble.
   static void expectAllFits(const QWidget& window, const std::string& what) {
     settle();
     for (const std::string& cut : testing::cutTexts(window)) {
       ADD_FAILURE() << what << " at " << GetParam() << " pt: " << cut;
+    }
+    for (const std::string& tip : testing::plainToolTips(window)) {
+      ADD_FAILURE() << what << " has a plain tooltip: " << tip;
     }
   }
 

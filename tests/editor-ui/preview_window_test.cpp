@@ -16,6 +16,7 @@
 #include "editor-ui/round_symbol_button.h"
 #include "editor_window_support.h"
 #include "support/keyboard_walk.h"
+#include "support/plain_tooltips.h"
 #include "ui/hover_hint.h"
 #include "ui/wide_button.h"
 
@@ -72,6 +73,7 @@ TEST_F(EditorWindowTest, HelpLineAndHintsNameTheCurrentKeys) {
   EXPECT_EQ(hintOf(controls->playButton()), "Play (Space)");
   EXPECT_EQ(hintOf(controls->inspectorButton()), "Hide the inspector (Ctrl+Alt+0)");
   EXPECT_EQ(hintOf(window->footer()->exportButton()), "Export in the chosen format (Ctrl+E)");
+  EXPECT_EQ(testing::plainToolTips(*window), std::vector<std::string>{});
 
   // Another key for adding changes the line and the command at once.
   ASSERT_FALSE(store_.set(KeyCombo{KeyCombo::Key::character("b"), {}}, EditableShortcut::addBlock));
