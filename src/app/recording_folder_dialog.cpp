@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "platform/file_url.h"
+
 namespace brimlet {
 
 std::optional<std::filesystem::path> runRecordingFolderDialog(const std::filesystem::path& start,
@@ -11,12 +13,12 @@ std::optional<std::filesystem::path> runRecordingFolderDialog(const std::filesys
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setLabelText(QFileDialog::Accept, "Open");
-  dialog.setDirectory(QString::fromStdString(start.string()));
+  dialog.setDirectoryUrl(platform::fileUrl(start));
   dialog.setWindowModality(Qt::ApplicationModal);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
-  return std::filesystem::path(chosen.front().toStdString());
+  const QList<QUrl> chosen = dialog.selectedUrls();
+  if (chosen.isEmpty()) return std::nullopt;
+  return platform::pathOfFileUrl(chosen.front());
 }
 
 }  // namespace brimlet

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,7 +26,9 @@
 #include "editor/preview_model.h"
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
+#include "platform/file_url.h"
 #include "ui/export_save_dialog.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
 #include "ui/symbols.h"
@@ -67,11 +70,10 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
   modelServices.chooseImage = [this](const QString& message,
                                      const std::optional<std::filesystem::path>& folder)
       -> std::optional<std::filesystem::path> {
-    const QString file = QFileDialog::getOpenFileName(
-        this, message, folder ? QString::fromStdString(folder->string()) : QString(),
+    const QUrl file = QFileDialog::getOpenFileUrl(
+        this, message, folder ? platform::fileUrl(*folder) : QUrl(),
         QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tiff *.tif *.bmp *.gif *.webp)"));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return platform::pathOfFileUrl(file);
   };
   model_ = std::make_unique<PreviewModel>(std::move(recordingFolder), std::move(modelServices));
   model_->setUndoStack(&undoStack_);
@@ -167,6 +169,11 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
       *model_, *export_, [this] { openExport(); }, *shortcuts_, content);
   column->addWidget(footer_);
   setCentralWidget(content);
+  // Tab reads the inspector beside the picture first, then the controls
+  // and the timeline under both, then the footer; a section's controls made
+  // as the selection changes take their place in the line.
+  new ReadingTabOrder({inspectorColumn_, controls_, footer_},
+                      {inspector_->scrollArea()->widget(), controls_, footer_}, this);
 
   buildMenus();
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "platform/file_url.h"
+
 namespace brimlet {
 
 std::unique_ptr<QFileDialog> makeFolderPickerDialog(const QString& message,
@@ -15,7 +17,7 @@ std::unique_ptr<QFileDialog> makeFolderPickerDialog(const QString& message,
   dialog->setOption(QFileDialog::ReadOnly, false);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-  dialog->setDirectory(QString::fromStdString(start.string()));
+  dialog->setDirectoryUrl(platform::fileUrl(start));
   dialog->setWindowModality(Qt::ApplicationModal);
   return dialog;
 }
@@ -26,9 +28,9 @@ std::optional<std::filesystem::path> runFolderPickerDialog(const QString& messag
   if (parent == nullptr) parent = QApplication::activeWindow();
   const std::unique_ptr<QFileDialog> dialog = makeFolderPickerDialog(message, start, parent);
   if (dialog->exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog->selectedFiles();
-  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
-  return std::filesystem::path(chosen.front().toStdString());
+  const QList<QUrl> chosen = dialog->selectedUrls();
+  if (chosen.isEmpty()) return std::nullopt;
+  return platform::pathOfFileUrl(chosen.front());
 }
 
 }  // namespace brimlet

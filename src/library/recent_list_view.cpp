@@ -109,6 +109,9 @@ bool RecentListView::viewportEvent(QEvent* event) {
     updateGridSize();
     forgetFailuresOutOfView();
   }
+  // Its page was left or its window hidden: every item comes into view
+  // again when it shows.
+  if (event->type() == QEvent::Hide) delegate_->forgetFailuresExcept({});
   return QListView::viewportEvent(event);
 }
 

@@ -40,7 +40,7 @@ class RecentListView : public QListView {
  private:
   void updateGridSize();
   // Items that left the view forget that their thumbnail failed, so that
-  // they ask again when they come back.
+  // they ask again when they come back (also when the view shows again).
   void forgetFailuresOutOfView();
 
   RecordingItemActions& actions_;

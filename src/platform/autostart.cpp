@@ -92,8 +92,11 @@ AutostartLoginItem AutostartLoginItem::forThisApplication() {
 void AutostartLoginItem::enable() {
   const std::string text = autostartEntryText(executable_);
   try {
-    std::filesystem::create_directories(entry_.parent_path());
-    writeFileAtomically(entry_, text);
+    // A dotfiles manager may keep the entry elsewhere behind a link: the
+    // file it leads to is replaced, and the link stays.
+    const std::filesystem::path target = linkedFile(entry_);
+    std::filesystem::create_directories(target.parent_path());
+    writeFileAtomically(target, text);
   } catch (const std::system_error& error) {
     throw LoginItemError("The login item could not be added: " + error.code().message() + ".");
   }

@@ -1,6 +1,8 @@
 #include "platform/bookmarks.h"
 
 #include <sys/stat.h>
+
+#include <QByteArray>
 #include <nlohmann/json.hpp>
 
 #include "platform/json_nesting.h"
@@ -13,7 +15,7 @@ std::optional<std::string> makeBookmark(const std::filesystem::path& item) {
   if (error) return std::nullopt;
   struct stat info {};
   if (::stat(absolute.c_str(), &info) != 0) return std::nullopt;
-  const nlohmann::json bookmark = {
+  nlohmann::json bookmark = {
       {"path", absolute.string()},
       {"device", static_cast<std::uint64_t>(info.st_dev)},
       {"inode", static_cast<std::uint64_t>(info.st_ino)},
@@ -21,7 +23,11 @@ std::optional<std::string> makeBookmark(const std::filesystem::path& item) {
   try {
     return bookmark.dump();
   } catch (const nlohmann::json::exception&) {
-    return std::nullopt;  // a path that is not UTF-8
+    // A name that is not UTF-8 cannot be JSON text: its bytes are kept instead.
+    bookmark.erase("path");
+    const QByteArray bytes(absolute.c_str(), static_cast<qsizetype>(absolute.native().size()));
+    bookmark["pathBytes"] = bytes.toBase64().toStdString();
+    return bookmark.dump();
   }
 }
 
@@ -29,9 +35,18 @@ std::optional<std::filesystem::path> resolveBookmark(std::string_view bookmark) 
   if (!jsonNestingWithin(bookmark)) return std::nullopt;
   const nlohmann::json json = nlohmann::json::parse(bookmark, nullptr, false);
   if (!json.is_object()) return std::nullopt;
-  const auto path = json.find("path");
-  if (path == json.end() || !path->is_string()) return std::nullopt;
-  const std::filesystem::path item(path->get<std::string>());
+  std::filesystem::path item;
+  if (const auto path = json.find("path"); path != json.end() && path->is_string()) {
+    item = path->get<std::string>();
+  } else if (const auto bytes = json.find("pathBytes"); bytes != json.end() && bytes->is_string()) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(bytes->get<std::string>()),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    item = decoded.decoded.toStdString();
+  } else {
+    return std::nullopt;
+  }
   if (!item.is_absolute()) return std::nullopt;
   struct stat info {};
   if (::stat(item.c_str(), &info) != 0) return std::nullopt;

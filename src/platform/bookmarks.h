@@ -3,7 +3,8 @@
 // Bookmarks: the stored form of a file or folder the user chose, kept in user
 // defaults so that it can be found again in a later run. Here a bookmark is
 // the item's absolute path with its device and inode at the time it was made;
-// it resolves while something exists at that path. There is no sandbox, so
+// it resolves while something exists at that path. A path that is not UTF-8
+// is kept by its bytes. There is no sandbox, so
 // starting access to a resolved item is not needed.
 
 #include <filesystem>

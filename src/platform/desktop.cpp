@@ -8,18 +8,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/file_url.h"
+
 namespace brimlet::platform {
-
-namespace {
-
-// The URL of a path by its bytes: a name that is not UTF-8 stays
-// percent-encoded rather than becoming replacement characters.
-QUrl fileUrl(const std::filesystem::path& path) {
-  const QByteArray bytes(path.c_str(), static_cast<qsizetype>(path.native().size()));
-  return QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(bytes, "/"), QUrl::StrictMode);
-}
-
-}  // namespace
 
 void revealInFileManager(const std::filesystem::path& file) {
   const QUrl folder = fileUrl(file.parent_path());

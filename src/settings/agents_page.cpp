@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "platform/file_url.h"
 #include "ui/hand_cursor.h"
 #include "ui/palette_colors.h"
 
@@ -30,15 +31,15 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 std::optional<std::filesystem::path> chooseFolderInDialog(
     const SkillInstaller::FolderRequest& request) {
-  QFileDialog dialog(nullptr, request.message,
-                     QString::fromStdString(request.startFolder.string()));
+  QFileDialog dialog(nullptr, request.message);
+  dialog.setDirectoryUrl(platform::fileUrl(request.startFolder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   // The agents' folders (.claude, .codex) are hidden ones.
   dialog.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
   dialog.setLabelText(QFileDialog::Accept, request.prompt);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return std::nullopt;
+  return platform::pathOfFileUrl(dialog.selectedUrls().constFirst());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "platform/file_url.h"
+
 namespace brimlet {
 
 QString withExportExtension(const QString& name, const QString& extension) {
@@ -17,7 +19,7 @@ std::optional<std::filesystem::path> runExportSaveDialog(const SaveDialogRequest
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(QString::fromStdString(request.folder.string()));
+  dialog.setDirectoryUrl(platform::fileUrl(request.folder));
   const QString type = request.extension.toUpper();
   dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(type, request.extension));
   dialog.setDefaultSuffix(request.extension);
@@ -25,9 +27,16 @@ std::optional<std::filesystem::path> runExportSaveDialog(const SaveDialogRequest
   if (!request.confirmText.isEmpty()) dialog.setLabelText(QFileDialog::Accept, request.confirmText);
   dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
+  // By URL: the name keeps its bytes, also when they are not UTF-8.
+  const QList<QUrl> files = dialog.selectedUrls();
   if (files.isEmpty()) return std::nullopt;
-  return std::filesystem::path(withExportExtension(files.first(), request.extension).toStdString());
+  std::optional<std::filesystem::path> file = platform::pathOfFileUrl(files.first());
+  if (!file) return std::nullopt;
+  const QString name = QString::fromStdString(file->filename().string());
+  if (withExportExtension(name, request.extension) != name) {
+    *file += "." + request.extension.toStdString();
+  }
+  return file;
 }
 
 }  // namespace brimlet

@@ -309,6 +309,13 @@ TEST_F(LibraryPageTest, AFailedThumbnailIsAskedAgainWhenItsItemComesBackIntoView
   view->scrollToTop();
   ASSERT_TRUE(testing::waitUntil([&] { return view->delegate()->thumbnailFailed(first); }, 20));
   EXPECT_FALSE(view->delegate()->thumbnailFailed(last));
+
+  // The page left and shown again brings its items into view again.
+  page->hide();
+  EXPECT_FALSE(view->delegate()->thumbnailFailed(first)) << "the failure was remembered";
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  EXPECT_TRUE(testing::waitUntil([&] { return view->delegate()->thumbnailFailed(first); }, 20));
 }
 
 TEST(SectionLabel, ShowsItsTextInUpperCaseAboveTheContent) {

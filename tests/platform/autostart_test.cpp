@@ -45,6 +45,22 @@ TEST(AutostartLoginItem, EnableWritesTheEntryAndDisableRemovesIt) {
   EXPECT_NO_THROW(item.disable());
 }
 
+TEST(AutostartLoginItem, ALinkedEntryIsReplacedWhereItLives) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "dotfiles");
+  std::filesystem::create_directories(dir / "autostart");
+  testing::writeFile(dir / "dotfiles" / "brimlet.desktop", "[Desktop Entry]\nHidden=true\n");
+  const std::filesystem::path link = dir / "autostart" / "brimlet.desktop";
+  std::filesystem::create_symlink("../dotfiles/brimlet.desktop", link);
+  AutostartLoginItem item(link, "/usr/bin/brimlet");
+  EXPECT_FALSE(item.isEnabled());
+  item.enable();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(item.isEnabled());
+  EXPECT_NE(testing::readFile(dir / "dotfiles" / "brimlet.desktop").find("Exec=/usr/bin/brimlet"),
+            std::string::npos);
+}
+
 TEST(AutostartLoginItem, AnEntrySwitchedOffByTheDesktopIsNotEnabled) {
   TempDir dir;
   for (const char* line : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {

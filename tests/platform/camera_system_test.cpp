@@ -18,7 +18,7 @@ TEST(V4l2CameraSystem, UnknownIdOpensNothingAndListedCamerasHaveNames) {
   }
 }
 
-TEST(V4l2CameraFormat, TheWantedSizeOrTheNearestBelow) {
+TEST(V4l2CameraFormat, TheWantedSizeOrTheNearestBelowOrTheLeastAbove) {
   constexpr std::uint32_t mjpeg = V4L2_PIX_FMT_MJPEG;
   constexpr std::uint32_t yuyv = V4L2_PIX_FMT_YUYV;
   constexpr std::uint32_t nv12 = V4L2_PIX_FMT_NV12;
@@ -47,7 +47,10 @@ TEST(V4l2CameraFormat, TheWantedSizeOrTheNearestBelow) {
        {{yuyv, 800, 400}, {yuyv, 480, 360}},
        previewCameraSize,
        CameraFormatOffer{yuyv, 480, 360}},
-      {"only larger sizes: none", {{mjpeg, 1920, 1080}}, previewCameraSize, std::nullopt},
+      {"only larger sizes: the least of them",
+       {{mjpeg, 1920, 1080}, {mjpeg, 1280, 720}, {yuyv, 1280, 720}},
+       previewCameraSize,
+       CameraFormatOffer{yuyv, 1280, 720}},
       {"only pixel formats we cannot read: none",
        {{V4L2_PIX_FMT_H264, 640, 480}},
        previewCameraSize,

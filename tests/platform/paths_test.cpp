@@ -110,7 +110,14 @@ TEST(Bookmarks, ResolveWhileThePathExists) {
   fs::remove(dir / "folder");
   EXPECT_FALSE(resolveBookmark(*bookmark));
   EXPECT_FALSE(makeBookmark(dir / "missing"));
-  for (const char* bytes : {"", "not json", "[]", R"({"path": 3})", R"({"path": "relative"})"}) {
+  // A name that is not UTF-8 (Latin-1 "café") comes back by its bytes.
+  const fs::path latin = dir / "caf\xe9.brimlet";
+  fs::create_directory(latin);
+  const std::optional<std::string> latinBookmark = makeBookmark(latin);
+  ASSERT_TRUE(latinBookmark);
+  EXPECT_EQ(resolveBookmark(*latinBookmark), latin);
+  for (const char* bytes : {"", "not json", "[]", R"({"path": 3})", R"({"path": "relative"})",
+                            R"({"pathBytes": "!!"})", R"({"pathBytes": "cmVsYXRpdmU="})"}) {
     EXPECT_FALSE(resolveBookmark(bytes)) << bytes;
   }
 }

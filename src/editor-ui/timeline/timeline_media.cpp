@@ -26,7 +26,8 @@ constexpr int kStillFrameThreads = 4;
 
 std::vector<AudioTrack> audioTracks(const RecordingBundle& bundle) {
   try {
-    const auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
+    const auto meta = readRecordingJson<RecordingMeta>(bundle.metaFile(),
+                                                       platform::RecordingFileLimits::metaJson);
     return meta.audio.value_or(std::vector<AudioTrack>{});
   } catch (const std::exception&) {
     return {};

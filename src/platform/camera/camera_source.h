@@ -61,9 +61,9 @@ class CameraSource {
 
   virtual ~CameraSource() = default;
   // Configures the camera (the size it was opened for when offered, else
-  // the largest size below it) and starts delivering. Throws std::system_error when the
-  // device cannot be used, CameraUnavailable when it offers nothing we can
-  // record.
+  // the largest size below it, else the smallest above) and starts
+  // delivering. Throws std::system_error when the device cannot be used,
+  // CameraUnavailable when it offers nothing we can record.
   virtual void start(FrameHandler onFrame) = 0;
   // Stops delivering; no handler runs once this returns. Harmless twice.
   virtual void stop() = 0;

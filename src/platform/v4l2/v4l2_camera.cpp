@@ -117,6 +117,17 @@ std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraForm
         (score(offer) == score(*best) && preference(offer.fourcc) < preference(best->fourcc));
     if (better) best = offer;
   }
+  if (best) return best;
+  // A camera that only offers larger pictures still gives one: the least
+  // of them, rather than no picture at all.
+  for (const CameraFormatOffer& offer : offers) {
+    if (!pixelFormat(offer.fourcc)) continue;
+    const int area = offer.width * offer.height;
+    const int bestArea = best ? best->width * best->height : 0;
+    const bool better = !best || area < bestArea ||
+                        (area == bestArea && preference(offer.fourcc) < preference(best->fourcc));
+    if (better) best = offer;
+  }
   return best;
 }
 

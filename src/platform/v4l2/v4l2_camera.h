@@ -22,9 +22,9 @@ struct CameraFormatOffer {
 };
 
 // The offer to configure for `wanted`: that size when offered, else the
-// largest one (by area) that is nowhere larger; at an equal size NV12, then
-// YUYV, then MJPEG. None when every offer is larger or of another pixel
-// format.
+// largest one (by area) that is nowhere larger, else the smallest larger one;
+// at an equal size NV12, then YUYV, then MJPEG. None when every offer is of
+// another pixel format.
 std::optional<CameraFormatOffer> chooseCameraFormat(const std::vector<CameraFormatOffer>& offers,
                                                     CameraSize wanted);
 

@@ -5,6 +5,7 @@
 
 #include "editor-ui/inspector/inspector_section.h"
 #include "inspector_test_support.h"
+#include "support/plain_tooltips.h"
 #include "support/text_fit.h"
 
 namespace brimlet::inspector_testing {
@@ -55,6 +56,9 @@ TEST_P(InspectorFonts, EverySectionOpen) {
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     for (const std::string& cut : testing::cutTexts(inspector)) {
       ADD_FAILURE() << "selection " << i << " at " << GetParam() << " pt: " << cut;
+    }
+    for (const std::string& tip : testing::plainToolTips(inspector)) {
+      ADD_FAILURE() << "selection " << i << " has a plain tooltip: " << tip;
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "integration/program_take.h"
 #include "model/recording_bundle.h"
@@ -29,22 +30,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace brimlet::testing;
 
-// The compositor's node of the window titled `name`, if it shows one.
-std::optional<nlohmann::json> windowNode(const std::string& name) {
+// The compositor's nodes of the windows titled `name`.
+std::vector<nlohmann::json> windowNodes(const std::string& name) {
   const nlohmann::json tree = nlohmann::json::parse(run("swaymsg -t get_tree"), nullptr, false);
-  std::function<std::optional<nlohmann::json>(const nlohmann::json&)> find =
-      [&](const nlohmann::json& node) -> std::optional<nlohmann::json> {
-    if (node.value("name", std::string()) == name && node.contains("app_id")) return node;
+  std::vector<nlohmann::json> found;
+  std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& node) {
+    if (node.value("name", std::string()) == name && node.contains("app_id")) found.push_back(node);
     for (const char* children : {"nodes", "floating_nodes"}) {
       if (!node.contains(children)) continue;
-      for (const nlohmann::json& child : node[children]) {
-        if (auto found = find(child)) return found;
-      }
+      for (const nlohmann::json& child : node[children]) collect(child);
     }
-    return std::nullopt;
   };
-  if (tree.is_discarded()) return std::nullopt;
-  return find(tree);
+  if (!tree.is_discarded()) collect(tree);
+  return found;
 }
 
 // The program with a home of its own on the test desktop.
@@ -95,16 +93,21 @@ TEST_F(WaylandProgramTake, RecordShortcutRecordsTheOutputAndAnExportLinkExportsT
     ASSERT_TRUE(take) << "the record shortcut did not start a take";
 
     // A tiling compositor floats the panel instead of giving it a tile. The
-    // main window, of the same title, may still be going away: the panel is
-    // the low one.
+    // main window has the same title and, on a loaded machine, may still be
+    // in the compositor's tree for a while as it goes: the panel is the low
+    // one, whichever comes first.
     std::optional<nlohmann::json> panel;
+    std::vector<nlohmann::json> seen;
     const bool panelShown = waitFor(
         [&] {
-          panel = windowNode("Brimlet");
-          return panel && panel->at("rect").at("height").get<int>() < 100;
+          seen = windowNodes("Brimlet");
+          for (const nlohmann::json& node : seen) {
+            if (node.at("rect").at("height").get<int>() < 100) panel = node;
+          }
+          return panel.has_value();
         },
-        10);
-    ASSERT_TRUE(panelShown) << (panel ? panel->dump() : std::string("no window"));
+        20);
+    ASSERT_TRUE(panelShown) << "no low window titled Brimlet among " << nlohmann::json(seen).dump();
     EXPECT_EQ(panel->value("type", std::string()), "floating_con") << panel->dump();
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
