@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@
 #include "platform/defaults.h"
 #include "platform/file_url.h"
 #include "ui/export_save_dialog.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
 #include "ui/symbols.h"
@@ -167,6 +169,11 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
       *model_, *export_, [this] { openExport(); }, *shortcuts_, content);
   column->addWidget(footer_);
   setCentralWidget(content);
+  // Tab reads the inspector beside the picture first, then the controls
+  // and the timeline under both, then the footer; a section's controls made
+  // as the selection changes take their place in the line.
+  new ReadingTabOrder({inspectorColumn_, controls_, footer_},
+                      {inspector_->scrollArea()->widget(), controls_, footer_}, this);
 
   buildMenus();
 

@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace brimlet {
 
+class AppSettings;
 class PlainHandButton;
 class RecentListView;
 class RecordingController;
@@ -37,6 +38,9 @@ class LibraryPage : public QWidget {
  public:
   using EditAction = RecordingItemActions::EditAction;
   using TrashConfirmation = RecordingItemActions::TrashConfirmation;
+
+  // Around the page's content, on every side.
+  static constexpr int margin = 28;
 
   // `controller` must outlive the page.
   LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent = nullptr);
@@ -78,6 +82,10 @@ class LibraryPage : public QWidget {
 
   // Wide enough for three cards of the grid to show an automatic name whole.
   QSize minimumSizeHint() const override;
+  // That width in the desktop's font, before a page is made: the main
+  // window keeps it from the start, so that it does not widen on the way
+  // to the library.
+  static int cardsWidth(const AppSettings& settings);
 
  protected:
   void showEvent(QShowEvent* event) override;

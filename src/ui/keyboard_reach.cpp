@@ -59,4 +59,30 @@ void orderTabsByReading(const std::vector<QWidget*>& areas) {
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+ReadingTabOrder::ReadingTabOrder(std::vector<QWidget*> areas, const std::vector<QWidget*>& watched,
+                                 QObject* parent)
+    : QObject(parent), areas_(areas.begin(), areas.end()) {
+  for (QWidget* widget : watched) widget->installEventFilter(this);
+  queue();
+}
+
+void ReadingTabOrder::queue() {
+  if (queued_) return;
+  queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        queued_ = false;
+        std::vector<QWidget*> areas;
+        for (const QPointer<QWidget>& area : areas_) areas.push_back(area.data());
+        orderTabsByReading(areas);
+      },
+      Qt::QueuedConnection);
+}
+
+bool ReadingTabOrder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) queue();
+  return QObject::eventFilter(watched, event);
+}
+
 }  // namespace brimlet

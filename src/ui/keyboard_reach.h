@@ -4,6 +4,8 @@
 // focus ring while it holds the focus, Return and Enter pressing it as Space
 // does, and a Tab order that reads the window as a person does. Main thread.
 
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <vector>
 
@@ -25,5 +27,25 @@ bool clickOnReturn(QAbstractButton& button, const QKeyEvent& event);
 // each of `areas`, area after area, and inside one area from top to bottom
 // and, on one line, from left to right.
 void orderTabsByReading(const std::vector<QWidget*>& areas);
+
+// Keeps the Tab order of `areas` in reading order as their parts come, go
+// and move: orders it once laid out, and again after each new layout of a
+// `watched` widget (a widget lays its children out anew when one of them is
+// shown, hidden, made or changes its size). Controls made later would
+// otherwise come last, wherever they show. Lives as long as its parent.
+class ReadingTabOrder : public QObject {
+ public:
+  ReadingTabOrder(std::vector<QWidget*> areas, const std::vector<QWidget*>& watched,
+                  QObject* parent);
+  // Orders the areas once the events now waiting have been handled.
+  void queue();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::vector<QPointer<QWidget>> areas_;
+  bool queued_ = false;
+};
 
 }  // namespace brimlet

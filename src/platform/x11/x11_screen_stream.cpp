@@ -134,11 +134,13 @@ void X11ScreenStream::startCapture() {
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     c.drawable = c.root;
-    c.ownWindows = X11OwnWindows::create(
-        c.connection, c.root,
-        {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
-         static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height)},
-        c.damageEvent);
+    if (filter_.keepsOwnWindowsOut) {
+      c.ownWindows = X11OwnWindows::create(
+          c.connection, c.root,
+          {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+           static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height)},
+          c.damageEvent);
+    }
   } else {
     const xcb_window_t window = filter_.windowID;
     auto geometry =
