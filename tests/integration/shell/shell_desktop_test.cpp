@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -260,6 +261,18 @@ TEST_F(RecordingPanelDesktop, WithoutACompositingManagerThePanelsShapeCutsItsCor
   EXPECT_FALSE(shape.contains(QPoint(view->width() - 1, view->height() - 1)));
   EXPECT_TRUE(shape.contains(view->rect().center()));
   EXPECT_TRUE(shape.contains(QPoint(view->width() / 2, 0)));
+  // Every pixel the shape keeps is drawn opaque: one left translucent
+  // would show black at the capsule's edge.
+  const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const qreal ratio = drawn.devicePixelRatio();
+  int translucent = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QPoint at(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+      if (shape.contains(at) && qAlpha(drawn.pixel(x, y)) < 255) ++translucent;
+    }
+  }
+  EXPECT_EQ(translucent, 0) << "pixels inside the shape are not opaque";
   ASSERT_TRUE(run(controller->stop()));
 }
 
