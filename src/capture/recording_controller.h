@@ -148,7 +148,8 @@ class RecordingController : public QObject {
   Task<void> chooseSource();
   // Ends whatever runs and returns once the controller is idle, a take
   // finished and saved: a countdown is cancelled, a start runs to its end
-  // and its take is then stopped, a stop is waited for. For quitting.
+  // and its take is then stopped, a stop is waited for. The program's one
+  // way to quit while a take may run.
   Task<void> finishWhateverRuns();
 
   // The source picker's callbacks.
@@ -243,8 +244,6 @@ class RecordingController : public QObject {
   Task<void> stopScreenAndFinish(std::exception_ptr captureError);
   Task<void> finishRecording(std::optional<TakeRecorders::ScreenStopped> screen,
                              std::exception_ptr screenError);
-  Task<std::vector<std::string>> writeTake(const RecordingBundle& bundle, RecordingMeta meta,
-                                           std::vector<InputEvent> events);
   Task<void> resetAfterRecording();
 
   AppSettings& settings_;

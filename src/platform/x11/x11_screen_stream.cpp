@@ -1,7 +1,6 @@
 #include "platform/x11/x11_screen_stream.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -43,7 +42,6 @@ struct X11ScreenStream::Connection {
   XcbConnection owner;
   xcb_connection_t* connection = nullptr;  // owner's
   xcb_window_t root = XCB_NONE;
-  FileDescriptor wake;  // eventfd: stopCapture asks the thread to end
   std::uint8_t damageEvent = 0;
   std::uint8_t randrEvent = 0;  // display sources: RandR tells of changes
   bool ended = false;           // the source went away: the thread ends
@@ -177,23 +175,19 @@ void X11ScreenStream::startCapture() {
   xcb_damage_create(c.connection, c.damage, c.drawable, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   c.pool = std::make_unique<ShmSurfacePool>(c.connection, configuration_.queueDepth,
                                             configuration_.width, configuration_.height);
-  c.wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!c.wake) fail(ScreenCaptureError::Code::failed, std::strerror(errno));
   xcb_flush(c.connection);
   if (xcb_connection_has_error(c.connection)) {
     fail(ScreenCaptureError::Code::failed, "The connection to the X server was lost.");
   }
-  thread_ = std::thread([this] { run(); });
+  if (!thread_.start([this](int wakeFd) { run(wakeFd); })) {
+    fail(ScreenCaptureError::Code::failed, std::strerror(errno));
+  }
 }
 
 void X11ScreenStream::stopCapture() {
   if (stopped_) return;
   stopped_ = true;
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(connection_->wake.get(), &one, sizeof one);
-    thread_.join();
-  }
+  thread_.stop();
 }
 
 void X11ScreenStream::closeConnection() {
@@ -239,13 +233,13 @@ void X11ScreenStream::releaseWindowPixmap() {
   c.pixmap = XCB_NONE;
 }
 
-void X11ScreenStream::run() {
+void X11ScreenStream::run(int wakeFd) {
   Connection& c = *connection_;
   const double interval = configuration_.minimumFrameInterval;
   double next = hostTimeSeconds();
   while (true) {
     const double wait = next - hostTimeSeconds();
-    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {c.wake.get(), POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int timeout = wait > 0 ? static_cast<int>(std::ceil(wait * 1000)) : 0;
     poll(fds, 2, timeout);
     if (fds[1].revents & POLLIN) return;
