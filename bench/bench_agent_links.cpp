@@ -33,9 +33,9 @@
 
 #include "agent/agent_exporter.h"
 #include "agent/agent_link_runner.h"
+#include "base/cpu_count.h"
 #include "bench_export_take.h"
 #include "model/json_coding.h"
-#include "base/cpu_count.h"
 #include "platform/usable_memory.h"
 
 namespace {

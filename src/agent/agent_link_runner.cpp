@@ -64,21 +64,21 @@ Task<void> AgentLinkRunner::start(Waiting run) {
   std::shared_ptr<AgentExporter> exporter = exporter_;
   std::function<std::optional<std::string>()> recover;
   if (run.request.unfinished && recovery_) recover = recovery_(run.request.recording.folder);
-  auto running = inBackground(this, WorkPoolName::exports, [request = run.request, exporter,
-                                                            recover] {
-    if (recover) {
-      if (const std::optional<std::string> failure = recover()) {
-        AgentLinks::reportFailure(request, *failure);
-        return;
-      }
-    }
-    AgentLinks::runRequest(request, *exporter);
-    // An export's frames and buffers are freed by now, but
-    // the allocator keeps the pages of every thread's arena
-    // for reuse: give them back, or a burst of links leaves
-    // the program holding gigabytes it no longer uses.
-    ::malloc_trim(0);
-  });
+  auto running =
+      inBackground(this, WorkPoolName::exports, [request = run.request, exporter, recover] {
+        if (recover) {
+          if (const std::optional<std::string> failure = recover()) {
+            AgentLinks::reportFailure(request, *failure);
+            return;
+          }
+        }
+        AgentLinks::runRequest(request, *exporter);
+        // An export's frames and buffers are freed by now, but
+        // the allocator keeps the pages of every thread's arena
+        // for reuse: give them back, or a burst of links leaves
+        // the program holding gigabytes it no longer uses.
+        ::malloc_trim(0);
+      });
   co_await running;
   runEnded(run.request.recording.folder, run.cost);
 }

@@ -154,7 +154,11 @@ void ControlPill::paintEvent(QPaintEvent*) {
     faint.setAlphaF(0.6);
     symbolIcon("chevron.down", faint).paint(&painter, QRect(width() - 10 - 9, middle - 4, 9, 9));
   }
-  paintFocusRing(painter, *this, rect());
+  if (look_.isOn) {
+    paintFocusRingOnFill(painter, *this, shape, 10, ink);
+  } else {
+    paintFocusRing(painter, *this, rect());
+  }
 }
 
 void ControlPill::keyPressEvent(QKeyEvent* event) {

@@ -22,6 +22,25 @@ void paintFocusRing(QPainter& painter, const QWidget& widget, const QRect& area)
   painter.restore();
 }
 
+void paintFocusRingOnFill(QPainter& painter, const QWidget& widget, const QRectF& shape,
+                          double cornerRadius, const QColor& ink) {
+  if (!widget.hasFocus()) return;
+  QStyleOption option;
+  option.initFrom(&widget);
+  if (!(option.state & QStyle::State_KeyboardFocusChange)) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(1);
+  QColor line = ink;
+  line.setAlphaF(0.85f);
+  painter.setPen(QPen(line, 2));
+  painter.setBrush(Qt::NoBrush);
+  const QRectF ring = shape.adjusted(3, 3, -3, -3);
+  const double radius = std::max(0.0, cornerRadius - 3);
+  painter.drawRoundedRect(ring, radius, radius);
+  painter.restore();
+}
+
 bool clickOnReturn(QAbstractButton& button, const QKeyEvent& event) {
   if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
   if (event.modifiers() & ~Qt::KeypadModifier) return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QColor;
 class QKeyEvent;
 class QPainter;
 class QWidget;
@@ -19,6 +20,13 @@ namespace brimlet {
 // Draws the style's focus ring around `area` of `widget` while the widget
 // holds the keyboard focus.
 void paintFocusRing(QPainter& painter, const QWidget& widget, const QRect& area);
+// The focus ring of a control filled with a colour of its own (a red or
+// accent button, an "on" pill), where the style's ring, drawn in the
+// selection colour, would not show: a line of the control's `ink` just
+// inside its rounded `shape`. Drawn while the widget holds the focus and the
+// window shows focus (as the style's ring is: after the keyboard moved it).
+void paintFocusRingOnFill(QPainter& painter, const QWidget& widget, const QRectF& shape,
+                          double cornerRadius, const QColor& ink);
 
 // Clicks `button` for Return and Enter; true when the key was one of them.
 bool clickOnReturn(QAbstractButton& button, const QKeyEvent& event);
