@@ -21,7 +21,14 @@
 // resident memory of its process after one minute and at the end is printed
 // (the aim: at most 50 MB more at the end).
 //
-// Usage: bench_capture [--seconds N] [--size WxH] [--memory]
+// With --own-windows, our recorder runs with a window of its own process in
+// the middle of the changing picture (a panel of 320 x 48, as the recording
+// panel floats over a playing video), in turns: recording it as it shows,
+// and painting it out of every frame as takes do. Prints the CPU seconds of
+// the recorder and of the X server for each, over two turns of --seconds
+// each, and the ratios (the aim: the recorder's at most 1.05).
+//
+// Usage: bench_capture [--seconds N] [--size WxH] [--memory | --own-windows]
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -247,6 +254,21 @@ class NumberedSource {
   std::thread painter_;
 };
 
+// CPU seconds a running process has used, from /proc.
+double cpuSecondsOf(pid_t pid) {
+  const std::string stat = read("cat /proc/" + std::to_string(pid) + "/stat");
+  // The fields after the name, which is in parentheses and may hold spaces.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  if (std::sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                  &user, &system) != 2) {
+    return 0;
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // What a recorded file holds: its frames, and the pictures among them that
 // differ from the one before (numbers that cannot be read count as none).
 struct Pictures {
@@ -288,17 +310,21 @@ int main(int argc, char** argv) {
   int width = 1920;
   int height = 1080;
   bool memory = false;
+  bool ownWindows = false;
   std::optional<double> secondsGiven;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--memory") == 0) {
       memory = true;
+    } else if (std::strcmp(argv[i], "--own-windows") == 0) {
+      ownWindows = true;
     } else if (hasValue && std::strcmp(argv[i], "--seconds") == 0) {
       secondsGiven = std::atof(argv[++i]);
     } else if (hasValue && std::strcmp(argv[i], "--size") == 0) {
       std::sscanf(argv[++i], "%dx%d", &width, &height);
     } else {
-      std::fputs("usage: bench_capture [--seconds N] [--size WxH] [--memory]\n", stderr);
+      std::fputs("usage: bench_capture [--seconds N] [--size WxH] [--memory | --own-windows]\n",
+                 stderr);
       return 2;
     }
   }
@@ -343,6 +369,43 @@ int main(int argc, char** argv) {
                            }).second;
 
   const std::string duration = std::to_string(seconds);
+  if (ownWindows) {
+    // Shown as it is, then painted out, twice: a machine growing busier
+    // meanwhile weighs on both alike.
+    double recorder[2] = {0, 0};
+    double server[2] = {0, 0};
+    long long distinct[2] = {0, 0};
+    for (int turn = 0; turn < 4; ++turn) {
+      const int out = turn % 2;
+      const std::filesystem::path movie = folder / ("own-" + std::to_string(turn) + ".mov");
+      const double serverBefore = cpuSecondsOf(xvfb);
+      const Finished run =
+          waitFor(spawn({BRIMLET_RECORD_SCREEN, movie.string(), "--seconds", duration,
+                         "--own-window", "320x48", "--shows-own-windows", out == 1 ? "0" : "1"}));
+      server[out] += cpuSecondsOf(xvfb) - serverBefore;
+      recorder[out] += run.cpuSeconds;
+      distinct[out] += countPictures(movie).distinct;
+    }
+    source->stop();
+    source.reset();
+    kill(xvfb, SIGTERM);
+    waitFor(xvfb);
+    std::printf(
+        "screen capture of %s at 60 fps with a window of the recorder's own over the changing "
+        "picture, two takes of %.0f s each way\n",
+        size.c_str(), seconds);
+    const char* ways[2] = {"shown as it is:", "painted out:   "};
+    for (int out = 0; out < 2; ++out) {
+      std::printf("  %s recorder %.2f CPU s, X server %.2f CPU s, %lld distinct pictures\n",
+                  ways[out], recorder[out], server[out], distinct[out]);
+    }
+    std::printf(
+        "  CPU ratio (painted out / shown): recorder %.3f (aim: at most 1.05), X server %.3f\n",
+        recorder[0] > 0 ? recorder[1] / recorder[0] : 0.0,
+        server[0] > 0 ? server[1] / server[0] : 0.0);
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
   const std::filesystem::path ours = folder / "recording.mov";
   const std::filesystem::path report = folder / "ours.json";
   const auto [recorded, oursRate] = paintRateDuring([&] {

@@ -170,9 +170,11 @@ int main(int argc, char** argv) {
     QTimer::singleShot(1500, [&window] {
       for (QWidget* widget : window.findChildren<QWidget*>()) {
         const QRect r(widget->mapTo(&window, QPoint()), widget->size());
-        std::printf("%s %d,%d %dx%d hint %d min %d\n", widget->metaObject()->className(), r.x(),
-                    r.y(), r.width(), r.height(), widget->sizeHint().height(),
-                    widget->minimumSizeHint().height());
+        std::printf("%s %d,%d %dx%d hint %dx%d min %dx%d font %s\n",
+                    widget->metaObject()->className(), r.x(), r.y(), r.width(), r.height(),
+                    widget->sizeHint().width(), widget->sizeHint().height(),
+                    widget->minimumSizeHint().width(), widget->minimumSizeHint().height(),
+                    qPrintable(widget->font().toString()));
       }
       std::fflush(stdout);
     });

@@ -145,22 +145,15 @@ void BrimletApp::requestQuit() {
 }
 
 Task<void> BrimletApp::quitAfterTake() {
-  using Case = RecordingController::State::Case;
   RecordingController* controller = controller_.get();
-  // A take being started or finished is left to settle: cutting its writers
-  // short would lose it.
-  while (controller->state().is(Case::starting) || controller->state().is(Case::stopping)) {
-    auto settled = untilSignal(controller, &RecordingController::stateChanged);
-    co_await settled;
-  }
-  if (controller->state().is(Case::recording)) {
+  if (!controller->state().is(RecordingController::State::Case::idle)) {
     qCInfo(appLog) << "saving the running take before quitting";
-    try {
-      auto stopping = controller->stop();
-      co_await stopping;
-    } catch (const std::exception& error) {
-      qCWarning(appLog) << "the take ended with an error:" << error.what();
-    }
+  }
+  try {
+    auto finished = controller->finishWhateverRuns();
+    co_await finished;
+  } catch (const std::exception& error) {
+    qCWarning(appLog) << "the take ended with an error:" << error.what();
   }
   emit quitting();
 }

@@ -117,8 +117,14 @@ void RecordingPanelView::paintEvent(QPaintEvent*) {
   const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = capsule.height() / 2;
   QColor fill = palette().color(QPalette::Window);
-  // Unblended, a translucent fill would show darker than the palette's.
-  fill.setAlpha(mask().isEmpty() ? 240 : 255);
+  if (!mask().isEmpty()) {
+    // Unblended, a translucent fill would show darker than the palette's,
+    // and what the shape keeps beyond the capsule's soft edge black: the
+    // shape's every pixel gets the fill.
+    painter.fillRect(rect(), fill);
+  } else {
+    fill.setAlpha(240);
+  }
   painter.setBrush(fill);
   QColor line = palette().color(QPalette::WindowText);
   line.setAlpha(50);

@@ -148,7 +148,8 @@ class RecordingController : public QObject {
   Task<void> chooseSource();
   // Ends whatever runs and returns once the controller is idle, a take
   // finished and saved: a countdown is cancelled, a start runs to its end
-  // and its take is then stopped, a stop is waited for. For quitting.
+  // and its take is then stopped, a stop is waited for. The program's one
+  // way to quit while a take may run.
   Task<void> finishWhateverRuns();
 
   // The source picker's callbacks.
@@ -159,7 +160,7 @@ class RecordingController : public QObject {
   // The capture ended by itself while recording, or while the take was
   // starting (the take then ends as soon as its start is through). Main
   // thread.
-  void handleUnexpectedStop(const platform::ScreenCaptureError& error);
+  void handleUnexpectedStop(const platform::CaptureError& error);
 
   // Takes a crash left unfinished. At launch, before the first scan of the
   // recent recordings: completes every unfinished take of the library's
@@ -182,6 +183,9 @@ class RecordingController : public QObject {
   // Moves the folder to the Trash; on failure errorMessage says why. True
   // when it was moved, so that the caller can tell its user where they are.
   bool moveToTrash(const std::filesystem::path& folder);
+  // Scans the library folders off the main thread into recents; the latest
+  // scan wins, whoever asked for it (the library's own rescans come here).
+  Task<void> rescanRecents();
 
  signals:
   void stateChanged();
@@ -219,8 +223,10 @@ class RecordingController : public QObject {
   void setEventCount(std::int64_t count);
   void setPausedAt(std::optional<Date> date);
   void setIsPickerOpen(bool value);
-  // Scans the library folders off the main thread; the latest scan wins.
-  Task<void> rescanRecents();
+  // Without the devices' checks: whether the screen can be captured, asked
+  // on a worker (a round trip to the display server or the portal); its
+  // first answer also decides system sound when no choice is stored.
+  Task<void> checkScreenCapture(bool decidesSystemAudio);
 
   // Renews the automatic name while the next take has not started, and
   // waits for the next second.
@@ -243,8 +249,6 @@ class RecordingController : public QObject {
   Task<void> stopScreenAndFinish(std::exception_ptr captureError);
   Task<void> finishRecording(std::optional<TakeRecorders::ScreenStopped> screen,
                              std::exception_ptr screenError);
-  Task<std::vector<std::string>> writeTake(const RecordingBundle& bundle, RecordingMeta meta,
-                                           std::vector<InputEvent> events);
   Task<void> resetAfterRecording();
 
   AppSettings& settings_;

@@ -102,10 +102,6 @@ EditorFooter::EditorFooter(PreviewModel& model, RecordingExport& exportRun,
   exportButton_ = new WideButton(WideButton::Kind::primary, 32, false, this);
   exportButton_->setText(QStringLiteral("Export…"));
   connect(exportButton_, &QAbstractButton::clicked, this, [openExport] { openExport(); });
-  // The buttons act on a click or their shortcut; taking the keyboard focus would only draw a
-  // focus frame on them.
-  exportButton_->setFocusPolicy(Qt::NoFocus);
-  showExport_->setFocusPolicy(Qt::NoFocus);
   row->addWidget(exportButton_);
 
   actions_ = new ShortcutActions(this, store_);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include "editor-ui/timeline/timeline_colors.h"
 #include "editor/preview_model.h"
 #include "ui/hover_hint.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 #include "ui/wide_button.h"
@@ -148,7 +150,6 @@ ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> export
   buttons->addWidget(cancelButton_);
   exportButton_ = new WideButton(WideButton::Kind::primary, 32, false, this);
   exportButton_->setText(QStringLiteral("Export…"));
-  exportButton_->setShortcut(QKeySequence(Qt::Key_Return));
   connect(exportButton_, &QAbstractButton::clicked, this, [this, exportAction] {
     // Closed first, so that the save dialog opens over the editor, not over the sheet.
     cancel_ = {};
@@ -157,8 +158,6 @@ ExportSheet::ExportSheet(const PreviewModel& model, std::function<void()> export
   });
   buttons->addWidget(exportButton_);
   column->addLayout(buttons);
-  cancelButton_->setFocusPolicy(Qt::NoFocus);
-  exportButton_->setFocus();
 
   // What the sheet says is what Export… exports: an edit changed while it is open (by an undo
   // in another way, or by an agent writing edit.json) shows at once.
@@ -199,6 +198,15 @@ void ExportSheet::refresh() {
 void ExportSheet::reject() {
   QDialog::reject();
   if (auto cancel = std::exchange(cancel_, {})) cancel();
+}
+
+void ExportSheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  exportButton_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void ExportSheet::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*exportButton_, *event)) QDialog::keyPressEvent(event);
 }
 
 RenderSettings ExportSheet::settingsFor(const PreviewModel& model) {

@@ -67,6 +67,10 @@ class ExportSheet : public QDialog {
 
  protected:
   void reject() override;
+  // Return exports, unless a button holding the focus (Cancel) takes it.
+  void keyPressEvent(QKeyEvent* event) override;
+  // Opens with the focus on Export….
+  void showEvent(QShowEvent* event) override;
 
  private:
   class NoticeBox;

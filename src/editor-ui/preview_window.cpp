@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@
 #include "platform/defaults.h"
 #include "platform/file_url.h"
 #include "ui/export_save_dialog.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/shortcut_store.h"
 #include "ui/symbols.h"
@@ -167,6 +169,11 @@ PreviewWindow::PreviewWindow(std::filesystem::path recordingFolder, PreviewWindo
       *model_, *export_, [this] { openExport(); }, *shortcuts_, content);
   column->addWidget(footer_);
   setCentralWidget(content);
+  // Tab reads the inspector beside the picture first, then the controls
+  // and the timeline under both, then the footer; a section's controls made
+  // as the selection changes take their place in the line.
+  new ReadingTabOrder({inspectorColumn_, controls_, footer_},
+                      {inspector_->scrollArea()->widget(), controls_, footer_}, this);
 
   buildMenus();
 
@@ -327,14 +334,18 @@ void PreviewWindow::loadFinished() {
   }
 }
 
-void PreviewWindow::poll() {
-  if (closed_) return;
+Task<void> PreviewWindow::poll() {
+  if (closed_) co_return;
+  // The file is read on a worker thread: a slow disk never holds the window up.
   if (model_->player()) {
-    model_->reloadEditIfChanged();
+    auto polling = model_->pollEditFile();
+    co_await polling;
   } else if (failedEditFile_ && !model_->isLoading()) {
     // The edit that broke the load may have been repaired on disk.
-    const EditFileRead now = readEditFile(RecordingBundle{model_->bundleFolder()});
-    if (!sameRead(now, *failedEditFile_)) {
+    auto reading = inBackground(
+        this, [bundle = RecordingBundle{model_->bundleFolder()}] { return readEditFile(bundle); });
+    const EditFileRead now = co_await reading;
+    if (!closed_ && failedEditFile_ && !model_->isLoading() && !sameRead(now, *failedEditFile_)) {
       failedEditFile_.reset();
       model_->load();
     }

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/hand_cursor.h"
+#include "ui/keyboard_reach.h"
 #include "ui/palette_colors.h"
 #include "ui/symbols.h"
 
@@ -10,7 +11,7 @@ namespace brimlet {
 
 RoundSymbolButton::RoundSymbolButton(QWidget* parent) : QAbstractButton(parent) {
   setFixedSize(sizeHint());
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   handCursor(this);
 }
 
@@ -66,6 +67,11 @@ void RoundSymbolButton::paintEvent(QPaintEvent*) {
   const QIcon icon = symbolIcon(symbol_, symbolColor);
   const QRect iconRect(0, 0, symbolSize_, symbolSize_);
   icon.paint(&painter, iconRect.translated(rect().center() - iconRect.center()));
+  paintFocusRing(painter, *this, rect());
+}
+
+void RoundSymbolButton::keyPressEvent(QKeyEvent* event) {
+  if (!clickOnReturn(*this, *event)) QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace brimlet

@@ -32,7 +32,7 @@ std::string withReason(const std::string& phrase) {
 }  // namespace
 
 void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& output,
-                        const Progress& progress) {
+                        const Progress& progress, std::stop_token stop) {
   const RenderSettings& settings = frames.settings();
   std::optional<ExportTarget> target;
   std::optional<GIFWriter> gif;
@@ -68,6 +68,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
         return frame;
       },
       [&](std::int64_t i, engine::Image&& frame) {
+        if (stop.stop_requested()) throw ExportError::stopped();
         try {
           gif->addFrame(frame.qimage());
         } catch (const std::exception&) {

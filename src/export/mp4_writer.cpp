@@ -50,7 +50,8 @@ media::VideoInputSettings mp4VideoSettings(const RenderSettings& settings) {
 }
 
 void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
-                        const std::filesystem::path& output, const Progress& progress) {
+                        const std::filesystem::path& output, const Progress& progress,
+                        std::stop_token stop) {
   const RenderSettings& settings = frames.settings();
   std::optional<ExportTarget> target;
   try {
@@ -80,6 +81,7 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
         return media::makeEncoderFrame(frames.compose(pictures).qimage());
       },
       [&](std::int64_t i, media::Frame&& frame) {
+        if (stop.stop_requested()) throw ExportError::stopped();
         // The writer encodes inside append, so the video input is ready
         // whenever the writer is writing; the sound goes in before each
         // frame, as far as it may run ahead of the pictures.

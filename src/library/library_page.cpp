@@ -1,6 +1,7 @@
 #include "library/library_page.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -42,18 +43,27 @@ void setSecondary(QWidget* widget) {
 
 }  // namespace
 
+namespace {
+
+// Automatic names tell takes apart by their date and time only; a shorter
+// card would cut them in the middle.
+int cardsWidthIn(const AppSettings& settings, const QFont& font, const QStyle& style) {
+  const QString name =
+      QString::fromStdString(settings.makeRecordingName(std::chrono::system_clock::now()));
+  const int card = RecentItemDelegate::cardWidthFor(textWidth(font, name));
+  return RecentListView::gridWidthFor(card) + style.pixelMetric(QStyle::PM_ScrollBarExtent) +
+         2 * LibraryPage::margin;
+}
+
+}  // namespace
+
 QSize LibraryPage::minimumSizeHint() const {
-  // Automatic names tell takes apart by their date and time only; a shorter card would cut
-  // them in the middle.
-  const QString name = QString::fromStdString(
-      controller_.settings().makeRecordingName(std::chrono::system_clock::now()));
-  const int card =
-      RecentItemDelegate::cardWidthFor(QFontMetrics(view_->font()).horizontalAdvance(name) + 1);
-  const QMargins margins = layout()->contentsMargins();
-  const int width = RecentListView::gridWidthFor(card) +
-                    view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
-                    margins.right();
-  return QWidget::minimumSizeHint().expandedTo(QSize(width, 0));
+  return QWidget::minimumSizeHint().expandedTo(
+      QSize(cardsWidthIn(controller_.settings(), view_->font(), *view_->style()), 0));
+}
+
+int LibraryPage::cardsWidth(const AppSettings& settings) {
+  return cardsWidthIn(settings, QApplication::font("QListView"), *QApplication::style());
 }
 
 LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent)
@@ -65,7 +75,7 @@ LibraryPage::LibraryPage(RecordingController& controller, EditAction edit, QWidg
       sort_(storedLibrarySort(controller.settings().defaults())),
       reversed_(storedLibrarySortReversed(controller.settings().defaults())) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(28, 28, 28, 28);
+  column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(16);
 
   auto* header = new QHBoxLayout;
@@ -250,7 +260,7 @@ QWidget* LibraryPage::makeFooter() {
   return footer;
 }
 
-void LibraryPage::rescanLibrary() { actions_->rescanLibrary(); }
+Task<void> LibraryPage::rescanLibrary() { return actions_->rescanLibrary(); }
 
 void LibraryPage::setSearch(const QString& text) {
   if (searchField_->text() != text) searchField_->setText(text);
@@ -326,7 +336,7 @@ void LibraryPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The page shows the recordings known so far at once; reading hundreds
   // of folders would hold up its first paint.
-  if (!event->spontaneous()) actions_->rescanLibraryInBackground();
+  if (!event->spontaneous()) actions_->rescanLibrary();
 }
 
 void LibraryPage::openRecording() {

@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace brimlet {
 
+class AppSettings;
 class PlainHandButton;
 class RecentListView;
 class RecordingController;
@@ -38,6 +39,9 @@ class LibraryPage : public QWidget {
   using EditAction = RecordingItemActions::EditAction;
   using TrashConfirmation = RecordingItemActions::TrashConfirmation;
 
+  // Around the page's content, on every side.
+  static constexpr int margin = 28;
+
   // `controller` must outlive the page.
   LibraryPage(RecordingController& controller, EditAction edit, QWidget* parent = nullptr);
   ~LibraryPage() override;
@@ -47,10 +51,9 @@ class LibraryPage : public QWidget {
     actions_->setTrashConfirmation(std::move(confirm));
   }
 
-  // Reads the library folders and the opened recordings anew into the
-  // controller's recents. Showing the page does the same on a worker
-  // thread.
-  void rescanLibrary();
+  // Reads the library folders and the opened recordings anew, on a worker
+  // thread, into the controller's recents; showing the page does the same.
+  Task<void> rescanLibrary();
 
   const QString& search() const { return search_; }
   void setSearch(const QString& text);
@@ -78,6 +81,10 @@ class LibraryPage : public QWidget {
 
   // Wide enough for three cards of the grid to show an automatic name whole.
   QSize minimumSizeHint() const override;
+  // That width in the desktop's font, before a page is made: the main
+  // window keeps it from the start, so that it does not widen on the way
+  // to the library.
+  static int cardsWidth(const AppSettings& settings);
 
  protected:
   void showEvent(QShowEvent* event) override;

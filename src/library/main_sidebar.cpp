@@ -61,7 +61,7 @@ void SidebarRow::setTrailingText(const QString& text) {
 QSize SidebarRow::sizeHint() const {
   QFont semibold = font();
   semibold.setWeight(QFont::DemiBold);
-  return {10 + 18 + 9 + QFontMetrics(semibold).horizontalAdvance(text()) + 10, rowHeight};
+  return {10 + 18 + 9 + textWidth(semibold, text()) + 10, rowHeight};
 }
 
 void SidebarRow::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "capture/recording_controller.h"
 #include "library/library_page.h"
@@ -30,7 +31,6 @@ class CloseSettingsButton : public PlainHandButton {
     setAccessibleName(QStringLiteral("Close Settings"));
     hoverHint(this, QStringLiteral("Close Settings (Esc)"));
     setShortcut(QKeySequence(Qt::Key_Escape));
-    setFocusPolicy(Qt::NoFocus);
   }
 
  protected:
@@ -60,7 +60,9 @@ MainWindow::MainWindow(RecordingController& controller, Services services, QWidg
       sidebar_(new Sidebar(controller, services_.navigation, services_.updates, services_.quit)),
       area_(new QWidget) {
   setWindowTitle(QStringLiteral("Brimlet"));
-  setFixedSize(textRoom(fixedWidth), textRoom(fixedHeight));
+  setFixedSize(std::max(textRoom(fixedWidth),
+                        sidebar_->width() + LibraryPage::cardsWidth(controller.settings())),
+               textRoom(fixedHeight));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -70,6 +72,10 @@ MainWindow::MainWindow(RecordingController& controller, Services services, QWidg
   areaLayout->setContentsMargins(0, 0, 0, 0);
   areaLayout->setSpacing(0);
   area_->installEventFilter(this);
+  // Tab reads the sidebar, then the page (its close button first), as the
+  // eye does; parts of a page made later (a take's setup) take their place
+  // in the line.
+  tabOrder_ = new ReadingTabOrder({sidebar_, area_}, {area_}, this);
 
   connect(&services_.navigation, &MainNavigation::pageChanged, this, &MainWindow::showCurrentPage);
   connect(&services_.navigation, &MainNavigation::showsSettingsChanged, this,
@@ -128,6 +134,7 @@ void MainWindow::showCurrentPage() {
     closeSettings_->show();
     closeSettings_->raise();
   }
+  tabOrder_->queue();
 }
 
 void MainWindow::placeCloseButton() {
@@ -140,17 +147,6 @@ void MainWindow::fitPage() {
   const QSize page = page_->minimumSizeHint();
   const QSize wanted = size().expandedTo(QSize(sidebar_->width() + page.width(), page.height()));
   if (wanted != size()) setFixedSize(wanted);
-  // Tab reads the sidebar, then the page, as the eye does; parts of a page
-  // made later (a take's setup) take their place in the line, once laid out.
-  if (tabsQueued_) return;
-  tabsQueued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        tabsQueued_ = false;
-        orderTabsByReading({sidebar_, page_});
-      },
-      Qt::QueuedConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

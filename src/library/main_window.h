@@ -15,6 +15,7 @@ class LibraryPage;
 class LookPresetStore;
 class MainNavigation;
 class PlainHandButton;
+class ReadingTabOrder;
 class RecordPage;
 class RecordingController;
 class ShortcutStore;
@@ -75,7 +76,7 @@ class MainWindow : public QWidget {
  private:
   void showCurrentPage();
   void placeCloseButton();
-  // Grows the window to what the page needs and orders its Tab stops.
+  // Grows the window to what the page needs.
   void fitPage();
 
   RecordingController& controller_;
@@ -83,7 +84,7 @@ class MainWindow : public QWidget {
   Sidebar* sidebar_;
   QWidget* area_;
   QWidget* page_ = nullptr;
-  bool tabsQueued_ = false;
+  ReadingTabOrder* tabOrder_;
   PlainHandButton* closeSettings_ = nullptr;
   enum class Shown { none, record, library, settings } shown_ = Shown::none;
 };

@@ -105,7 +105,13 @@ void ControlPill::setReservedTitle(const QString& title) {
 }
 
 int ControlPill::widthFor(const QString& title, bool hasMenu, const QFont& font) {
-  return 10 + 16 + 6 + QFontMetrics(font).horizontalAdvance(title) + (hasMenu ? 6 + 9 : 0) + 10;
+  return 10 + 16 + 6 + textWidth(font, title) + (hasMenu ? 6 + 9 : 0) + 10;
+}
+
+QString ControlPill::shownTitle() const {
+  const int chevron = menu() ? 9 + 6 : 0;
+  const int room = std::max(width() - 10 - 16 - 6 - 10 - chevron, 0);
+  return QFontMetrics(font()).elidedText(look_.title, Qt::ElideRight, room);
 }
 
 QSize ControlPill::sizeHint() const {
@@ -139,18 +145,20 @@ void ControlPill::paintEvent(QPaintEvent*) {
   symbolIcon(look_.symbol, ink).paint(&painter, QRect(x, middle - 8, 16, 16));
   x += 16 + 6;
   const int chevron = menu() ? 9 + 6 : 0;
-  const int textWidth = std::max(width() - x - 10 - chevron, 0);
   painter.setPen(ink);
   painter.setFont(font());
-  const QFontMetrics metrics(font());
-  painter.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(look_.title, Qt::ElideRight, textWidth));
+  painter.drawText(QRect(x, 0, std::max(width() - x - 10 - chevron, 0), height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
   if (menu()) {
     QColor faint = ink;
     faint.setAlphaF(0.6);
     symbolIcon("chevron.down", faint).paint(&painter, QRect(width() - 10 - 9, middle - 4, 9, 9));
   }
-  paintFocusRing(painter, *this, rect());
+  if (look_.isOn) {
+    paintFocusRingOnFill(painter, *this, shape, 10, ink);
+  } else {
+    paintFocusRing(painter, *this, rect());
+  }
 }
 
 void ControlPill::keyPressEvent(QKeyEvent* event) {

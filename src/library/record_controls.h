@@ -49,6 +49,7 @@ struct ControlLabelLook {
 // With a menu it shows a chevron and opens the menu on a click.
 class ControlPill : public QPushButton {
   Q_OBJECT
+  Q_PROPERTY(QString shownText READ shownTitle)
 
  public:
   static constexpr int pillHeight = 32;
@@ -63,6 +64,8 @@ class ControlPill : public QPushButton {
 
   // The width a pill of `title` needs in `font`.
   static int widthFor(const QString& title, bool hasMenu, const QFont& font);
+  // The title as drawn at the pill's width.
+  QString shownTitle() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -138,6 +138,8 @@ SourceField::SourceField(RecordingController& controller, QWidget* parent)
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(box);
   button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // What a screen reader says of it: its caption.
+  button_->setAccessibleName(QStringLiteral("Source"));
   hoverHint(button_, QStringLiteral("Choose what to record in %1").arg(sourcePickerName()));
   connect(button_, &QAbstractButton::clicked, this, [this] { controller_.chooseSource(); });
   auto* column = new QVBoxLayout(this);
@@ -347,6 +349,7 @@ NameField::NameField(RecordingController& controller, QWidget* parent)
             QStringLiteral("Name of the next recording. Clear it to go back to the default name."));
   edit_->setFrame(false);
   edit_->setPlaceholderText(QStringLiteral("Name"));
+  edit_->setAccessibleName(QStringLiteral("Name"));
   QPalette colors = edit_->palette();
   colors.setColor(QPalette::Base, Qt::transparent);
   edit_->setPalette(colors);

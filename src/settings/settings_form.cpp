@@ -97,7 +97,7 @@ void SettingsSection::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
   const QPalette& colors = palette();
-  painter.fillPath(path, colors.color(QPalette::Base));
+  painter.fillPath(path, groupedCardColor(colors));
   painter.setPen(QPen(separatorColor(colors), 1));
   painter.drawPath(path);
 }

@@ -82,6 +82,8 @@ SettingsView::SettingsView(Stores stores, QWidget* parent)
   header_->setContentsMargins(20, 20, 20, 0);
   column->addWidget(header_);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Its controls take the focus (and scroll into view), not the page around them.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(scroll_, 1);

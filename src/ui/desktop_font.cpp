@@ -42,4 +42,8 @@ double textScale() {
 
 int textRoom(int pixels) { return static_cast<int>(std::lround(pixels * textScale())); }
 
+int textWidth(const QFont& font, const QString& text) {
+  return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
 }  // namespace brimlet

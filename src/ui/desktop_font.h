@@ -22,4 +22,9 @@ double textScale();
 // desktop's font.
 int textRoom(int pixels);
 
+// The whole pixels a line of `text` in `font` takes: its exact width rounded
+// up. QFontMetrics::horizontalAdvance rounds to the nearest pixel, and a
+// room of that width may cut the text it was measured for.
+int textWidth(const QFont& font, const QString& text);
+
 }  // namespace brimlet

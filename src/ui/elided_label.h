@@ -11,6 +11,7 @@ namespace brimlet {
 // text needs.
 class ElidedLabel : public QLabel {
   Q_OBJECT
+  Q_PROPERTY(QString shownText READ shownText)
 
  public:
   explicit ElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {}

@@ -22,6 +22,25 @@ void paintFocusRing(QPainter& painter, const QWidget& widget, const QRect& area)
   painter.restore();
 }
 
+void paintFocusRingOnFill(QPainter& painter, const QWidget& widget, const QRectF& shape,
+                          double cornerRadius, const QColor& ink) {
+  if (!widget.hasFocus()) return;
+  QStyleOption option;
+  option.initFrom(&widget);
+  if (!(option.state & QStyle::State_KeyboardFocusChange)) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(1);
+  QColor line = ink;
+  line.setAlphaF(0.85f);
+  painter.setPen(QPen(line, 2));
+  painter.setBrush(Qt::NoBrush);
+  const QRectF ring = shape.adjusted(3, 3, -3, -3);
+  const double radius = std::max(0.0, cornerRadius - 3);
+  painter.drawRoundedRect(ring, radius, radius);
+  painter.restore();
+}
+
 bool clickOnReturn(QAbstractButton& button, const QKeyEvent& event) {
   if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
   if (event.modifiers() & ~Qt::KeypadModifier) return false;
@@ -57,6 +76,32 @@ void orderTabsByReading(const std::vector<QWidget*>& areas) {
     for (const auto& control : controls) chain.push_back(control.second);
   }
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+ReadingTabOrder::ReadingTabOrder(std::vector<QWidget*> areas, const std::vector<QWidget*>& watched,
+                                 QObject* parent)
+    : QObject(parent), areas_(areas.begin(), areas.end()) {
+  for (QWidget* widget : watched) widget->installEventFilter(this);
+  queue();
+}
+
+void ReadingTabOrder::queue() {
+  if (queued_) return;
+  queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        queued_ = false;
+        std::vector<QWidget*> areas;
+        for (const QPointer<QWidget>& area : areas_) areas.push_back(area.data());
+        orderTabsByReading(areas);
+      },
+      Qt::QueuedConnection);
+}
+
+bool ReadingTabOrder::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) queue();
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace brimlet

@@ -22,6 +22,19 @@ bool isDarkPalette(const QPalette& palette) {
          palette.color(QPalette::WindowText).lightnessF();
 }
 
+QColor groupedCardColor(const QPalette& palette) {
+  if (!isDarkPalette(palette)) return palette.color(QPalette::Base);
+  // A share of the text colour over the window: a fixed step up however
+  // dark the window is.
+  const QColor window = palette.color(QPalette::Window);
+  const QColor text = palette.color(QPalette::WindowText);
+  constexpr double share = 0.09;
+  const auto mix = [&](double under, double over) { return under + (over - under) * share; };
+  return QColor::fromRgbF(static_cast<float>(mix(window.redF(), text.redF())),
+                          static_cast<float>(mix(window.greenF(), text.greenF())),
+                          static_cast<float>(mix(window.blueF(), text.blueF())));
+}
+
 QColor separatorColor(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);
   color.setAlphaF(isDarkPalette(palette) ? 0.2F : 0.15F);

@@ -27,6 +27,12 @@ QColor accentColor(const QPalette& palette);
 // 4.5:1 contrast there, as a desktop's dark accent on a dark window does not.
 QColor accentTextColor(const QPalette& palette);
 
+// The card under the rows of a grouped form: the base colour in the light;
+// in the dark a step lighter than the window, as dark desktops draw their
+// boxed lists, so that the fields and check boxes on it (in the base colour,
+// a dark theme's darkest) stand out of it instead of vanishing into it.
+QColor groupedCardColor(const QPalette& palette);
+
 // The contrast ratio of two opaque colours (1 to 21) by their relative
 // luminance in sRGB.
 double contrastRatio(const QColor& a, const QColor& b);

@@ -122,7 +122,11 @@ void WideButton::paintEvent(QPaintEvent*) {
     painter.strokePath(inner, QPen(separatorColor(colours), 1));
   }
 
-  paintFocusRing(painter, *this, rect().adjusted(1, 1, -1, -1));
+  if (kindColors.border) {
+    paintFocusRing(painter, *this, rect().adjusted(1, 1, -1, -1));
+  } else {
+    paintFocusRingOnFill(painter, *this, QRectF(rect()), cornerRadius, kindColors.foreground);
+  }
 
   const int symbolSide = this->symbolSide();
   int x = (width() - contentWidth()) / 2;

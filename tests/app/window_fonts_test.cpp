@@ -12,68 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "../capture/fake_audio_server.h"
-#include "../library/window_fixture.h"
-#include "capture/privacy_settings.h"
-#include "capture/recording_devices.h"
-#include "capture/recording_devices_binding.h"
+#include "app_window_fixture.h"
 #include "library/library_page.h"
-#include "library/main_window.h"
 #include "library/recent_item_delegate.h"
 #include "library/recent_list_view.h"
 #include "library/record_page.h"
-#include "platform/camera/fake_camera.h"
-#include "settings/settings_view.h"
 #include "support/plain_tooltips.h"
 #include "support/text_fit.h"
 
 namespace brimlet {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Access final : platform::CaptureAccess {
-  bool canCaptureScreen() override { return true; }
-  bool canListenToInput() override { return false; }
-  bool canRecordSound() override { return true; }
-  bool canUseCameras() override { return true; }
-};
-
-class WindowFonts : public testing::WindowTest, public ::testing::WithParamInterface<int> {
+class WindowFonts : public testing::AppWindowTest, public ::testing::WithParamInterface<int> {
  protected:
-  WindowFonts() {
-    setPrivacySettingsPresenter([](const std::string&) {});
-    settings.setRecordingsFolder(recordings);
-    // A device name no longer than "No microphone": longer ones are shortened.
-    sound->inputs = {{"alsa_input.usb", "USB Mic"}};
-    mirrorRecordingDevices(devices, *controller);
-    devices.refreshMicrophones();
-    devices.refreshCameras();
-  }
-  ~WindowFonts() override { setPrivacySettingsPresenter({}); }
-
-  std::unique_ptr<MainWindow> makeWindow() {
-    auto window = std::make_unique<MainWindow>(
-        *controller, MainWindow::Services{
-                         navigation, looks, shortcuts, updates, [](const fs::path&) {},
-                         [this]() -> QWidget* {
-                           SettingsView::Stores stores{navigation, settings, looks, updates, [] {}};
-                           stores.controller = controller.get();
-                           stores.devices = &devices;
-                           stores.shortcuts = &shortcuts;
-                           stores.showsSidebar = false;
-                           return new SettingsView(std::move(stores));
-                         },
-                         loggedChoices(), [] {}});
-    window->show();
-    settle();
-    return window;
-  }
-
-  static void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-
   // Every cut text of the window, under `what` it shows; and every hint there is the shared
   // bubble.
   static void expectAllFits(const QWidget& window, const std::string& what) {
@@ -98,11 +49,6 @@ class WindowFonts : public testing::WindowTest, public ::testing::WithParamInter
   }
 
   testing::DesktopFontSize font{GetParam()};
-  std::shared_ptr<Access> access = std::make_shared<Access>();
-  std::shared_ptr<testing::FakeAudioServer> sound = std::make_shared<testing::FakeAudioServer>();
-  std::shared_ptr<platform::FakeCameraSystem> cameras =
-      std::make_shared<platform::FakeCameraSystem>();
-  RecordingDevices devices{defaults, access, sound, cameras};
 };
 
 TEST_P(WindowFonts, TheRecordPageInEachOfItsFaces) {
@@ -137,8 +83,11 @@ TEST_P(WindowFonts, TheLibraryAsListAndGrid) {
     makeRecording(recordings, settings.makeRecordingName(now - std::chrono::hours(i)), 75 + i);
   }
   auto window = makeWindow();
+  const QSize onRecordPage = window->size();
   navigation.setPage(MainNavigation::Page::library);
   settle();
+  EXPECT_EQ(window->size(), onRecordPage)
+      << "the window changed its size on the way to the library";
   LibraryPage* library = window->libraryPage();
   ASSERT_NE(library, nullptr);
   library->rescanLibrary();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/export_sheet.h"
 #include "editor_window_support.h"
+#include "support/keyboard_walk.h"
 #include "ui/wide_button.h"
 
 namespace brimlet {
@@ -152,6 +154,32 @@ TEST_F(EditorWindowTest, ExportClosesTheSheetThenShowsProgressAndTheFile) {
   EXPECT_FALSE(footer->showExportButton()->isVisible());
 }
 
+// The sheet opens with the focus on Export…, and Return exports; Cancel
+// takes the focus too (before Export…, as it reads), and Return there
+// cancels.
+TEST_F(EditorWindowTest, TheSheetsButtonsAnswerTheKeyboard) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  window->openExport();
+  ExportSheet* sheet = window->exportSheet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == sheet->exportButton(); }))
+      << testing::describedControl(QApplication::focusWidget());
+  QTest::keyClick(sheet->exportButton(), Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), sheet->cancelButton())
+      << testing::describedControl(QApplication::focusWidget());
+  QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !window->showsExportSheet(); }));
+  EXPECT_TRUE(requests_.empty()) << "Return on Cancel exported";
+
+  window->openExport();
+  sheet = window->exportSheet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == sheet->exportButton(); }));
+  QTest::keyClick(sheet->exportButton(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !requests_.empty(); }));
+}
+
 TEST_F(EditorWindowTest, AnExportUnderWayFinishesAfterItsWindowIsClosed) {
   afterExport_ = AppSettings::AfterExport::showInFinder;
   auto window = makeWindow(writeTake());
@@ -180,6 +208,7 @@ TEST_F(EditorWindowTest, ExportRendersTheEditAsShownWhenItCouldNotBeSaved) {
   RecordingEdit edit = model.edit();
   edit.format = OutputFormat::square;
   model.commit(edit);
+  ASSERT_TRUE(waitUntil([&] { return !model.isSavingEdit(); }));
   ASSERT_TRUE(model.editError());
 
   window->openExport();
@@ -204,6 +233,7 @@ TEST_F(EditorWindowTest, OpeningTheSheetCommitsAnOpenGesture) {
   window->openExport();
   EXPECT_FALSE(model.isInteracting());
   EXPECT_EQ(window->exportSheet()->facts()[0]->value(), "GIF");
+  ASSERT_TRUE(waitUntil([&] { return !model.isSavingEdit(); }));
   EXPECT_NE(testing::readFile(folder / "edit.json").find("gif"), std::string::npos);
 }
 

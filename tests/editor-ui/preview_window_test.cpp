@@ -11,9 +11,11 @@
 #include "editor-ui/editor_footer.h"
 #include "editor-ui/export_sheet.h"
 #include "editor-ui/inspector/editor_inspector.h"
+#include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/player_view.h"
 #include "editor-ui/round_symbol_button.h"
 #include "editor_window_support.h"
+#include "support/keyboard_walk.h"
 #include "support/plain_tooltips.h"
 #include "ui/hover_hint.h"
 #include "ui/wide_button.h"
@@ -283,6 +285,53 @@ TEST_F(EditorWindowTest, LoopAndInspectorChoicesAreStoredAndShared) {
   EXPECT_EQ(first->minimumWidth(), 1020);
   EXPECT_TRUE(first->inspector()->isVisible());
   ASSERT_TRUE(waitUntil([&] { return first->playerView()->width() == playerWidth; }));
+}
+
+// Tab reaches every control, the inspector beside the picture first, then
+// the controls under it and the footer, each area as it reads, also for the
+// controls of sections opened later; Return presses the one that has the
+// focus.
+TEST_F(EditorWindowTest, TabReadsTheInspectorThenTheControlsAndTheFooter) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  EditorControls* controls = window->controls();
+  const auto walkAll = [&] {
+    std::vector<QWidget*> walk = testing::tabWalk(*controls->playButton());
+    // From the first stop of the window: the walk comes round to it.
+    const auto first = std::find_if(walk.begin(), walk.end(), [&](QWidget* widget) {
+      return window->inspector()->isAncestorOf(widget);
+    });
+    std::rotate(walk.begin(), first, walk.end());
+    return walk;
+  };
+  for (const bool opened : {false, true}) {
+    if (opened) {
+      // Closed sections make their controls as they open.
+      for (InspectorSection* section : window->inspector()->sections()) section->setOpen(true);
+      window->model().addZoom();
+      QCoreApplication::processEvents();
+    }
+    const std::vector<QWidget*> walk = walkAll();
+    const std::string face =
+        opened ? "with every section open and a zoom selected" : "as the window opens";
+    for (const std::string& missed : testing::unreached(*window, walk)) {
+      ADD_FAILURE() << face << ": Tab never reaches " << missed;
+    }
+    for (QWidget* area :
+         std::initializer_list<QWidget*>{window->inspector(), controls, window->footer()}) {
+      for (const std::string& step : testing::stepsAgainstReading(*area, walk)) {
+        ADD_FAILURE() << face << ": Tab goes against reading in " << area->metaObject()->className()
+                      << ": " << step;
+      }
+    }
+    const auto at = [&](QWidget* widget) { return std::find(walk.begin(), walk.end(), widget); };
+    EXPECT_LT(at(controls->playButton()), at(controls->loopButton())) << face;
+    EXPECT_LT(at(controls->inspectorButton()), at(window->footer()->exportButton())) << face;
+  }
+
+  controls->loopButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(controls->loopButton(), Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return window->model().isLooping(); }));
 }
 
 TEST_F(EditorWindowTest, ANewerEditCannotPreviewUntilItIsRepairedOnDisk) {

@@ -190,10 +190,9 @@ TEST(TimelineHit, TopmostThingUnderThePointWins) {
   TimelineBlock thin = block;
   thin.rect = blockRect(6, 6.1, layout.scale, 96, 26);  // 8 pixels, handles 8/3 wide
   thin.handleWidth = blockHandleWidth(6, 6.1, layout.scale);
-  const std::vector<TimelineBlock> blocks{block, thin};
   RecordingEdit edit;
   edit.trimStart = 2;
-  const TrimGeometry trim = TrimGeometry::make(edit, layout.scale, 22, 40);
+  const TimelineScene scene{layout, {block, thin}, TrimGeometry::make(edit, layout.scale, 22, 40)};
   const double x0 = TimelineLayout::lanesX();
   const struct {
     QPointF point;
@@ -218,13 +217,13 @@ TEST(TimelineHit, TopmostThingUnderThePointWins) {
       {{x0 + 810, 100}, Kind::none, 0},  // past the lanes
   };
   for (const auto& c : cases) {
-    const TimelineHit hit = hitTest(layout, blocks, trim, c.point);
+    const TimelineHit hit = hitTest(scene, c.point);
     EXPECT_EQ(hit.kind, c.kind) << c.point.x() << ", " << c.point.y();
     if (hit.isBlock()) {
       EXPECT_EQ(hit.block, c.block) << c.point.x();
     }
   }
-  EXPECT_EQ(hitTest(layout, blocks, trim, {50, 70}).lane, PreviewLane::zooms());
+  EXPECT_EQ(hitTest(scene, {50, 70}).lane, PreviewLane::zooms());
 }
 
 TEST(Waveform, BarsAreCentredAndNeverThinnerThanHalfAPixel) {

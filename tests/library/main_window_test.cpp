@@ -11,6 +11,7 @@
 #include "library/main_sidebar.h"
 #include "library/record_controls.h"
 #include "library/record_page.h"
+#include "support/keyboard_walk.h"
 #include "ui/plain_hand_button.h"
 #include "window_fixture.h"
 
@@ -191,7 +192,8 @@ TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
   navigation.setPage(MainNavigation::Page::library);
   LibraryPage* library = window->libraryPage();
   ASSERT_NE(library, nullptr);
-  library->rescanLibrary();
+  Task<void> scanning = library->rescanLibrary();
+  ASSERT_TRUE(testing::waitUntil([&] { return scanning.isDone(); }));
   ASSERT_EQ(library->shown().size(), 1u);
   library->actions().edit(library->shown().front());
   EXPECT_EQ(opened, std::vector<fs::path>{take});
@@ -203,16 +205,6 @@ TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
 namespace brimlet {
 namespace {
 
-// What a person hears of a control: its accessible name, its text, or its kind.
-std::string described(const QWidget* widget) {
-  if (widget == nullptr) return "nothing";
-  if (!widget->accessibleName().isEmpty()) return widget->accessibleName().toStdString();
-  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-    if (!button->text().isEmpty()) return button->text().toStdString();
-  }
-  return widget->metaObject()->className();
-}
-
 TEST_F(MainWindowTest, TabReadsTheSidebarThenThePageAndReturnPresses) {
   controller->sourcePicked(displaySource());
   settings.setShowsLivePreview(false);
@@ -221,20 +213,17 @@ TEST_F(MainWindowTest, TabReadsTheSidebarThenThePageAndReturnPresses) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QCoreApplication::processEvents();
-  window->sidebar()->recordRow()->setFocus(Qt::TabFocusReason);
 
   std::vector<std::string> heard;
-  for (int press = 0; press < 12; ++press) {
-    heard.push_back(described(QApplication::focusWidget()));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  for (const QWidget* control : testing::tabWalk(*window->sidebar()->recordRow())) {
+    heard.push_back(testing::describedControl(control));
   }
-  // The banner's "Fix…" comes between the devices and the record button, as it reads.
+  // The banner's "Fix…" comes between the devices and the record button, as it reads; the
+  // folder line last.
   const std::vector<std::string> reading = {
-      "Record",    "Library",      "Settings",      "More",      "brimlet::PlainHandButton",
-      "QLineEdit", "System audio", "No microphone", "No camera", "Fix\u2026",
-      "Record"};
-  ASSERT_GE(heard.size(), reading.size());
-  EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + reading.size()), reading);
+      "Record",       "Library",       "Settings",  "More",      "Source", "Name",
+      "System audio", "No microphone", "No camera", "Fix\u2026", "Record", recordings.string()};
+  EXPECT_EQ(heard, reading);
 
   // Return presses the row that holds the focus, as Space does.
   window->sidebar()->libraryRow()->setFocus(Qt::TabFocusReason);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QVariant>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -50,21 +51,14 @@ inline std::string describeWidget(const QWidget& widget, const QString& text) {
   return "\"" + text.toStdString() + "\" (" + where + ")";
 }
 
-// Every text shown in `root` that does not fit: a shortened label whose
-// shown text is not its text, a label or button with text smaller than it
-// asks to be, a wrapping label shorter than its lines.
+// Every text shown in `root` that does not fit: a shortened label or control
+// whose shown text (its "shownText" property) is not its text, a label or button with text smaller
+// than it asks to be, a wrapping label shorter than its lines.
 inline std::vector<std::string> cutTexts(const QWidget& root) {
   std::vector<std::string> cut;
   auto size = [](QSize s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
   for (const QWidget* widget : root.findChildren<const QWidget*>()) {
     if (!widget->isVisibleTo(&root)) continue;
-    if (const auto* elided = qobject_cast<const ElidedLabel*>(widget)) {
-      if (elided->shownText() != elided->text()) {
-        cut.push_back(describeWidget(*widget, elided->text()) + " shows \"" +
-                      elided->shownText().toStdString() + "\"");
-      }
-      continue;
-    }
     QString text;
     bool wraps = false;
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
@@ -75,6 +69,14 @@ inline std::vector<std::string> cutTexts(const QWidget& root) {
       text = button->text().isEmpty() ? button->accessibleName() : button->text();
     }
     if (text.isEmpty()) continue;
+    // Controls that shorten their text to their width say what they draw.
+    const QVariant shown = widget->property("shownText");
+    if (shown.isValid() && shown.toString() != text) {
+      cut.push_back(describeWidget(*widget, text) + " shows \"" + shown.toString().toStdString() +
+                    "\"");
+      continue;
+    }
+    if (qobject_cast<const ElidedLabel*>(widget)) continue;
     if (wraps) {
       const int needed = widget->heightForWidth(widget->width());
       if (widget->height() < needed) {

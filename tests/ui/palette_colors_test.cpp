@@ -41,6 +41,26 @@ TEST(AccentTextColor, ReadsOnTheWindowInEveryTheme) {
   EXPECT_EQ(accentTextColor(readable).rgb(), QColor(0, 0x40, 0x90).rgb());
 }
 
+TEST(GroupedCardColor, FieldsAndCheckBoxesStandOutOfTheCard) {
+  const struct {
+    const char* theme;
+    QColor window, text, base;
+  } cases[] = {
+      {"Adwaita dark", QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2d, 0x2d, 0x2d)},
+      {"Breeze dark", QColor(0x2a, 0x2e, 0x32), QColor(0xfc, 0xfc, 0xfc), QColor(0x1b, 0x1e, 0x20)},
+      {"Fusion dark", QColor(0x26, 0x26, 0x28), QColor(0xea, 0xea, 0xea), QColor(0x26, 0x26, 0x28)},
+  };
+  for (const auto& c : cases) {
+    QPalette palette = paletteOf(c.window, c.text, Qt::blue);
+    palette.setColor(QPalette::Base, c.base);
+    EXPECT_GE(contrastRatio(groupedCardColor(palette), c.base), 1.25) << c.theme;
+  }
+  // In the light the card is the base colour, the white of fields.
+  QPalette light = paletteOf(QColor(0xef, 0xef, 0xef), Qt::black, Qt::blue);
+  light.setColor(QPalette::Base, Qt::white);
+  EXPECT_EQ(groupedCardColor(light), QColor(Qt::white));
+}
+
 TEST(ContrastRatio, RunsFromOneToTwentyOne) {
   EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21, 1e-6);
   EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21, 1e-6);

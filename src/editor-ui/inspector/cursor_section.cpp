@@ -48,17 +48,11 @@ RGBColor CursorSection::unsetColor(CursorStyle::Kind kind) {
 
 CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
-  QVBoxLayout* column = makeColumn(this, 16);
-
-  show_ = new QCheckBox(QStringLiteral("Show cursor"), this);
-  show_->setFont(calloutFont());
-  // The switches show what the model holds: a press asks the model, the refresh shows the answer.
-  connect(show_, &QCheckBox::clicked, this, [this](bool on) { setShown(on); });
-  column->addWidget(show_);
-
-  controls_ = new QWidget(this);
-  QVBoxLayout* controls = makeColumn(controls_, 16);
-  column->addWidget(controls_);
+  const SwitchedColumn switched =
+      makeSwitchedColumn(this, QStringLiteral("Show cursor"), [this](bool on) { setShown(on); });
+  show_ = switched.toggle;
+  controls_ = switched.controls;
+  QVBoxLayout* controls = switched.controlsColumn;
 
   QStringList names;
   for (Kind kind : kindOrder) names << cursorKindName(kind);
@@ -72,7 +66,7 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
   colorRow_ = makeColorRow(QStringLiteral("Colour"), colorWell_, applyCursorColor);
   controls->addWidget(colorRow_);
 
-  controls->addWidget(makeHeading(QStringLiteral("Clicks")));
+  controls->addWidget(makeHeading(QStringLiteral("Clicks"), controls_));
   ripple_ = makeSwitch(QStringLiteral("Ripple"), QStringLiteral("A ring grows from each click"),
                        &CursorStyle::ripple);
   controls->addWidget(ripple_);
@@ -91,7 +85,7 @@ CursorSection::CursorSection(PreviewModel& model, QWidget* parent)
       makeSlider(QStringLiteral("Volume"), 0, 1, percentText, &CursorSection::changeClickVolume);
   controls->addWidget(volume_);
 
-  controls->addWidget(makeHeading(QStringLiteral("Idle")));
+  controls->addWidget(makeHeading(QStringLiteral("Idle"), controls_));
   hidesWhenIdle_ =
       makeSwitch(QStringLiteral("Hide when idle"),
                  QStringLiteral("Fades the cursor out when it stands still, back in when it moves"),
@@ -117,15 +111,6 @@ FrameSlider* CursorSection::makeSlider(const QString& title, double minimum, dou
   config.change = [this, change](double value) { (this->*change)(value); };
   config.done = [this] { model_.endInteraction(); };
   return new FrameSlider(std::move(config), controls_);
-}
-
-QLabel* CursorSection::makeHeading(const QString& title) {
-  auto* heading = new QLabel(title, controls_);
-  QFont font = captionFont();
-  font.setWeight(QFont::DemiBold);
-  heading->setFont(font);
-  useSecondaryText(heading);
-  return heading;
 }
 
 QCheckBox* CursorSection::makeSwitch(const QString& title, const QString& hint,

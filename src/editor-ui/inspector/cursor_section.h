@@ -66,7 +66,6 @@ class CursorSection : public QWidget {
   QCheckBox* makeSwitch(const QString& title, const QString& hint, bool CursorStyle::*field);
   QWidget* makeColorRow(const QString& title, ColorWell*& well,
                         void (*apply)(CursorStyle&, const RGBColor&));
-  QLabel* makeHeading(const QString& title);
   FrameSlider* makeSlider(const QString& title, double minimum, double maximum,
                           QString (*label)(double), void (CursorSection::*change)(double));
 

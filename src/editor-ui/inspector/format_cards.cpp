@@ -137,12 +137,7 @@ FormatCards::FormatCards(PreviewModel& model, QWidget* parent) : QWidget(parent)
   for (OutputFormat format : allOutputFormats())
     (isAppStoreFormat(format) ? appStore : video).push_back(format);
   addGrid(video, 4);
-  auto* caption = new QLabel(QStringLiteral("App Store previews"), this);
-  QFont font = captionFont();
-  font.setWeight(QFont::DemiBold);
-  caption->setFont(font);
-  useSecondaryText(caption);
-  column->addWidget(caption);
+  column->addWidget(makeHeading(QStringLiteral("App Store previews"), this));
   addGrid(appStore, 3);
   connect(&model_, &PreviewModel::editChanged, this, &FormatCards::refresh);
   refresh();

@@ -1,6 +1,7 @@
 #include "editor-ui/inspector/inspector_style.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -69,6 +70,29 @@ QVBoxLayout* makeColumn(QWidget* widget, int spacing) {
   layout->setSpacing(spacing);
   layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return layout;
+}
+
+QLabel* makeHeading(const QString& title, QWidget* parent) {
+  auto* heading = new QLabel(title, parent);
+  QFont font = captionFont();
+  font.setWeight(QFont::DemiBold);
+  heading->setFont(font);
+  useSecondaryText(heading);
+  return heading;
+}
+
+SwitchedColumn makeSwitchedColumn(QWidget* section, const QString& title,
+                                  std::function<void(bool)> pressed) {
+  QVBoxLayout* column = makeColumn(section, 16);
+  SwitchedColumn made;
+  made.toggle = new QCheckBox(title, section);
+  made.toggle->setFont(calloutFont());
+  QObject::connect(made.toggle, &QCheckBox::clicked, section, std::move(pressed));
+  column->addWidget(made.toggle);
+  made.controls = new QWidget(section);
+  made.controlsColumn = makeColumn(made.controls, 16);
+  column->addWidget(made.controls);
+  return made;
 }
 
 }  // namespace brimlet

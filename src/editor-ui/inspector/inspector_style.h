@@ -4,7 +4,9 @@
 // fonts follow the desktop's font, scaled for their roles.
 
 #include <QFont>
+#include <functional>
 
+class QCheckBox;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -39,5 +41,20 @@ void showOff(QWidget* widget, bool off);
 
 // A column layout for a section's content: no margins, `spacing` between items, left-aligned.
 QVBoxLayout* makeColumn(QWidget* widget, int spacing);
+
+// A heading inside a section ("Clicks", "Selected block"): the caption font, semibold, in the
+// secondary text colour.
+QLabel* makeHeading(const QString& title, QWidget* parent);
+
+// The column of a section that a switch at its top turns on ("Show cursor"), with the column of
+// the controls below the switch. The switch shows what the model holds: a press only calls
+// `pressed`, and the section's refresh shows the model's answer.
+struct SwitchedColumn {
+  QCheckBox* toggle = nullptr;
+  QWidget* controls = nullptr;
+  QVBoxLayout* controlsColumn = nullptr;
+};
+SwitchedColumn makeSwitchedColumn(QWidget* section, const QString& title,
+                                  std::function<void(bool)> pressed);
 
 }  // namespace brimlet

@@ -72,17 +72,11 @@ const QStringList& fontFamilies() {
 
 KeysSection::KeysSection(PreviewModel& model, ShortcutStore& shortcuts, QWidget* parent)
     : QWidget(parent), model_(model) {
-  QVBoxLayout* column = makeColumn(this, 16);
-
-  show_ = new QCheckBox(QStringLiteral("Show keystrokes"), this);
-  show_->setFont(calloutFont());
-  // The switch shows what the model holds: a press asks the model, the refresh shows the answer.
-  connect(show_, &QCheckBox::clicked, this, [this](bool on) { setShowsKeys(on); });
-  column->addWidget(show_);
-
-  controls_ = new QWidget(this);
-  QVBoxLayout* controls = makeColumn(controls_, 16);
-  column->addWidget(controls_);
+  const SwitchedColumn switched = makeSwitchedColumn(this, QStringLiteral("Show keystrokes"),
+                                                     [this](bool on) { setShowsKeys(on); });
+  show_ = switched.toggle;
+  controls_ = switched.controls;
+  QVBoxLayout* controls = switched.controlsColumn;
 
   auto* fontRow = new QWidget(controls_);
   QHBoxLayout* fontLayout = makeRow(fontRow);

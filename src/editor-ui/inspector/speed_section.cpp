@@ -52,11 +52,7 @@ SpeedSection::SpeedSection(PreviewModel& model, ShortcutStore& shortcuts, QWidge
                    calloutFont(), this);
   column->addWidget(note_);
 
-  selectedTitle_ = new QLabel(QStringLiteral("Selected block"), this);
-  QFont title = captionFont();
-  title.setWeight(QFont::DemiBold);
-  selectedTitle_->setFont(title);
-  useSecondaryText(selectedTitle_);
+  selectedTitle_ = makeHeading(QStringLiteral("Selected block"), this);
   column->addWidget(selectedTitle_);
 
   QStringList titles;

@@ -30,23 +30,13 @@ QString WebcamSection::radiusText(double value) { return percentText(value * 2);
 
 WebcamSection::WebcamSection(PreviewModel& model, ShortcutStore& shortcuts, QWidget* parent)
     : QWidget(parent), model_(model) {
-  QVBoxLayout* column = makeColumn(this, 16);
+  const SwitchedColumn switched =
+      makeSwitchedColumn(this, QStringLiteral("Show webcam"), [this](bool on) { setShown(on); });
+  show_ = switched.toggle;
+  look_ = switched.controls;
+  QVBoxLayout* look = switched.controlsColumn;
 
-  show_ = new QCheckBox(QStringLiteral("Show webcam"), this);
-  show_->setFont(calloutFont());
-  // The switch shows what the model holds: a press asks the model, the refresh shows the answer.
-  connect(show_, &QCheckBox::clicked, this, [this](bool on) { setShown(on); });
-  column->addWidget(show_);
-
-  look_ = new QWidget(this);
-  QVBoxLayout* look = makeColumn(look_, 16);
-  column->addWidget(look_);
-
-  heading_ = new QLabel(look_);
-  QFont title = captionFont();
-  title.setWeight(QFont::DemiBold);
-  heading_->setFont(title);
-  useSecondaryText(heading_);
+  heading_ = makeHeading({}, look_);
   look->addWidget(heading_);
 
   shapes_ = new EqualSegments(

@@ -92,12 +92,7 @@ QString EditorTimeline::laneHint(const ShortcutStore& shortcuts) {
 }
 
 QString EditorTimeline::hintAt(QPointF point) const {
-  const TimelineLayout layout = currentLayout();
-  const std::vector<TimelineBlock> blocks = timelineBlocks(model_, layout);
-  const TimelineHit hit = hitTest(layout, blocks,
-                                  TrimGeometry::make(model_.edit(), layout.scale,
-                                                     layout.stripRow().y, layout.stripRow().height),
-                                  point);
+  const TimelineHit hit = hitTest(currentScene(), point);
   switch (hit.kind) {
     case TimelineHit::Kind::header:
       return laneHint(shortcuts_ != nullptr ? *shortcuts_ : ShortcutStore::shared());
@@ -115,6 +110,8 @@ TimelineLayout EditorTimeline::currentLayout() const {
   return TimelineLayout::make(model_, width());
 }
 
+TimelineScene EditorTimeline::currentScene() const { return TimelineScene::make(model_, width()); }
+
 QSize EditorTimeline::sizeHint() const { return {800, int(std::lround(timelineHeight(model_)))}; }
 
 QSize EditorTimeline::minimumSizeHint() const {
@@ -130,8 +127,8 @@ void EditorTimeline::loadMedia() { media_.load(model_.bundleFolder(), model_.dur
 
 void EditorTimeline::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const TimelineLayout layout = currentLayout();
-  TimelinePainter(painter, palette(), model_, layout, media_).paint(timelineBlocks(model_, layout));
+  const TimelineScene scene = currentScene();
+  TimelinePainter(painter, palette(), model_, scene, media_).paint();
 }
 
 void EditorTimeline::mousePressEvent(QMouseEvent* event) {
@@ -143,8 +140,7 @@ void EditorTimeline::mousePressEvent(QMouseEvent* event) {
   // pointer rests again after the release.
   hint_->setText(QString());
   hint_->hoverChanged(false);
-  const TimelineLayout layout = currentLayout();
-  interaction_.press(layout, timelineBlocks(model_, layout), event->position());
+  interaction_.press(currentScene(), event->position());
   event->accept();
 }
 
@@ -179,12 +175,7 @@ void EditorTimeline::changeEvent(QEvent* event) {
 }
 
 void EditorTimeline::updateHover(QPointF point) {
-  const TimelineLayout layout = currentLayout();
-  const std::vector<TimelineBlock> blocks = timelineBlocks(model_, layout);
-  const TimelineHit hit = hitTest(layout, blocks,
-                                  TrimGeometry::make(model_.edit(), layout.scale,
-                                                     layout.stripRow().y, layout.stripRow().height),
-                                  point);
+  const TimelineHit hit = hitTest(currentScene(), point);
   switch (hit.kind) {
     case TimelineHit::Kind::header:
       setCursor(Qt::PointingHandCursor);

@@ -38,6 +38,7 @@ class EditorTimeline : public QWidget {
   QString hintAt(QPointF point) const;
 
   TimelineLayout currentLayout() const;
+  TimelineScene currentScene() const;
   TimelineMedia& media() { return media_; }
   PreviewModel& model() const { return model_; }
 

@@ -115,13 +115,13 @@ bool TimelineAccessibleElement::isHandle() const {
 
 std::optional<QRectF> TimelineAccessibleElement::viewRect() const {
   if (timeline_.isNull()) return std::nullopt;
-  const TimelineLayout layout = timeline_->currentLayout();
+  const TimelineScene scene = timeline_->currentScene();
+  const TimelineLayout& layout = scene.layout;
   const QPointF lanes(TimelineLayout::lanesX(), 0);
   switch (key_.kind) {
     case Kind::trimStart:
     case Kind::trimEnd: {
-      const TrimGeometry trim = TrimGeometry::make(timeline_->model().edit(), layout.scale,
-                                                   layout.stripRow().y, layout.stripRow().height);
+      const TrimGeometry& trim = scene.trim;
       return (key_.kind == Kind::trimStart ? trim.startHandle : trim.endHandle).translated(lanes);
     }
     case Kind::audioLane:

@@ -11,8 +11,10 @@ bool inside(const QRectF& rect, QPointF point) {
 
 }  // namespace
 
-TimelineHit hitTest(const TimelineLayout& layout, const std::vector<TimelineBlock>& blocks,
-                    const TrimGeometry& trim, QPointF point) {
+TimelineHit hitTest(const TimelineScene& scene, QPointF point) {
+  const TimelineLayout& layout = scene.layout;
+  const std::vector<TimelineBlock>& blocks = scene.blocks;
+  const TrimGeometry& trim = scene.trim;
   using Kind = TimelineHit::Kind;
   using RowKind = TimelineLayout::Row::Kind;
   if (point.x() < TimelineLayout::headerWidth()) {

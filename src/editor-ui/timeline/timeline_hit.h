@@ -5,9 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "editor-ui/timeline/timeline_blocks.h"
-#include "editor-ui/timeline/timeline_layout.h"
-#include "editor-ui/timeline/timeline_trim.h"
+#include "editor-ui/timeline/timeline_scene.h"
 
 namespace brimlet {
 
@@ -42,7 +40,6 @@ struct TimelineHit {
 };
 
 // `point` in view coordinates; the lanes begin at TimelineLayout::lanesX().
-TimelineHit hitTest(const TimelineLayout& layout, const std::vector<TimelineBlock>& blocks,
-                    const TrimGeometry& trim, QPointF point);
+TimelineHit hitTest(const TimelineScene& scene, QPointF point);
 
 }  // namespace brimlet

@@ -37,13 +37,11 @@ void dragSpanIn(std::vector<S>& spans, const QUuid& id, TimelineHit::Kind part, 
 
 }  // namespace
 
-void TimelineInteraction::press(const TimelineLayout& layout,
-                                const std::vector<TimelineBlock>& blocks, QPointF point) {
+void TimelineInteraction::press(const TimelineScene& scene, QPointF point) {
   using Kind = TimelineHit::Kind;
-  const TimelineHit hit = hitTest(layout, blocks,
-                                  TrimGeometry::make(model_.edit(), layout.scale,
-                                                     layout.stripRow().y, layout.stripRow().height),
-                                  point);
+  const TimelineLayout& layout = scene.layout;
+  const std::vector<TimelineBlock>& blocks = scene.blocks;
+  const TimelineHit hit = hitTest(scene, point);
   mode_ = Mode::none;
   pressed_ = hit.kind;
   scale_ = layout.scale;

@@ -25,8 +25,8 @@ class TimelineInteraction {
 
   explicit TimelineInteraction(PreviewModel& model) : model_(model) {}
 
-  // Points in view coordinates; the layout is the one the press hit.
-  void press(const TimelineLayout& layout, const std::vector<TimelineBlock>& blocks, QPointF point);
+  // Points in view coordinates; the scene is the one the press hit.
+  void press(const TimelineScene& scene, QPointF point);
   void move(QPointF point);
   void release(QPointF point);
   // Ends a drag whose release never came (a dialog took the pointer meanwhile) as if released

@@ -104,11 +104,16 @@ BlockLook blockLook(TimelineBlock::Look look, const QPalette& palette) {
 }
 
 TimelinePainter::TimelinePainter(QPainter& painter, const QPalette& palette,
-                                 const PreviewModel& model, const TimelineLayout& layout,
+                                 const PreviewModel& model, const TimelineScene& scene,
                                  const TimelineMedia& media)
-    : painter_(painter), palette_(palette), model_(model), layout_(layout), media_(media) {}
+    : painter_(painter),
+      palette_(palette),
+      model_(model),
+      scene_(scene),
+      layout_(scene.layout),
+      media_(media) {}
 
-void TimelinePainter::paint(const std::vector<TimelineBlock>& blocks) {
+void TimelinePainter::paint() {
   painter_.setRenderHint(QPainter::Antialiasing);
   paintHeaders();
   painter_.save();
@@ -116,7 +121,7 @@ void TimelinePainter::paint(const std::vector<TimelineBlock>& blocks) {
   paintRuler();
   paintStrip();
   for (const TimelineLayout::Row& row : layout_.rows) {
-    if (row.kind == TimelineLayout::Row::Kind::lane) paintLane(row, blocks);
+    if (row.kind == TimelineLayout::Row::Kind::lane) paintLane(row, scene_.blocks);
   }
   paintPlayhead();
   painter_.restore();
@@ -198,7 +203,7 @@ void TimelinePainter::paintStrip() {
   }
   painter_.restore();
 
-  const TrimGeometry trim = TrimGeometry::make(model_.edit(), scale, row.y, row.height);
+  const TrimGeometry& trim = scene_.trim;
   const QColor shade(0, 0, 0, int(0.55 * 255));
   painter_.fillRect(trim.leftShade, shade);
   painter_.fillRect(trim.rightShade, shade);

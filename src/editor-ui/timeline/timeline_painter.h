@@ -4,9 +4,8 @@
 #include <QPalette>
 #include <vector>
 
-#include "editor-ui/timeline/timeline_blocks.h"
-#include "editor-ui/timeline/timeline_layout.h"
 #include "editor-ui/timeline/timeline_media.h"
+#include "editor-ui/timeline/timeline_scene.h"
 
 namespace brimlet {
 
@@ -18,9 +17,9 @@ class PreviewModel;
 class TimelinePainter {
  public:
   TimelinePainter(QPainter& painter, const QPalette& palette, const PreviewModel& model,
-                  const TimelineLayout& layout, const TimelineMedia& media);
+                  const TimelineScene& scene, const TimelineMedia& media);
 
-  void paint(const std::vector<TimelineBlock>& blocks);
+  void paint();
 
   // A header's text: where it starts, its font, and the room it has, which runs on into the
   // gap before the lanes, so that a bold (selected) "Microphone" is not cut short.
@@ -43,6 +42,7 @@ class TimelinePainter {
   QPainter& painter_;
   const QPalette& palette_;
   const PreviewModel& model_;
+  const TimelineScene& scene_;
   const TimelineLayout& layout_;
   const TimelineMedia& media_;
 };

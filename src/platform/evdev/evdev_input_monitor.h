@@ -12,12 +12,12 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/evdev/evdev_device.h"
 #include "platform/evdev/evdev_input_decoder.h"
 #include "platform/file_descriptor.h"
 #include "platform/input_monitor.h"
+#include "platform/poll_thread.h"
 
 namespace brimlet::platform::evdev {
 
@@ -47,7 +47,6 @@ class EvdevInputMonitor final : public InputMonitor {
     std::string folder;
     DeviceOpener opener;
     FileDescriptor watch;  // inotify on the folder; none when it cannot be watched
-    int wakeFd = -1;
     EvdevInputDecoder decoder;
     // Open devices by file name, each numbered for the decoder.
     struct Open {
@@ -63,15 +62,14 @@ class EvdevInputMonitor final : public InputMonitor {
     void openDevice(const std::string& name);
     void closeDevice(const std::string& name);
     void readWatch();
-    void run();
+    void run(int wakeFd);
   };
 
   EvdevInputDecoder::PositionSource position_;
   std::string folder_;
   DeviceOpener open_;
   std::unique_ptr<Listener> listener_;
-  std::thread thread_;
-  FileDescriptor wake_;  // eventfd: stop() asks the thread to end
+  PollThread thread_;
 };
 
 }  // namespace brimlet::platform::evdev

@@ -20,6 +20,11 @@ struct ContentFilter {
   std::uint32_t windowID = 0;   // window style only
   // Pixels per point of the content when it was picked (1 on X11).
   double pointPixelScale = 1;
+  // Display style on X11: this process's own windows (the recording panel,
+  // a main window on its way out, menus and hints) are painted out of the
+  // picture from what lies beneath them. Off they show as they are, which
+  // the capture benchmark measures the cost against.
+  bool keepsOwnWindowsOut = true;
 
   bool operator==(const ContentFilter&) const = default;
 };

@@ -1,7 +1,6 @@
 #include "platform/x11/x11_input_monitor.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xinput.h>
 
@@ -66,27 +65,21 @@ bool X11InputMonitor::start(Handler handler) {
                                  xcb_query_pointer_reply)) {
     listener->state = pointer->mask & kFlagModifiers;
   }
-  wake_.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!wake_) return false;
-  listener->wakeFd = wake_.get();
   listener->handler = std::move(handler);
   listener->lost = [this] { reportLost(); };
+  if (!thread_.start([listener = listener.get()](int wakeFd) { listener->run(wakeFd); })) {
+    return false;
+  }
   listener_ = std::move(listener);
-  thread_ = std::thread([listener = listener_.get()] { listener->run(); });
   return true;
 }
 
 void X11InputMonitor::stop() {
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wake_.get(), &one, sizeof one);
-    thread_.join();
-  }
+  thread_.stop();
   listener_.reset();
-  wake_.reset();
 }
 
-void X11InputMonitor::Listener::run() {
+void X11InputMonitor::Listener::run(int wakeFd) {
   pthread_setname_np(pthread_self(), "Brimlet.Input");
   xcb_connection_t* c = connection.get();
   std::array<pollfd, 2> fds{{{xcb_get_file_descriptor(c), POLLIN, 0}, {wakeFd, POLLIN, 0}}};

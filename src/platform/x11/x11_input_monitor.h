@@ -8,11 +8,10 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
-#include "platform/file_descriptor.h"
 #include "platform/input_monitor.h"
+#include "platform/poll_thread.h"
 #include "platform/x11/xcb_connection.h"
 
 namespace brimlet::platform::x11 {
@@ -33,7 +32,6 @@ class X11InputMonitor final : public InputMonitor {
     XcbConnection connection;
     xcb_window_t root = XCB_NONE;
     std::uint8_t inputOpcode = 0;
-    int wakeFd = -1;
     Handler handler;
     std::function<void()> lost;
     // X modifier bits of each modifier key (from the modifier mapping).
@@ -46,7 +44,7 @@ class X11InputMonitor final : public InputMonitor {
     // X buttons held down, for drags.
     std::set<int> heldButtons;
 
-    void run();
+    void run(int wakeFd);
     void readModifierMapping();
     void handle(const xcb_generic_event_t* event);
     void handleKey(std::uint8_t keycode, bool press, bool repeatFlag);
@@ -62,8 +60,7 @@ class X11InputMonitor final : public InputMonitor {
   };
 
   std::unique_ptr<Listener> listener_;
-  std::thread thread_;
-  FileDescriptor wake_;  // eventfd: stop() asks the thread to end
+  PollThread thread_;
 };
 
 }  // namespace brimlet::platform::x11

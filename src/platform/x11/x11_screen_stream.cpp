@@ -1,7 +1,6 @@
 #include "platform/x11/x11_screen_stream.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -28,8 +27,8 @@ namespace brimlet::platform::x11 {
 
 namespace {
 
-[[noreturn]] void fail(ScreenCaptureError::Code code, const std::string& message) {
-  throw ScreenCaptureError(code, message);
+[[noreturn]] void fail(CaptureError::Case which, CaptureError::Step step, std::string detail = {}) {
+  throw CaptureError(which, step, std::move(detail));
 }
 
 bool intersects(const xcb_rectangle_t& a, int x, int y, int width, int height) {
@@ -43,7 +42,6 @@ struct X11ScreenStream::Connection {
   XcbConnection owner;
   xcb_connection_t* connection = nullptr;  // owner's
   xcb_window_t root = XCB_NONE;
-  FileDescriptor wake;  // eventfd: stopCapture asks the thread to end
   std::uint8_t damageEvent = 0;
   std::uint8_t randrEvent = 0;  // display sources: RandR tells of changes
   bool ended = false;           // the source went away: the thread ends
@@ -80,14 +78,13 @@ X11ScreenStream::~X11ScreenStream() {
 }
 
 void X11ScreenStream::startCapture() {
-  if (started_) fail(ScreenCaptureError::Code::failed, "The capture has already started.");
+  if (started_) fail(CaptureError::Case::failed, CaptureError::Step::alreadyStarted);
   started_ = true;
   connection_ = std::make_unique<Connection>();
   Connection& c = *connection_;
   std::optional<Connected> connected = connectToDisplay();
   if (!connected) {
-    fail(ScreenCaptureError::Code::unavailable,
-         "There is no X display to record (DISPLAY is not set or the server cannot be reached).");
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noDisplay);
   }
   c.owner = std::move(connected->connection);
   c.connection = c.owner.get();
@@ -100,7 +97,7 @@ void X11ScreenStream::startCapture() {
   const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c.connection, &xcb_damage_id);
   const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c.connection, &xcb_xfixes_id);
   if (damage == nullptr || !damage->present || xfixes == nullptr || !xfixes->present) {
-    fail(ScreenCaptureError::Code::unavailable, "The X server has no DAMAGE extension.");
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension, "DAMAGE");
   }
   // Both must be told the version the client speaks before first use.
   reply(c.connection, xcb_xfixes_query_version(c.connection, 5, 0), xcb_xfixes_query_version_reply);
@@ -110,7 +107,7 @@ void X11ScreenStream::startCapture() {
   if (filter_.style == ContentFilter::Style::display) {
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.connection, &xcb_randr_id);
     if (randr == nullptr || !randr->present) {
-      fail(ScreenCaptureError::Code::unavailable, "The X server has no RandR extension.");
+      fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension, "RandR");
     }
     reply(c.connection, xcb_randr_query_version(c.connection, 1, 5), xcb_randr_query_version_reply);
     auto monitors = reply(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
@@ -130,26 +127,29 @@ void X11ScreenStream::startCapture() {
         break;
       }
     }
-    if (!found) fail(ScreenCaptureError::Code::sourceGone, "The display is no longer available.");
+    if (!found) fail(CaptureError::Case::sourceGone, CaptureError::Step::displayGone);
     c.randrEvent = randr->first_event;
     xcb_randr_select_input(c.connection, c.root,
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     c.drawable = c.root;
-    c.ownWindows = X11OwnWindows::create(
-        c.connection, c.root,
-        {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
-         static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height)},
-        c.damageEvent);
+    if (filter_.keepsOwnWindowsOut) {
+      c.ownWindows = X11OwnWindows::create(
+          c.connection, c.root,
+          {static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y),
+           static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height)},
+          c.damageEvent);
+    }
   } else {
     const xcb_window_t window = filter_.windowID;
     auto geometry =
         reply(c.connection, xcb_get_geometry(c.connection, window), xcb_get_geometry_reply);
-    if (!geometry) fail(ScreenCaptureError::Code::sourceGone, "The window is no longer available.");
+    if (!geometry) fail(CaptureError::Case::sourceGone, CaptureError::Step::windowGone);
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(c.connection, &xcb_composite_id);
     if (composite == nullptr || !composite->present) {
-      fail(ScreenCaptureError::Code::unavailable, "The X server has no Composite extension.");
+      fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension,
+           "Composite");
     }
     reply(c.connection, xcb_composite_query_version(c.connection, 0, 4),
           xcb_composite_query_version_reply);
@@ -162,7 +162,7 @@ void X11ScreenStream::startCapture() {
             c.connection, xcb_composite_redirect_window_checked(
                               c.connection, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC))) {
       std::free(error);
-      fail(ScreenCaptureError::Code::failed, "The window's picture cannot be read.");
+      fail(CaptureError::Case::failed, CaptureError::Step::windowUnreadable);
     }
     c.redirected = true;
     const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -175,23 +175,19 @@ void X11ScreenStream::startCapture() {
   xcb_damage_create(c.connection, c.damage, c.drawable, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
   c.pool = std::make_unique<ShmSurfacePool>(c.connection, configuration_.queueDepth,
                                             configuration_.width, configuration_.height);
-  c.wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!c.wake) fail(ScreenCaptureError::Code::failed, std::strerror(errno));
   xcb_flush(c.connection);
   if (xcb_connection_has_error(c.connection)) {
-    fail(ScreenCaptureError::Code::failed, "The connection to the X server was lost.");
+    fail(CaptureError::Case::failed, CaptureError::Step::connectionLost);
   }
-  thread_ = std::thread([this] { run(); });
+  if (!thread_.start([this](int wakeFd) { run(wakeFd); })) {
+    fail(CaptureError::Case::failed, CaptureError::Step::other, std::strerror(errno));
+  }
 }
 
 void X11ScreenStream::stopCapture() {
   if (stopped_) return;
   stopped_ = true;
-  if (thread_.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(connection_->wake.get(), &one, sizeof one);
-    thread_.join();
-  }
+  thread_.stop();
 }
 
 void X11ScreenStream::closeConnection() {
@@ -237,13 +233,13 @@ void X11ScreenStream::releaseWindowPixmap() {
   c.pixmap = XCB_NONE;
 }
 
-void X11ScreenStream::run() {
+void X11ScreenStream::run(int wakeFd) {
   Connection& c = *connection_;
   const double interval = configuration_.minimumFrameInterval;
   double next = hostTimeSeconds();
   while (true) {
     const double wait = next - hostTimeSeconds();
-    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {c.wake.get(), POLLIN, 0}};
+    pollfd fds[2] = {{xcb_get_file_descriptor(c.connection), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int timeout = wait > 0 ? static_cast<int>(std::ceil(wait * 1000)) : 0;
     poll(fds, 2, timeout);
     if (fds[1].revents & POLLIN) return;
@@ -253,8 +249,7 @@ void X11ScreenStream::run() {
     }
     if (c.ended) return;
     if (xcb_connection_has_error(c.connection)) {
-      endWith(ScreenCaptureError(ScreenCaptureError::Code::failed,
-                                 "The connection to the X server was lost."));
+      endWith(CaptureError(CaptureError::Case::failed, CaptureError::Step::connectionLost));
       return;
     }
     const double now = hostTimeSeconds();
@@ -390,7 +385,7 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
     c.scratch.reset();
     try {
       c.scratch = std::make_unique<ShmSurfacePool>(c.connection, 1, c.width, c.height);
-    } catch (const ScreenCaptureError&) {
+    } catch (const CaptureError&) {
       return false;
     }
   }
@@ -430,12 +425,10 @@ bool X11ScreenStream::displayPresent() {
 void X11ScreenStream::sourceGone() {
   if (connection_->ended) return;
   connection_->ended = true;
-  endWith(ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                             "The chosen window or display is no longer available. Choose "
-                             "another one."));
+  endWith(CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::sourceGone));
 }
 
-void X11ScreenStream::endWith(const ScreenCaptureError& error) {
+void X11ScreenStream::endWith(const CaptureError& error) {
   if (didStop_) didStop_(error);
 }
 

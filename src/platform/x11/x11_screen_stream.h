@@ -5,8 +5,8 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
+#include "platform/poll_thread.h"
 #include "platform/screen/screen_capture.h"
 #include "platform/x11/shm_surface_pool.h"
 
@@ -31,7 +31,7 @@ class X11ScreenStream final : public ScreenStream {
  private:
   struct Connection;
   // On the capture thread from here on.
-  void run();
+  void run(int wakeFd);
   // Every event of the capture connection goes through here; a new kind of
   // event (a window that goes away, a monitor that changes) is one more case.
   void handleEvent(const xcb_generic_event_t& event);
@@ -48,7 +48,7 @@ class X11ScreenStream final : public ScreenStream {
   bool displayPresent();
   // Ends the stream once with the source-gone error.
   void sourceGone();
-  void endWith(const ScreenCaptureError& error);
+  void endWith(const CaptureError& error);
   void closeConnection();
 
   ContentFilter filter_;
@@ -57,7 +57,7 @@ class X11ScreenStream final : public ScreenStream {
   std::shared_ptr<ScreenCapture::Output> output_;
   ScreenCapture::DidStop didStop_;
   std::unique_ptr<Connection> connection_;
-  std::thread thread_;
+  PollThread thread_;
   bool started_ = false;
   bool stopped_ = false;
 };

@@ -1,6 +1,7 @@
-// Our own windows stay out of display takes: the recording panel floats over
-// another program's window and the bare desktop while the display is
-// recorded, and the take shows there what a take with the panel hidden shows.
+// Our own windows stay out of display takes: the recording panel, or a
+// window framed by the window manager, over another program's window and
+// the bare desktop while the display is recorded, and the take shows there
+// what a take with the window hidden shows.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QWidget>
 #include <QWindow>
 #include <chrono>
 #include <cmath>
@@ -20,8 +22,10 @@
 #include "app/recording_panel.h"
 #include "capture/pause_clock.h"
 #include "capture/screen_recorder.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/screen_fixture.h"
+#include "window_manager.h"
 
 namespace brimlet {
 namespace {
@@ -128,10 +132,46 @@ class OwnWindowsTake : public testing::ControllerTest {
     ScreenRecorder recorder;
     recorder.setPauseClock(std::make_shared<PauseClock>());
     const fs::path movie = dir / name;
-    recorder.start(filter, movie, display.width, display.height, 60);
+    {
+      // The program starts and stops a recorder on a worker; the test does
+      // it on its own thread, which is no stall of the windows under test.
+      const testing::StallWatchdogPause pause;
+      recorder.start(filter, movie, display.width, display.height, 60);
+    }
     testing::spin(seconds);
+    const testing::StallWatchdogPause pause;
     recorder.stop();
     return movie;
+  }
+
+  // Records the display with `window` showing where it is, then with it
+  // hidden, and expects the window's rectangle (with its frame) alike in
+  // both takes: at their start, middle and end.
+  void expectLeavesNoPixel(QWidget& window) {
+    window.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return window.windowHandle()->isExposed(); }, 5));
+    testing::spin(0.5);
+    const QRect area = window.frameGeometry();
+    const QImage windowShown = screenAt(area);
+
+    const fs::path shown = recordDisplay("shown.mov", 1.5);
+    window.hide();
+    testing::spin(0.5);
+    ASSERT_GT(meanDifference(windowShown, screenAt(area)), 15)
+        << "the window does not show on the screen: the test proves nothing";
+    const fs::path hidden = recordDisplay("hidden.mov", 1.5);
+
+    const QImage reference = frameOf(hidden, 0.75, dir / "hidden.png").copy(area);
+    ASSERT_FALSE(reference.isNull());
+    const struct {
+      double at;
+      const char* which;
+    } frames[] = {{0, "first"}, {0.75, "middle"}, {-0.05, "last"}};
+    for (const auto& frame : frames) {
+      const QImage take = frameOf(shown, frame.at, dir / "shown.png").copy(area);
+      EXPECT_LT(meanDifference(take, reference), 4)
+          << "the " << frame.which << " frame shows the window";
+    }
   }
 
   testing::TempDir dir;
@@ -144,30 +184,22 @@ TEST_F(OwnWindowsTake, TheRecordingPanelLeavesNoPixelInADisplayTake) {
   view.adjustSize();
   // Half over the backdrop, half over the bare desktop.
   view.move(150, 210 - view.height() / 2);
-  view.show();
-  ASSERT_TRUE(testing::waitUntil([&] { return view.windowHandle()->isExposed(); }, 5));
-  testing::spin(0.5);
-  const QRect area = view.frameGeometry();
-  const QImage panelShown = screenAt(area);
+  expectLeavesNoPixel(view);
+}
 
-  const fs::path shown = recordDisplay("shown.mov", 1.5);
-  view.hide();
-  testing::spin(0.5);
-  ASSERT_GT(meanDifference(panelShown, screenAt(area)), 15)
-      << "the panel does not show on the screen: the test proves nothing";
-  const fs::path hidden = recordDisplay("hidden.mov", 1.5);
-
-  const QImage reference = frameOf(hidden, 0.75, dir / "hidden.png").copy(area);
-  ASSERT_FALSE(reference.isNull());
-  const struct {
-    double at;
-    const char* which;
-  } frames[] = {{0, "first"}, {0.75, "middle"}, {-0.05, "last"}};
-  for (const auto& frame : frames) {
-    const QImage take = frameOf(shown, frame.at, dir / "shown.png").copy(area);
-    EXPECT_LT(meanDifference(take, reference), 4)
-        << "the " << frame.which << " frame shows the panel";
-  }
+// Under a window manager our window is a client inside the manager's frame,
+// and the frame goes with it.
+TEST_F(OwnWindowsTake, AFramedWindowOfOursLeavesNoPixelInADisplayTake) {
+  ASSERT_NE(fixtures::firstDisplay().id, 0u);
+  testing::WindowManager openbox;
+  ASSERT_TRUE(openbox.started()) << "openbox did not start";
+  const Backdrop backdrop(QRect(60, 60, 420, 150));
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Brimlet"));
+  window.setAutoFillBackground(true);
+  window.resize(260, 120);
+  window.move(200, 100);
+  expectLeavesNoPixel(window);
 }
 
 }  // namespace

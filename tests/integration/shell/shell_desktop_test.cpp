@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -27,9 +28,11 @@
 #include "platform/x11/x11_window_state.h"
 #include "render/keystroke_timeline.h"
 #include "settings/keyboard_page.h"
+#include "support/stall_watchdog.h"
 #include "ui/global_hot_key.h"
 #include "ui/plain_hand_button.h"
 #include "ui/shortcut_store.h"
+#include "window_manager.h"
 
 namespace brimlet {
 namespace {
@@ -40,6 +43,8 @@ bool holds(QWidget& window, const std::string& state) {
 }
 
 bool xdotool(const QStringList& arguments) {
+  // The test's own wait for a tool, no stall of the windows'.
+  const testing::StallWatchdogPause pause;
   QProcess process;
   process.start(QStringLiteral("xdotool"), arguments);
   return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
@@ -260,57 +265,23 @@ TEST_F(RecordingPanelDesktop, WithoutACompositingManagerThePanelsShapeCutsItsCor
   EXPECT_FALSE(shape.contains(QPoint(view->width() - 1, view->height() - 1)));
   EXPECT_TRUE(shape.contains(view->rect().center()));
   EXPECT_TRUE(shape.contains(QPoint(view->width() / 2, 0)));
+  // Every pixel the shape keeps is drawn opaque: one left translucent
+  // would show black at the capsule's edge.
+  const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const qreal ratio = drawn.devicePixelRatio();
+  int translucent = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QPoint at(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+      if (shape.contains(at) && qAlpha(drawn.pixel(x, y)) < 255) ++translucent;
+    }
+  }
+  EXPECT_EQ(translucent, 0) << "pixels inside the shape are not opaque";
   ASSERT_TRUE(run(controller->stop()));
 }
 
-// A window manager of its own on the test display while it lives (the
-// others run none).
-class WindowManager {
- public:
-  WindowManager() {
-    const QString before = supportingWindow();
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // The window manager names its window early in its start, and takes
-    // windows to manage only a little later.
-    started_ = process_.waitForStarted(10000) &&
-               testing::waitUntil([&] { return supportingWindow() != before; }, 10);
-    if (started_) testing::spin(1);
-  }
-  ~WindowManager() {
-    process_.terminate();
-    process_.waitForFinished(10000);
-    // What it leaves on the root would tell the other tests that a window
-    // manager still runs.
-    for (const char* property :
-         {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING",
-          "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED", "_NET_WORKAREA", "_NET_DESKTOP_NAMES",
-          "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP", "_NET_DESKTOP_GEOMETRY",
-          "_NET_DESKTOP_VIEWPORT", "_NET_SHOWING_DESKTOP", "_OB_VERSION", "_OB_THEME",
-          "_OB_CONFIG_FILE", "_OPENBOX_PID"}) {
-      QProcess::execute(QStringLiteral("xprop"), {"-root", "-remove", property});
-    }
-  }
-  bool started() const { return started_; }
-
- private:
-  // The root's _NET_SUPPORTING_WM_CHECK as xprop prints it (it stays after
-  // its window manager ends).
-  static QString supportingWindow() {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-    if (!xprop.waitForFinished(5000)) return {};
-    const QString text = QString::fromUtf8(xprop.readAllStandardOutput());
-    return text.contains("window id") ? text.trimmed() : QString();
-  }
-
-  QProcess process_;
-  bool started_ = false;
-};
-
 TEST_F(RecordingPanelDesktop, UnderAWindowManagerTheMainWindowComesBackWhereItWas) {
-  WindowManager openbox;
+  testing::WindowManager openbox;
   ASSERT_TRUE(openbox.started()) << "openbox did not start";
   QWidget* main = scenes.openMain();
   ASSERT_TRUE(testing::waitUntil([&] { return main->windowHandle()->isExposed(); }, 5));
