@@ -1,6 +1,7 @@
 #include "agent/agent_link_runner.h"
 
 #include "base/work_pools.h"
+#include "support/event_loop_wait.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -91,12 +92,7 @@ fs::path makeTake(const TempDir& root, const std::string& name) {
 
 // Runs the event loop until the runner is idle, for at most ten seconds.
 bool waitUntilIdle(AgentLinkRunner& runner) {
-  if (runner.isIdle()) return true;
-  QEventLoop loop;
-  QObject::connect(&runner, &AgentLinkRunner::becameIdle, &loop, &QEventLoop::quit);
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return runner.isIdle();
+  return testing::runEventLoopUntil([&] { return runner.isIdle(); }, 10);
 }
 
 // Standard error, as written while `run` runs.

@@ -18,6 +18,7 @@
 #include "editor/preview_model.h"
 #include "media/audio_output.h"
 #include "platform/atomic_file.h"
+#include "support/event_loop_wait.h"
 #include "support/memory_defaults.h"
 #include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
@@ -29,24 +30,12 @@ namespace brimlet::editor_ui_testing {
 // Runs the event loop until `done` holds; fails the test after `timeoutMs` (loads of the
 // sanitizer build on a loaded machine take seconds).
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) {
-      ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
+  const bool came = testing::runEventLoopUntil(done, timeoutMs / 1000.0);
+  if (!came) ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
+  return came;
 }
 
-inline void spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+inline void spin(int ms) { testing::runEventLoopFor(ms / 1000.0); }
 
 // Delegates to the real factory; a build can be made to fail.
 class SwitchableFactory : public PreviewFactory {

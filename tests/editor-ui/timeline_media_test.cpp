@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 #include "base/work_pools.h"
+#include "support/event_loop_wait.h"
 
 #include "editor-ui/timeline/timeline_media.h"
 #include "editor-ui/timeline/waveform.h"
@@ -48,15 +49,7 @@ void writeLevels(const std::filesystem::path& file, const std::vector<Stretch>& 
   writer.finish();
 }
 
-bool waitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done) { return testing::runEventLoopUntil(done, 30); }
 
 class TimelineMediaTest : public ::testing::Test {
  protected:

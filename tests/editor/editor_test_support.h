@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include "base/work_pools.h"
+#include "support/event_loop_wait.h"
 
 #include "editor/preview_model.h"
 #include "fake_preview_player.h"
@@ -22,25 +23,19 @@ namespace brimlet::editor_testing {
 // Runs the event loop until `done` holds; fails the test after 30 seconds (plan builds of the
 // sanitizer build on a loaded machine take seconds).
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) {
-      ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    workPool(WorkPoolName::preview).waitForDone(1);
-  }
-  return true;
+  const bool came = testing::runEventLoopUntil(
+      [&] {
+        if (done()) return true;
+        workPool(WorkPoolName::preview).waitForDone(1);
+        return false;
+      },
+      timeoutMs / 1000.0);
+  if (!came) ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
+  return came;
 }
 
 // Runs the event loop for `ms` milliseconds.
-inline void spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+inline void spin(int ms) { testing::runEventLoopFor(ms / 1000.0); }
 
 inline InputEvent keyDown(double t, std::int64_t keyCode = 0) {
   InputEvent event;

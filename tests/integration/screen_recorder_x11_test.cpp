@@ -272,8 +272,8 @@ TEST_F(ScreenRecorderX11, ATakeKilledAfterFourSecondsLeavesAMovieThatDecodes) {
   EXPECT_GT(decoded.frames, 20);
 }
 
-// A still picture reaches the disk too: killed 3 s after the last change,
-// the file still holds the take up to about a second before the end.
+// A still picture reaches the disk too: killed 4 s after the last change,
+// the file still holds the take well past that change.
 TEST_F(ScreenRecorderX11, ATakeKilledInAStillStretchKeepsItsPicture) {
   TestWindow window(320, 240);
   window.startAnimating();
@@ -291,7 +291,9 @@ TEST_F(ScreenRecorderX11, ATakeKilledInAStillStretchKeepsItsPicture) {
   ASSERT_TRUE(std::filesystem::exists(file)) << "the recording process did not start";
   sleepFor(1);
   window.stopAnimating();
-  sleepFor(3);
+  // Without the held picture written again the file would end near 1 s; the slack is for a
+  // first frame that comes late on a busy machine.
+  sleepFor(4);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

@@ -7,6 +7,7 @@
 
 #include "capture/source_picker.h"
 #include "platform/shareable_content.h"
+#include "support/event_loop_wait.h"
 #include "support/stall_watchdog.h"
 
 namespace brimlet::testing {
@@ -21,21 +22,10 @@ bool xdotool(const QStringList& arguments) {
 }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return testing::runEventLoopUntil(done, seconds);
 }
 
-void spin(double seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < seconds * 1000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void spin(double seconds) { testing::runEventLoopFor(seconds); }
 
 bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 

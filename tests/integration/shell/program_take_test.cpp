@@ -169,7 +169,9 @@ TEST(ProgramTake, ATakeKilledMidwayIsRecoveredAtTheNextLaunch) {
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "211", "157", "click", "2"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "1003", "611", "click", "2"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Long enough past the last click that a busy machine's encoder has written the clicks'
+    // pictures out before the kill.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);

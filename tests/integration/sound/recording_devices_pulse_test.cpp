@@ -8,6 +8,7 @@
 #include "capture/recording_devices.h"
 #include "platform/camera/fake_camera.h"
 #include "sound_server_tools.h"
+#include "support/event_loop_wait.h"
 #include "support/temp_dir.h"
 
 namespace brimlet {
@@ -21,13 +22,7 @@ bool listed(const RecordingDevices& devices, const std::string& id) {
 // Lets queued refreshes run until `done` holds; false after 5 s.
 template <class Done>
 bool waitFor(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return testing::runEventLoopUntil(done, 5);
 }
 
 class RecordingDevicesPulse : public ::testing::Test {
