@@ -160,7 +160,7 @@ class RecordingController : public QObject {
   // The capture ended by itself while recording, or while the take was
   // starting (the take then ends as soon as its start is through). Main
   // thread.
-  void handleUnexpectedStop(const platform::ScreenCaptureError& error);
+  void handleUnexpectedStop(const platform::CaptureError& error);
 
   // Takes a crash left unfinished. At launch, before the first scan of the
   // recent recordings: completes every unfinished take of the library's

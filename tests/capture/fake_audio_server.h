@@ -34,7 +34,9 @@ class FakeAudioServer final : public platform::AudioServer {
   }
   void endStream(Output output, const std::string& reason) {
     std::lock_guard lock(mutex);
-    handlers.onStop(output, std::make_exception_ptr(platform::AudioServerError(reason)));
+    handlers.onStop(output, std::make_exception_ptr(platform::CaptureError(
+                                platform::CaptureError::Case::failed,
+                                platform::CaptureError::Step::other, reason)));
   }
 
   bool reachable = true;
@@ -56,7 +58,9 @@ class FakeAudioStream final : public platform::AudioCaptureStream {
   explicit FakeAudioStream(FakeAudioServer& server) : server_(server) {}
   ~FakeAudioStream() override { stop(); }
   void start() override {
-    if (server_.startFailure) throw platform::AudioServerError(*server_.startFailure);
+    if (server_.startFailure)
+      throw platform::CaptureError(platform::CaptureError::Case::failed,
+                                   platform::CaptureError::Step::other, *server_.startFailure);
     std::lock_guard lock(server_.mutex);
     server_.running = true;
   }

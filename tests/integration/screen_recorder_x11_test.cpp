@@ -238,8 +238,8 @@ TEST_F(ScreenRecorderX11, AGoneWindowFailsTheStartWithoutLeavingAFile) {
   try {
     recorder.start(filter, file, 64, 64, 60);
     FAIL() << "the start reported success";
-  } catch (const platform::ScreenCaptureError& error) {
-    EXPECT_EQ(error.code(), platform::ScreenCaptureError::Code::sourceGone);
+  } catch (const platform::CaptureError& error) {
+    EXPECT_EQ(error.which(), platform::CaptureError::Case::sourceGone);
   }
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -4,19 +4,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_buffer.h"
+#include "platform/capture_error.h"
 
 namespace brimlet::platform {
-
-// A failure of the sound server, with the server's own description.
-class AudioServerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // A sound input the user may pick: the server's unique name and the
 // description it shows.
@@ -51,7 +45,7 @@ class AudioCaptureStream {
 
   virtual ~AudioCaptureStream() = default;
   // Connects and starts the record streams; blocks until they run or fail
-  // (a few seconds at most). Throws AudioServerError.
+  // (a few seconds at most). Throws CaptureError.
   virtual void start() = 0;
   // Stops capturing; no handler runs once this returns. Harmless twice.
   virtual void stop() = 0;

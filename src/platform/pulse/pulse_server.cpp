@@ -8,11 +8,12 @@ namespace brimlet::platform {
 
 PulseServer::PulseServer() {
   loop_ = pa_threaded_mainloop_new();
-  if (loop_ == nullptr) throw AudioServerError("The sound server's event loop could not be made.");
+  if (loop_ == nullptr)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::soundLoopNotMade);
   pa_threaded_mainloop_set_name(loop_, "Brimlet.Pulse");
   if (pa_threaded_mainloop_start(loop_) < 0) {
     pa_threaded_mainloop_free(loop_);
-    throw AudioServerError("The sound server's event loop could not be started.");
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::soundLoopNotStarted);
   }
 }
 

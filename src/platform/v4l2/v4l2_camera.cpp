@@ -32,7 +32,11 @@ int control(int fd, unsigned long request, void* argument) {
 }
 
 [[noreturn]] void fail(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+  const int error = errno;
+  throw CaptureError(
+      error == ENODEV || error == ENOENT || error == ENXIO ? CaptureError::Case::deviceGone
+                                                           : CaptureError::Case::failed,
+      CaptureError::Step::other, what + ": " + std::generic_category().message(error));
 }
 
 std::optional<CameraPixelFormat> pixelFormat(std::uint32_t fourcc) {
@@ -165,7 +169,9 @@ void V4l2CameraSource::configure() {
     }
   }
   const std::optional<CameraFormatOffer> best = chooseCameraFormat(offers, wanted_);
-  if (!best) throw CameraUnavailable("the camera offers no picture format that can be recorded");
+  if (!best)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::cameraNoFormat,
+                       "the camera offers no picture format that can be recorded");
 
   v4l2_format format{};
   format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -175,7 +181,9 @@ void V4l2CameraSource::configure() {
   format.fmt.pix.field = V4L2_FIELD_NONE;
   if (control(fd_.get(), VIDIOC_S_FMT, &format) < 0) fail("set the camera's format");
   const auto chosen = pixelFormat(format.fmt.pix.pixelformat);
-  if (!chosen) throw CameraUnavailable("the camera refused every picture format we record");
+  if (!chosen)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::cameraNoFormat,
+                       "the camera refused every picture format we record");
   layout_.width = static_cast<int>(format.fmt.pix.width);
   layout_.height = static_cast<int>(format.fmt.pix.height);
   layout_.format = *chosen;

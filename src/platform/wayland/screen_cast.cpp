@@ -21,8 +21,7 @@ T onPortal(std::function<Task<T>()> sequence) {
   try {
     return waitOnMainThread<T>(std::move(sequence), shutdownToken());
   } catch (const SequenceAbandoned&) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::failed,
-                             "The desktop was not asked for the screen: Brimlet is quitting.");
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::quitting);
   }
 }
 
@@ -154,9 +153,7 @@ std::shared_ptr<ScreenCast> ScreenCasts::castFor(const ContentFilter& filter) {
                                          ? open(window ? windowSource : monitorSource, true)
                                          : nullptr;
   if (!cast || (cast->stream().sourceType == windowSource) != window) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                             "The chosen window or display is no longer shared by the desktop. "
-                             "Choose it again.");
+    throw CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::noLongerShared);
   }
   std::lock_guard guard(lock_);
   std::erase_if(restored_, [](const auto& entry) { return entry.second->hasEnded(); });

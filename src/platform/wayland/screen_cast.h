@@ -30,7 +30,7 @@ class PipeWireCastReader;
 class ScreenCast {
  public:
   // Opens a connection to the PipeWire daemon that holds the stream (none
-  // held: the user's default daemon). Throws ScreenCaptureError.
+  // held: the user's default daemon). Throws CaptureError.
   using RemoteOpener = std::function<FileDescriptor()>;
 
   // The portal's session gives the connection unless `openRemote` does.
@@ -78,11 +78,11 @@ class ScreenCasts {
 
   // Asks the portal (in the desktop's dialog) for one source of
   // `sourceTypes`; none when the user cancels. Keeps the portal's restore
-  // token in the user defaults. Throws ScreenCaptureError.
+  // token in the user defaults. Throws CaptureError.
   std::shared_ptr<ScreenCast> pick(std::uint32_t sourceTypes);
   // The open cast a filter names; where it has ended or is not of this run,
   // the source shared last is opened again with the stored restore token,
-  // which needs no dialog. Throws ScreenCaptureError (sourceGone when the
+  // which needs no dialog. Throws CaptureError (sourceGone when the
   // source cannot be had again).
   std::shared_ptr<ScreenCast> castFor(const ContentFilter& filter);
 

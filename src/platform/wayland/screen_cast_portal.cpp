@@ -24,8 +24,9 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
 
-[[noreturn]] void fail(ScreenCaptureError::Code code, const QString& message) {
-  throw ScreenCaptureError(code, message.toStdString());
+[[noreturn]] void fail(CaptureError::Case which, CaptureError::Step step,
+                       const QString& detail = {}) {
+  throw CaptureError(which, step, detail.toStdString());
 }
 
 QString uniqueToken(const char* prefix) {
@@ -39,8 +40,7 @@ QString uniqueToken(const char* prefix) {
 QDBusConnection sessionBus() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    fail(ScreenCaptureError::Code::unavailable,
-         QStringLiteral("There is no session bus, so the desktop cannot be asked for the screen."));
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noSessionBus);
   }
   return bus;
 }
@@ -57,9 +57,8 @@ Task<portal::PortalAnswer> request(QString method, QVariantList arguments, QVari
     const bool missing = answer.error.contains(QLatin1String("ServiceUnknown")) ||
                          answer.error.contains(QLatin1String("UnknownMethod")) ||
                          answer.error.contains(QLatin1String("No such interface"));
-    fail(missing ? ScreenCaptureError::Code::unavailable : ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal refused %1: %2")
-             .arg(method, answer.error));
+    fail(missing ? CaptureError::Case::serverUnavailable : CaptureError::Case::failed,
+         CaptureError::Step::portalRefused, QStringLiteral("%1: %2").arg(method, answer.error));
   }
   co_return answer;
 }
@@ -155,9 +154,7 @@ Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
   auto cursoring = property(QStringLiteral("AvailableCursorModes"));
   const std::uint32_t offeredCursors = co_await cursoring;
   if (offeredTypes == 0) {
-    fail(ScreenCaptureError::Code::unavailable,
-         QStringLiteral("This desktop offers no screen sharing (its ScreenCast portal is "
-                        "missing). Install the portal backend of your desktop."));
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noPortal);
   }
   const std::uint32_t types =
       (wanted.sourceTypes & offeredTypes) != 0 ? wanted.sourceTypes & offeredTypes : offeredTypes;
@@ -167,8 +164,7 @@ Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
   auto creating = request(QStringLiteral("CreateSession"), {}, sessionOptions, kPortalCallTimeout);
   const portal::PortalAnswer created = co_await creating;
   if (created.response != 0) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal could not make a session."));
+    fail(CaptureError::Case::failed, CaptureError::Step::noPortalSession);
   }
   CastSession session;
   session.handle = created.results.value(QStringLiteral("session_handle")).toString();
@@ -203,8 +199,7 @@ Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
   const portal::PortalAnswer selected = co_await selecting;
   if (selected.response == 1) co_return std::nullopt;
   if (selected.response != 0) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal refused the choice of sources."));
+    fail(CaptureError::Case::failed, CaptureError::Step::sourcesRefused);
   }
   auto starting = request(QStringLiteral("Start"), {QVariant::fromValue(sessionPath), QString()},
                           {}, std::nullopt);
@@ -212,8 +207,7 @@ Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
   const QVariantMap& startedResults = started.results;
   if (started.response == 1) co_return std::nullopt;
   if (started.response != 0) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop could not start sharing the screen."));
+    fail(CaptureError::Case::failed, CaptureError::Step::sharingNotStarted);
   }
   session.streams = streamsOf(startedResults.value(QStringLiteral("streams")));
   // Some backends (the wlroots one of 0.7) call every source a window:
@@ -228,8 +222,7 @@ Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
         startedResults.value(QStringLiteral("restore_token")).toString().toStdString();
   }
   if (session.streams.empty()) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop shared no display and no window."));
+    fail(CaptureError::Case::failed, CaptureError::Step::nothingShared);
   }
   closer.kept = true;
   co_return session;
@@ -242,16 +235,13 @@ Task<FileDescriptor> ScreenCastPortal::openPipeWireRemote(QString sessionHandle)
   auto opening = portal::callPortal(QDBusConnection::sessionBus(), call, kPortalCallTimeout);
   const QDBusMessage reply = co_await opening;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    fail(ScreenCaptureError::Code::sourceGone,
-         QStringLiteral("The chosen window or display is no longer shared by the desktop. Choose "
-                        "it again."));
+    fail(CaptureError::Case::sourceGone, CaptureError::Step::noLongerShared);
   }
   const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
   // The message's copy closes with it: keep one of our own.
   const int fd = descriptor.isValid() ? fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
   if (fd < 0) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop gave no PipeWire connection."));
+    fail(CaptureError::Case::failed, CaptureError::Step::noPipeWireConnection);
   }
   co_return FileDescriptor(fd);
 }

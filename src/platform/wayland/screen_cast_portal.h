@@ -7,7 +7,7 @@
 // through the portal's one request path (platform/portal/portal_request.h),
 // with a time limit on every call but Start, which waits as long as the
 // user's dialog stays open. Worker threads wait for these sequences with
-// waitOnMainThread (base/async_task.h). Throws ScreenCaptureError.
+// waitOnMainThread (base/async_task.h). Throws CaptureError.
 
 #include <QPoint>
 #include <QSize>

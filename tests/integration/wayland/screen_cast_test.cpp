@@ -20,8 +20,8 @@
 namespace brimlet {
 namespace {
 
+using platform::CaptureError;
 using platform::ContentFilter;
-using platform::ScreenCaptureError;
 using namespace brimlet::testing;
 
 void sleepFor(double seconds) {
@@ -187,7 +187,7 @@ TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   std::atomic<int> ended{-1};
   ScreenRecorder recorder;
   recorder.setOnUnexpectedStop(
-      [&](const ScreenCaptureError& error) { ended = static_cast<int>(error.code()); });
+      [&](const CaptureError& error) { ended = static_cast<int>(error.which()); });
   onWorker([&] {
     recorder.start(picked->filter, config / "recording.mov", kOutputWidth, kOutputHeight, 60);
   });
@@ -198,7 +198,7 @@ TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   ASSERT_NE(backend, nullptr) << "scripts/wayland-desktop names the portal backend";
   run(std::string(backend) + " --replace >/dev/null 2>&1 &");
   for (int i = 0; i < 200 && ended < 0; ++i) sleepFor(0.05);
-  EXPECT_EQ(ended, static_cast<int>(ScreenCaptureError::Code::sourceGone));
+  EXPECT_EQ(ended, static_cast<int>(CaptureError::Case::sourceGone));
   recorder.stop();
   // The ended cast is gone; the next pick reaches the new backend.
   EXPECT_TRUE(platform::wayland::ScreenCasts::shared().openCasts().empty());
@@ -206,7 +206,7 @@ TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   for (int i = 0; i < 50 && !again; ++i) {
     try {
       again = onWorker([] { return platform::wayland::pickCastSource(); });
-    } catch (const ScreenCaptureError&) {
+    } catch (const CaptureError&) {
       sleepFor(0.1);
     }
   }
