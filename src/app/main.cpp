@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int status = runApplication();
   // Work the closed windows left on the pools (an export, a live preview
-  // still starting or stopping, an editor's stills and previews, a write of
-  // the settings) paints and uses the application: it ends first. An export
+  // still starting or stopping, an editor's stills and previews, an edit
+  // being saved) paints and uses the application: it ends first. An export
   // under way gives up and removes its partial file. Quitting never waits
   // long: what has not ended by then is left to the exit, which must not run
   // the destructors it would still use.

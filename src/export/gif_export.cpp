@@ -52,7 +52,13 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
   // temporary file when it goes away uncommitted.
   const std::int64_t count = frames.count();
   runExportPipeline<ExportPictures, engine::Image>(
-      count, shape, [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      count, shape,
+      [&](std::int64_t i, std::stop_token) {
+        // Asked to stop, no frame more is read: the frames in flight are
+        // the last to be composed.
+        if (stop.stop_requested()) throw ExportError::stopped();
+        return frames.pictures(i);
+      },
       [&](ExportPictures&& pictures) {
         engine::Image frame;
         try {

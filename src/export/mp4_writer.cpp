@@ -76,7 +76,12 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
   // on the writing thread it would cost about half of a 60 fps frame.
   runExportPipeline<ExportPictures, media::Frame>(
       count, ExportPipelineShape::forThisMachine(),
-      [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      [&](std::int64_t i, std::stop_token) {
+        // Asked to stop, no frame more is read: the frames in flight are
+        // the last to be composed.
+        if (stop.stop_requested()) throw ExportError::stopped();
+        return frames.pictures(i);
+      },
       [&](ExportPictures&& pictures) {
         return media::makeEncoderFrame(frames.compose(pictures).qimage());
       },

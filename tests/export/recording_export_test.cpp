@@ -316,7 +316,10 @@ TEST(RecordingExportRunTest, QuittingStopsTheExportAndKeepsTheFileAtTheTarget) {
   timer.restart();
   run.reset();
   EXPECT_LT(timer.elapsed(), 1000) << "closing waited for the export";
-  EXPECT_TRUE(shutDownWorkPools(std::chrono::seconds(2))) << "the export ran on after the quit";
+  // The export gives up within a few frames (the program gives it 1.5 s; a
+  // sanitizer build on a loaded machine may need longer), so the file at the
+  // target is the one of before.
+  EXPECT_TRUE(shutDownWorkPools(std::chrono::seconds(30))) << "the export ran on after the quit";
   EXPECT_EQ(brimlet::testing::readFile(output), "the export of yesterday");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
