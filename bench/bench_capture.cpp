@@ -380,8 +380,9 @@ int main(int argc, char** argv) {
       const std::filesystem::path movie = folder / ("own-" + std::to_string(turn) + ".mov");
       const double serverBefore = cpuSecondsOf(xvfb);
       const Finished run =
-          waitFor(spawn({BRIMLET_RECORD_SCREEN, movie.string(), "--seconds", duration,
-                         "--own-window", "320x48", "--shows-own-windows", out == 1 ? "0" : "1"}));
+          waitFor(spawn(pinned(cpus.recorders, {BRIMLET_RECORD_SCREEN, movie.string(), "--seconds",
+                                                duration, "--own-window", "320x48",
+                                                "--shows-own-windows", out == 1 ? "0" : "1"})));
       server[out] += cpuSecondsOf(xvfb) - serverBefore;
       recorder[out] += run.cpuSeconds;
       distinct[out] += countPictures(movie).distinct;
@@ -497,6 +498,10 @@ int main(int argc, char** argv) {
   line("x11grab:", grabbed, theirsKept);
   std::printf("  CPU ratio (ours / x11grab): %.2f (aim: at most 0.8)\n",
               grabbed.cpuSeconds > 0 ? recorded.cpuSeconds / grabbed.cpuSeconds : 0.0);
+  // A recorder that falls behind encodes fewer pictures, which costs less.
+  std::printf("  CPU per distinct picture: ours %.1f ms, x11grab %.1f ms\n",
+              1000 * recorded.cpuSeconds / std::max(1, oursKept.distinct),
+              1000 * grabbed.cpuSeconds / std::max(1, theirsKept.distinct));
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/ordered_workers.h"
+#include "base/ordered_workers.h"
 #include "platform/file_descriptor.h"
 
 namespace brimlet {

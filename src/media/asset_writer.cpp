@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/cpu_count.h"
 #include "media/aac_audio_input.h"
 #include "media/encoder_frame.h"
 #include "media/ffmpeg_handles.h"
 #include "media/live_encoder_threads.h"
 #include "media/media_error.h"
 #include "media/media_log.h"
-#include "platform/cpu_count.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -275,7 +275,7 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
               0);
   if (settings.expectsMediaDataInRealTime) {
     av_dict_set(&rawOptions, "tune", "zerolatency", 0);
-    context->thread_count = liveEncoderThreads(platform::usableCpuCount());
+    context->thread_count = liveEncoderThreads(usableCpuCount());
   }
   if (settings.codec == VideoCodec::h264) {
     av_dict_set(&rawOptions, "profile", "high", 0);

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "base/cpu_count.h"
 #include "media/media_error.h"
 #include "media/video_decoder.h"
 #include "media_tools.h"
-#include "platform/cpu_count.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -243,7 +243,7 @@ TEST(AssetWriterTest, LivePicturesAreCutIntoTheSlicesOfAFewEncoderThreads) {
 
   auto decoder = VideoDecoder::open(file);
   ASSERT_TRUE(decoder);
-  EXPECT_EQ(decoder->slicesPerPicture(), std::min(platform::usableCpuCount(), 4));
+  EXPECT_EQ(decoder->slicesPerPicture(), std::min(usableCpuCount(), 4));
 }
 
 // A live source sends frames when the picture changes: irregularly, with

@@ -1,4 +1,4 @@
-#include "export/ordered_workers.h"
+#include "base/ordered_workers.h"
 
 #include <gtest/gtest.h>
 
