@@ -33,9 +33,9 @@
 
 #include "agent/agent_exporter.h"
 #include "agent/agent_link_runner.h"
+#include "base/cpu_count.h"
 #include "bench_export_take.h"
 #include "model/json_coding.h"
-#include "platform/cpu_count.h"
 #include "platform/usable_memory.h"
 
 namespace {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     return "brimlet://frame?t=0.5,1.5,2.5&bundle=" + recording.string();
   };
 
-  std::printf("machine: %d usable cores, %.1f GB usable memory\n", platform::usableCpuCount(),
+  std::printf("machine: %d usable cores, %.1f GB usable memory\n", usableCpuCount(),
               static_cast<double>(platform::usableMemoryBytes()) / (1 << 30));
   std::printf("resident before any link: %.0f MB\n", residentMB());
   AgentLinkRunner runner(makeAgentExporter(), folder);

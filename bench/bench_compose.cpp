@@ -25,11 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpu_count.h"
 #include "bench_screen.h"
 #include "model/recording_bundle.h"
 #include "model/recording_edit.h"
 #include "platform/atomic_file.h"
-#include "platform/cpu_count.h"
 #include "render/engine/image.h"
 #include "render/engine/parallel.h"
 #include "render/render_plan.h"
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
   const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const int cores = brimlet::platform::usableCpuCount();
+  const int cores = brimlet::usableCpuCount();
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
   const std::filesystem::path root = dir.path().toStdString();

@@ -30,12 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu_count.h"
 #include "bench_export_take.h"
 #include "editor/media_preview_factory.h"
 #include "editor/media_preview_player.h"
 #include "media/seekable_video_reader.h"
 #include "media/video_decoder.h"
-#include "platform/cpu_count.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
 
   const double decode =
       bench::timeFfmpeg({"-i", take.screenVideoFile().string(), "-f", "null", "-"});
-  const int cores = platform::usableCpuCount();
+  const int cores = usableCpuCount();
   std::printf("preview of a %d s take, 2880x1800 at 60 fps, 1920x1080 output in a %dx%d view\n",
               seconds, view.width(), view.height());
   std::printf("playing: %.1f fps presented (%lld frames in %.2f s), %lld dropped\n",

@@ -33,9 +33,14 @@ endfunction()
 # QApplication instead of a QGuiApplication. LOCK names a resource that no two
 # tests holding it use at once ("desktop": the pointer, the keyboard and what
 # is on the shared display). PLATFORM is Qt's platform plugin (offscreen
-# unless given).
+# unless given). WATCHED runs its tests under the stall watchdog
+# (tests/support/stall_watchdog.h): a main thread that stalls longer than
+# BRIMLET_STALL_LIMIT_MS fails the test; not in the sanitizer build, whose
+# slowness is no stall of the program's.
+set(BRIMLET_STALL_LIMIT_MS 250 CACHE STRING
+  "The longest stall of the main thread that watched tests allow, in milliseconds")
 function(brimlet_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "LOCK;PLATFORM" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;WATCHED" "LOCK;PLATFORM" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -61,4 +66,18 @@ function(brimlet_test name)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   gtest_discover_tests(test_${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+  if(ARG_WATCHED AND NOT BRIMLET_SANITIZE)
+    # Names the stalled functions of the program itself in the stacks.
+    set_target_properties(test_${name} PROPERTIES ENABLE_EXPORTS ON)
+    # Lists do not pass through the discovery's properties whole: set on the
+    # discovered tests once ctest has read them.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_watched.cmake)
+    file(WRITE ${script}
+      "if(test_${name}_TESTS)\n"
+      "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES\n"
+      "    LABELS \"${labels};watched\"\n"
+      "    ENVIRONMENT \"QT_QPA_PLATFORM=${platform};BRIMLET_STALL_LIMIT_MS=${BRIMLET_STALL_LIMIT_MS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/cpu_count.h"
+#include "base/cpu_count.h"
 #include "platform/usable_memory.h"
 
 namespace brimlet {
 
 AgentJobLimits AgentJobLimits::forThisMachine() {
   AgentJobLimits limits;
-  limits.cores = platform::usableCpuCount();
+  limits.cores = usableCpuCount();
   limits.memoryBytes = platform::usableMemoryBytes() / 2;
   return limits;
 }

@@ -1,12 +1,11 @@
 #include "agent/agent_link_runner.h"
 
 #include <malloc.h>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 #include "agent/agent_commands.h"
+#include "base/main_thread.h"
 
 namespace brimlet {
 
@@ -17,15 +16,12 @@ AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
 
 AgentLinkRunner::AgentLinkRunner(std::shared_ptr<AgentExporter> exporter,
                                  std::filesystem::path home, AgentJobLimits limits, QObject* parent)
-    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)), limits_(limits) {
-  // Every run is charged at least one core, so no more runs than cores are
-  // ever under way.
-  pool_.setMaxThreadCount(std::max(1, limits_.cores));
-}
+    : QObject(parent), exporter_(std::move(exporter)), home_(std::move(home)), limits_(limits) {}
 
-AgentLinkRunner::~AgentLinkRunner() { pool_.waitForDone(); }
+AgentLinkRunner::~AgentLinkRunner() = default;
 
 void AgentLinkRunner::handle(const QString& text) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   const std::string linkText = text.toStdString();
   const std::optional<AgentLinks::Link> link = AgentLinks::parseLink(linkText);
   if (!link) {
@@ -56,32 +52,35 @@ void AgentLinkRunner::startWhatFits() {
   }
 }
 
-void AgentLinkRunner::start(const Waiting& run) {
+Task<void> AgentLinkRunner::start(Waiting run) {
   busy_.insert(run.request.recording.folder);
   ++running_;
   coresInUse_ += run.cost.cores;
   memoryInUse_ += run.cost.memoryBytes;
   // The run owns copies of what it needs; the exporter outlives it through
   // the shared pointer even if the runner goes first.
+  // Every run is charged at least one core, so no more runs than cores are
+  // ever under way; each has a thread of the exports' pool of its own.
   std::shared_ptr<AgentExporter> exporter = exporter_;
   std::function<std::optional<std::string>()> recover;
   if (run.request.unfinished && recovery_) recover = recovery_(run.request.recording.folder);
-  QtConcurrent::run(&pool_, [request = run.request, exporter, recover] {
-    if (recover) {
-      if (const std::optional<std::string> failure = recover()) {
-        AgentLinks::reportFailure(request, *failure);
-        return;
-      }
-    }
-    AgentLinks::runRequest(request, *exporter);
-    // An export's frames and buffers are freed by now, but
-    // the allocator keeps the pages of every thread's arena
-    // for reuse: give them back, or a burst of links leaves
-    // the program holding gigabytes it no longer uses.
-    ::malloc_trim(0);
-  }).then(this, [this, recording = run.request.recording.folder, cost = run.cost] {
-    runEnded(recording, cost);
-  });
+  auto running =
+      inBackground(this, WorkPoolName::exports, [request = run.request, exporter, recover] {
+        if (recover) {
+          if (const std::optional<std::string> failure = recover()) {
+            AgentLinks::reportFailure(request, *failure);
+            return;
+          }
+        }
+        AgentLinks::runRequest(request, *exporter);
+        // An export's frames and buffers are freed by now, but
+        // the allocator keeps the pages of every thread's arena
+        // for reuse: give them back, or a burst of links leaves
+        // the program holding gigabytes it no longer uses.
+        ::malloc_trim(0);
+      });
+  co_await running;
+  runEnded(run.request.recording.folder, run.cost);
 }
 
 void AgentLinkRunner::runEnded(const std::filesystem::path& recording,

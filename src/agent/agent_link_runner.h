@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "agent/agent_exporter.h"
 #include "agent/agent_job_limits.h"
 #include "agent/agent_links.h"
+#include "base/async_task.h"
 
 namespace brimlet {
 
@@ -25,8 +25,9 @@ namespace brimlet {
 // (AgentJobLimits): the others wait, and start in the order they arrived,
 // none overtaking an earlier one that waits for room. Each run answers in its
 // result.json as ever, and what it allocated goes back to the system when it
-// ends. Destroying the runner waits for the runs under way and drops the
-// queued ones.
+// ends. Destroying the runner drops the queued runs; the runs under way end
+// on the exports' pool by themselves (the program's end waits for them,
+// base/work_pools.h).
 class AgentLinkRunner : public QObject {
   Q_OBJECT
 
@@ -65,7 +66,7 @@ class AgentLinkRunner : public QObject {
 
   // Starts the waiting runs, in arrival order, while they fit.
   void startWhatFits();
-  void start(const Waiting& run);
+  Task<void> start(Waiting run);
   void runEnded(const std::filesystem::path& recording, const AgentJobLimits::Cost& cost);
 
   std::shared_ptr<AgentExporter> exporter_;
@@ -79,9 +80,6 @@ class AgentLinkRunner : public QObject {
   int running_ = 0;
   int coresInUse_ = 0;
   std::uint64_t memoryInUse_ = 0;
-  // The runs' own threads; a run waits for its export's workers, so it must
-  // not take a thread of the global pool (see BackgroundExporter).
-  QThreadPool pool_;
 };
 
 }  // namespace brimlet

@@ -1,4 +1,5 @@
 #include "agent/agent_exporter.h"
+#include "base/work_pools.h"
 #include "export/exporter.h"
 
 namespace brimlet {
@@ -19,9 +20,10 @@ class PipelineExporter : public AgentExporter {
                   const std::optional<RecordingEdit>& edit) override {
     // An agent learns the outcome from the result file only. Without
     // edit.json the command chose by the empty edit, and so must the export,
-    // even if an edit.json appears meanwhile.
+    // even if an edit.json appears meanwhile. The program's quit stops it
+    // (base/work_pools.h); the older file at the output then stays.
     Exporter::exportFile(
-        recording, output, [](double) {}, edit.value_or(RecordingEdit{}));
+        recording, output, [](double) {}, edit.value_or(RecordingEdit{}), shutdownToken());
   }
 };
 

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QUrl>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "agent/agent_exporter.h"
 #include "app/brimlet_app.h"
@@ -17,7 +19,7 @@
 #include "app/recording_folder_dialog.h"
 #include "app/source_picker_dialog.h"
 #include "base/async_task.h"
-#include "base/lasting_pool.h"
+#include "base/work_pools.h"
 #include "capture/desktop_take_recorders.h"
 #include "capture/live_preview.h"
 #include "capture/portal_source_picker_presenter.h"
@@ -162,12 +164,20 @@ int main(int argc, char** argv) {
   brimlet::platform::returnLargeBlocksAtOnce();
   QApplication app(argc, argv);
   const int status = runApplication();
-  // Work the closed windows left on the workers (a live preview still
-  // starting or stopping, an editor's stills and previews) paints and uses
-  // the application: it ends first, though the exit never waits for it long.
-  brimlet::waitForLastingPools(10000);
+  // Work the closed windows left on the pools (an export, a live preview
+  // still starting or stopping, an editor's stills and previews, an edit
+  // being saved) paints and uses the application: it ends first. An export
+  // under way gives up and removes its partial file. Quitting never waits
+  // long: what has not ended by then is left to the exit, which must not run
+  // the destructors it would still use.
+  const bool ended = brimlet::shutDownWorkPools(std::chrono::milliseconds(1500));
   // Settings changed in the last moments are written before the process ends, also after
   // SIGTERM's orderly quit.
   brimlet::platform::standardUserDefaults().flush();
+  if (!ended) {
+    std::fprintf(stderr, "brimlet: background work did not end in time; quitting anyway\n");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }

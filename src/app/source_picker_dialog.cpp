@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
+#include "base/async_task.h"
 #include "capture/source_picker.h"
 #include "ui/hover_hint.h"
 
@@ -111,27 +111,16 @@ std::optional<ContentFilter> SourcePickerDialog::selectedFilter() const {
   return ContentFilter{ContentFilter::Style::window, 0, id, 1};
 }
 
-void SourcePickerDialog::refreshThumbnails() {
+Task<void> SourcePickerDialog::refreshThumbnails() {
   // Pictures are taken off the main thread; a refresh still running when
   // the next one is due lets that one pass.
-  if (refreshing_) return;
+  if (refreshing_) co_return;
   refreshing_ = true;
-  const int generation = ++generation_;
-  QPointer<SourcePickerDialog> self(this);
-  (void)QtConcurrent::run([self, generation, content = content_] {
-    std::vector<QImage> images = platform::thumbnails(content, kThumbnailSize);
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, generation, images = std::move(images)] {
-          if (self) self->showThumbnails(images, generation);
-        },
-        Qt::QueuedConnection);
+  auto taking = inBackground(this, WorkPoolName::thumbnails, [content = content_] {
+    return platform::thumbnails(content, kThumbnailSize);
   });
-}
-
-void SourcePickerDialog::showThumbnails(const std::vector<QImage>& images, int generation) {
+  const std::vector<QImage> images = co_await taking;
   refreshing_ = false;
-  if (generation != generation_) return;
   for (int row = 0; row < list_->count() && row < static_cast<int>(images.size()); ++row) {
     if (!images[static_cast<std::size_t>(row)].isNull()) {
       list_->item(row)->setIcon(QIcon(framed(images[static_cast<std::size_t>(row)])));
@@ -152,13 +141,21 @@ DialogSourcePickerPresenter::~DialogSourcePickerPresenter() { delete dialog_.dat
 
 void DialogSourcePickerPresenter::present(const std::vector<std::uint32_t>& excludedWindows,
                                           std::function<void(SourcePickerOutcome)> done) {
-  std::optional<platform::ShareableContent> content = listContent_(excludedWindows);
+  show(excludedWindows, std::move(done));
+}
+
+Task<void> DialogSourcePickerPresenter::show(std::vector<std::uint32_t> excludedWindows,
+                                             std::function<void(SourcePickerOutcome)> done) {
+  // Listing takes round trips to the display server: off the main thread.
+  auto listing = inBackground(
+      context_.get(), [lister = listContent_, excludedWindows] { return lister(excludedWindows); });
+  std::optional<platform::ShareableContent> content = co_await listing;
   if (!content) {
     done(SourcePickerOutcome{SourcePickerOutcome::Kind::failed,
                              {},
                              {},
                              "no display server answers to list the displays and windows"});
-    return;
+    co_return;
   }
   auto* dialog = new SourcePickerDialog(std::move(*content));
   dialog->setAttribute(Qt::WA_DeleteOnClose);

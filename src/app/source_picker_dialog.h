@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "base/async_task.h"
 #include "capture/source_picker_presenter.h"
 
 class QListWidget;
@@ -32,20 +34,19 @@ class SourcePickerDialog : public QDialog {
   QListWidget* list() const { return list_; }
 
  private:
-  void refreshThumbnails();
-  void showThumbnails(const std::vector<QImage>& images, int generation);
+  Task<void> refreshThumbnails();
 
   platform::ShareableContent content_;
   QListWidget* list_ = nullptr;
   QTimer refresh_;
   bool refreshing_ = false;
-  int generation_ = 0;
 };
 
 // Presents the picker as a SourcePickerDialog of the application's own.
 class DialogSourcePickerPresenter final : public SourcePickerPresenter {
  public:
-  // `listContent` lists what may be picked (the desktop's when empty).
+  // `listContent` lists what may be picked (the desktop's when empty); it
+  // runs on a worker thread, and the dialog shows once it answered.
   using Lister = std::function<std::optional<platform::ShareableContent>(
       const std::vector<std::uint32_t>& excludedWindows)>;
 
@@ -59,8 +60,13 @@ class DialogSourcePickerPresenter final : public SourcePickerPresenter {
   SourcePickerDialog* dialog() const { return dialog_; }
 
  private:
+  Task<void> show(std::vector<std::uint32_t> excludedWindows,
+                  std::function<void(SourcePickerOutcome)> done);
+
   Lister listContent_;
   QPointer<SourcePickerDialog> dialog_;
+  // The sequence that lists and shows ends with the presenter.
+  std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
 };
 
 }  // namespace brimlet

@@ -1,12 +1,16 @@
 #pragma once
 
-// The one way this application writes a sequence that waits (a countdown, a
-// recorder's start, a take's stop and finishing, a picker, a preview's stop):
-// a C++20 coroutine on the main thread. `Task<T>` is such a coroutine;
+// Sequences that wait (a countdown, a recorder's start, a take's stop and
+// finishing, a picker, a preview's load, a device query, a write to disk)
+// are C++20 coroutines on the main thread. `Task<T>` is such a coroutine;
 // inside it, `co_await inBackground(context, work)` runs blocking work on a
-// worker thread, `co_await sleepFor(context, d)` waits on a timer, and
-// `co_await untilSignal(sender, signal)` waits for a signal. Each of them
-// resumes the coroutine on the main thread, through the event loop.
+// worker thread of the pools of base/work_pools.h, `co_await
+// sleepFor(context, d)` waits on a timer, and `co_await untilSignal(sender,
+// signal)` waits for a signal. Each of them resumes the coroutine on the
+// main thread, through the event loop. Work that runs for long and reports
+// as it goes (an export) starts on a WorkPool directly and posts back; a
+// device's own loop is a thread of its own (a SerialQueue or a capture
+// thread).
 //
 // Abandoning: each wait names a `context` object (the owner whose members
 // the sequence uses). When that object is gone by the time the wait ends,
@@ -18,7 +22,8 @@
 // Tasks start at once, when called, and run on the calling (main) thread up
 // to their first wait. A Task object may be dropped: the sequence runs on by
 // itself. Its result (or the exception that ended it) is had by awaiting it.
-// Main thread only, except for the work given to inBackground.
+// Main thread only (asserted in debug builds), except for the work given to
+// inBackground.
 //
 // Rule: the operand of co_await is always a named local (`auto stopping =
 // stop(); co_await stopping;`), never an expression that makes temporaries
@@ -30,17 +35,22 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 
-#include "base/lasting_pool.h"
+#include "base/main_thread.h"
+#include "base/work_pools.h"
 
 namespace brimlet {
 
@@ -130,6 +140,7 @@ class Resumption {
 
   // Main thread.
   void fire() {
+    BRIMLET_ASSERT_MAIN_THREAD();
     if (fired_) return;
     fired_ = true;
     if (context_) {
@@ -152,13 +163,6 @@ class Resumption {
   QPointer<const QObject> context_;
   bool fired_ = false;
 };
-
-// The pool for work that mostly waits (a device, the sound server, a file),
-// apart from the pool that renders, so neither holds up the other.
-inline QThreadPool& waitingPool() {
-  static QThreadPool& pool = makeLastingPool(16);
-  return pool;
-}
 
 template <class R>
 struct BackgroundJob {
@@ -210,28 +214,41 @@ Task<T> async_detail::Promise<T>::get_return_object() {
 }
 inline Task<void> async_detail::Promise<void>::get_return_object() { return Task<void>(state); }
 
-// Runs `work` on a worker thread and gives its result (or rethrows what it
-// threw) back on the main thread. `work` must own or share whatever it uses:
-// it may outlive the context, which it must not touch.
+// Runs `work` on a thread of `pool` and gives its result (or rethrows what
+// it threw) back on the main thread. `work` takes no argument, or the
+// std::stop_token that the shutdown requests (base/work_pools.h). It must
+// own or share whatever it uses: it may outlive the context, which it must
+// not touch.
 template <class F>
-auto inBackground(const QObject* context, F work) {
-  using R = std::invoke_result_t<F&>;
+auto inBackground(const QObject* context, WorkPoolName pool, F work) {
+  constexpr bool takesToken = std::is_invocable_v<F&, std::stop_token>;
+  using R = typename std::conditional_t<takesToken, std::invoke_result<F&, std::stop_token>,
+                                        std::invoke_result<F&>>::type;
   struct Awaiter {
     const QObject* context;
+    WorkPoolName pool;
     F work;
     std::shared_ptr<async_detail::BackgroundJob<R>> job =
         std::make_shared<async_detail::BackgroundJob<R>>();
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) {
+      BRIMLET_ASSERT_MAIN_THREAD();
       job->resumption = std::make_shared<async_detail::Resumption>(waiting, context);
-      async_detail::waitingPool().start([job = job, work = std::move(work)]() mutable {
+      workPool(pool).start([job = job, work = std::move(work)](std::stop_token stop) mutable {
         try {
+          const auto call = [&]() -> decltype(auto) {
+            if constexpr (takesToken) {
+              return work(stop);
+            } else {
+              return work();
+            }
+          };
           if constexpr (std::is_void_v<R>) {
-            work();
+            call();
             job->result = true;
           } else {
-            job->result.emplace(work());
+            job->result.emplace(call());
           }
         } catch (...) {
           job->error = std::current_exception();
@@ -244,7 +261,104 @@ auto inBackground(const QObject* context, F work) {
       if constexpr (!std::is_void_v<R>) return std::move(*job->result);
     }
   };
-  return Awaiter{context, std::move(work)};
+  return Awaiter{context, pool, std::move(work)};
+}
+
+// inBackground on the pool for work that mostly waits.
+template <class F>
+auto inBackground(const QObject* context, F work) {
+  return inBackground(context, WorkPoolName::waiting, std::move(work));
+}
+
+// A sequence that waitOnMainThread waited for never ended: it was
+// abandoned, the event loop ended first, or the wait was asked to stop.
+class SequenceAbandoned : public std::runtime_error {
+ public:
+  SequenceAbandoned() : std::runtime_error("the program is quitting") {}
+};
+
+namespace async_detail {
+
+template <class T>
+struct MainThreadWait {
+  std::mutex mutex;  // guards the three below
+  std::condition_variable ended;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+  std::exception_ptr error;
+
+  void finish(std::exception_ptr failure) {
+    std::lock_guard lock(mutex);
+    if (value || error) return;
+    error = failure;
+    ended.notify_all();
+  }
+};
+
+// Ends the wait as abandoned unless the sequence ended it first; held by
+// the posted call and then by the sequence's frame, whichever goes last.
+template <class T>
+struct MainThreadWaitGuard {
+  explicit MainThreadWaitGuard(std::shared_ptr<MainThreadWait<T>> waiting)
+      : wait(std::move(waiting)) {}
+  ~MainThreadWaitGuard() { wait->finish(std::make_exception_ptr(SequenceAbandoned())); }
+  MainThreadWaitGuard(const MainThreadWaitGuard&) = delete;
+  MainThreadWaitGuard& operator=(const MainThreadWaitGuard&) = delete;
+
+  std::shared_ptr<MainThreadWait<T>> wait;
+};
+
+template <class T>
+Task<void> runForWait(std::shared_ptr<MainThreadWaitGuard<T>> guard,
+                      std::function<Task<T>()> sequence) {
+  try {
+    Task<T> running = sequence();
+    if constexpr (std::is_void_v<T>) {
+      co_await running;
+      std::lock_guard lock(guard->wait->mutex);
+      guard->wait->value = true;
+    } else {
+      T value = co_await running;
+      std::lock_guard lock(guard->wait->mutex);
+      guard->wait->value.emplace(std::move(value));
+    }
+    guard->wait->ended.notify_all();
+  } catch (...) {
+    guard->wait->finish(std::current_exception());
+  }
+}
+
+}  // namespace async_detail
+
+// For worker threads, never the main one: starts `sequence` on the main
+// thread and blocks until it ends, with its result or what it threw. Throws
+// SequenceAbandoned when it never ends (abandoned, or the event loop ended
+// first) or `stop` is requested first (the program quits). Called on the
+// main thread, which would wait for itself for ever, it throws
+// std::logic_error at once.
+template <class T>
+T waitOnMainThread(std::function<Task<T>()> sequence, std::stop_token stop) {
+  if (QCoreApplication::instance() != nullptr && isMainThread()) {
+    throw std::logic_error("a wait for the main thread was made on the main thread");
+  }
+  auto wait = std::make_shared<async_detail::MainThreadWait<T>>();
+  {
+    auto guard = std::make_shared<async_detail::MainThreadWaitGuard<T>>(wait);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) throw SequenceAbandoned();
+    QMetaObject::invokeMethod(
+        app,
+        [guard = std::move(guard), sequence = std::move(sequence)]() mutable {
+          async_detail::runForWait<T>(std::move(guard), std::move(sequence));
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock lock(wait->mutex);
+  while (!wait->value && !wait->error) {
+    if (stop.stop_requested()) throw SequenceAbandoned();
+    wait->ended.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  if (wait->error) std::rethrow_exception(wait->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*wait->value);
 }
 
 // Waits `duration` on a precise timer of the monotonic clock.

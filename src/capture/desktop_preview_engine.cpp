@@ -86,7 +86,7 @@ void DesktopPreviewEngine::start() {
   std::unique_ptr<platform::ScreenStream> stream = desktop_.capture->makeStream(
       source_.filter, configuration, queue_,
       [this](platform::ScreenSample sample) { render(sample); },
-      [](const platform::ScreenCaptureError&) {});
+      [](const platform::CaptureError&) {});
   stream->startCapture();
 
   {

@@ -108,7 +108,7 @@ std::vector<TakeRecorders::RecordedAudio> DesktopTakeRecorders::audioStartsSoFar
 }
 
 void DesktopTakeRecorders::setOnUnexpectedStop(
-    std::function<void(const platform::ScreenCaptureError&)> handler) {
+    std::function<void(const platform::CaptureError&)> handler) {
   screen_.setOnUnexpectedStop(std::move(handler));
 }
 

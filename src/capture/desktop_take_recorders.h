@@ -58,8 +58,7 @@ class DesktopTakeRecorders final : public TakeRecorders {
   AudioStopped stopAudio() override;
   std::vector<RecordedAudio> audioStartsSoFar() const override;
 
-  void setOnUnexpectedStop(
-      std::function<void(const platform::ScreenCaptureError&)> handler) override;
+  void setOnUnexpectedStop(std::function<void(const platform::CaptureError&)> handler) override;
   void startScreen(const platform::ContentFilter& filter, const std::filesystem::path& output,
                    int width, int height, int frameRate) override;
   ScreenStopped stopScreen() override;

@@ -4,15 +4,10 @@
 #include <QStyleHints>
 
 #include "capture/pause_clock.h"
+#include "capture/recording_error.h"
 #include "platform/host_clock.h"
 
 namespace brimlet {
-
-InputEventRecorderError::InputEventRecorderError(Case which)
-    : std::runtime_error(
-          "Could not listen to mouse and keyboard events. Check Input Monitoring in system "
-          "settings."),
-      case_(which) {}
 
 InputEventRecorder::InputEventRecorder(std::unique_ptr<platform::InputMonitor> monitor)
     : monitor_(monitor ? std::move(monitor) : platform::makeDesktopInputMonitor()),
@@ -49,7 +44,7 @@ void InputEventRecorder::start(Sink sink) {
     lostAt_ = at;
   });
   if (!monitor_->start([this](const platform::DesktopInput& input) { handle(input); })) {
-    throw InputEventRecorderError(InputEventRecorderError::Case::tapCreationFailed);
+    throw RecordingError(RecordingError::Case::inputUnavailable);
   }
 }
 

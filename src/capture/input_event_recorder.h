@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,17 +24,6 @@
 namespace brimlet {
 
 class PauseClock;
-
-class InputEventRecorderError : public std::runtime_error {
- public:
-  enum class Case { tapCreationFailed };
-
-  explicit InputEventRecorderError(Case which);
-  Case which() const { return case_; }
-
- private:
-  Case case_;
-};
 
 class InputEventRecorder {
  public:
@@ -55,7 +43,7 @@ class InputEventRecorder {
 
   // Clears the list and listens; returns once listening. With a sink the
   // take's events go there and none is kept. Throws
-  // InputEventRecorderError(tapCreationFailed) when the desktop's input
+  // RecordingError(inputUnavailable) when the desktop's input
   // cannot be listened to, leaving no thread behind. Main thread: the
   // click count follows the desktop's double-click time and distance as
   // they are at the start.

@@ -1,4 +1,5 @@
 #include "capture/live_preview.h"
+#include "base/main_thread.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -56,6 +57,7 @@ RenderSettings LivePreview::previewSettings(
 void LivePreview::update(const PickedSource& source, const std::optional<std::string>& cameraID,
                          OutputFormat format, const FrameStyle& frame, const WebcamStyle& webcam,
                          const std::optional<std::filesystem::path>& imageFolder) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   std::string key = configurationKey(source, cameraID, format, frame, webcam);
   if (key_ == key) return;
   stop();
@@ -70,7 +72,7 @@ LivePreview::~LivePreview() {
   // The engine may still be starting or stopping on a worker: it is shared
   // with that work and goes when it ends.
   if (auto engine = std::move(engine_)) {
-    async_detail::waitingPool().start([engine] { engine->stop(); });
+    workPool(WorkPoolName::waiting).start([engine](std::stop_token) { engine->stop(); });
   }
 }
 
@@ -93,7 +95,7 @@ void LivePreview::stop() {
   key_.reset();
   ++generation_;
   setImage({});
-  if (engine) async_detail::waitingPool().start([engine] { engine->stop(); });
+  if (engine) workPool(WorkPoolName::waiting).start([engine](std::stop_token) { engine->stop(); });
 }
 
 Task<void> LivePreview::stopAndWait() {
@@ -123,16 +125,17 @@ void LivePreview::startEngine(std::string key, std::shared_ptr<LivePreviewEngine
 
 std::function<void(QImage)> LivePreview::publisher(std::uint64_t generation) {
   QPointer<LivePreview> weak(this);
-  return [weak, generation](QImage picture) {
+  return [weak, generation, slot = waitingPicture_](QImage picture) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
+    if (!app || !slot->put({std::move(picture), generation})) return;
     QMetaObject::invokeMethod(
         app,
-        [weak, generation, picture = std::move(picture)]() mutable {
+        [weak, slot] {
+          std::optional<std::pair<QImage, std::uint64_t>> waiting = slot->take();
           // A picture of an engine that was stopped or replaced would bring
           // back the old source.
-          if (!weak || weak->generation_ != generation || !weak->engine_) return;
-          weak->setImage(std::move(picture));
+          if (!waiting || !weak || weak->generation_ != waiting->second || !weak->engine_) return;
+          weak->setImage(std::move(waiting->first));
         },
         Qt::QueuedConnection);
   };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/async_task.h"
+#include "base/latest_slot.h"
 #include "capture/picked_source.h"
 #include "model/frame_style.h"
 #include "model/output_format.h"
@@ -64,6 +65,9 @@ class LivePreview : public QObject {
 
   const QImage& image() const { return image_; }
   double aspectRatio() const { return aspectRatio_; }
+  // Pictures an engine published that a newer one replaced before the main
+  // thread showed them.
+  std::int64_t picturesReplaced() const { return waitingPicture_->replaced(); }
 
   // Restarts the preview for this configuration unless it is the one shown
   // (the image folder aside: it is no part of the configuration's key).
@@ -107,6 +111,9 @@ class LivePreview : public QObject {
   std::shared_ptr<LivePreviewEngine> engine_;
   std::optional<std::string> key_;
   std::uint64_t generation_ = 0;
+  // The picture waiting for the main thread: at most one, the newest.
+  std::shared_ptr<LatestSlot<std::pair<QImage, std::uint64_t>>> waitingPicture_ =
+      std::make_shared<LatestSlot<std::pair<QImage, std::uint64_t>>>();
 };
 
 }  // namespace brimlet

@@ -1,6 +1,7 @@
 #include "capture/portal_source_picker_presenter.h"
 
 #include "base/async_task.h"
+#include "capture/recording_finishing.h"
 #include "platform/screen/screen_capture.h"
 
 namespace brimlet {
@@ -24,9 +25,9 @@ void PortalSourcePickerPresenter::present(const std::vector<std::uint32_t>&,
         outcome.fallbackTitle =
             picked->filter.style == platform::ContentFilter::Style::window ? "Window" : "Display";
       }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
       outcome.kind = SourcePickerOutcome::Kind::failed;
-      outcome.error = error.what();
+      outcome.error = describe(std::current_exception());
     }
     finished(std::move(outcome));
   };

@@ -16,7 +16,7 @@ namespace brimlet {
 class PortalSourcePickerPresenter final : public SourcePickerPresenter {
  public:
   // Asks for one source, blocking (on a worker thread); none: cancelled.
-  // Throws ScreenCaptureError. The portal's unless given.
+  // Throws CaptureError. The portal's unless given.
   using Pick = std::function<std::optional<platform::wayland::PickedCast>()>;
 
   explicit PortalSourcePickerPresenter(Pick pick = {});

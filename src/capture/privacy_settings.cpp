@@ -29,12 +29,15 @@ void openPrivacySettings(const std::string& anchor) {
   if (show) show(anchor);
 }
 
-bool requestCaptureAccess(platform::CaptureAccess& access, CaptureMediaType type,
-                          const std::string& anchor) {
-  const bool granted =
-      type == CaptureMediaType::audio ? access.canRecordSound() : access.canUseCameras();
+Task<bool> requestCaptureAccess(const QObject* context,
+                                std::shared_ptr<platform::CaptureAccess> access,
+                                CaptureMediaType type, std::string anchor) {
+  auto checking = inBackground(context, [access, type] {
+    return type == CaptureMediaType::audio ? access->canRecordSound() : access->canUseCameras();
+  });
+  const bool granted = co_await checking;
   if (!granted) openPrivacySettings(anchor);
-  return granted;
+  co_return granted;
 }
 
 }  // namespace brimlet

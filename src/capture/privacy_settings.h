@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "base/async_task.h"
 #include "platform/capture_access.h"
 
 namespace brimlet {
@@ -27,8 +29,10 @@ enum class CaptureMediaType { audio, video };
 
 // Whether the program may record sound (audio) or cameras (video). Nothing
 // asks the user here: when the check fails, the help for `anchor` opens and
-// the answer is false. Main thread.
-bool requestCaptureAccess(platform::CaptureAccess& access, CaptureMediaType type,
-                          const std::string& anchor);
+// the answer is false. Main thread; the check (a round trip to the sound
+// server, or opening the video devices) runs on a worker.
+Task<bool> requestCaptureAccess(const QObject* context,
+                                std::shared_ptr<platform::CaptureAccess> access,
+                                CaptureMediaType type, std::string anchor);
 
 }  // namespace brimlet

@@ -1,4 +1,5 @@
 #include "capture/recording_controller.h"
+#include "base/main_thread.h"
 
 #include <QPointer>
 #include <chrono>
@@ -46,10 +47,16 @@ RecordingController::RecordingController(AppSettings& settings, Services service
       export_(services_.exportServices) {
   if (!recorders_) throw std::invalid_argument("RecordingController needs its recorders");
   if (!services_.moveToTrash) services_.moveToTrash = platform::moveToTrash;
-  hasScreenRecording_ = recorders_->screenCaptureAllowed();
-  if (services_.refreshPermissions) services_.refreshPermissions(*this);
+  // Where the devices tell the permissions (the program), they ask in the
+  // background: on Wayland the answer is a round trip to the portal, which
+  // the window must not wait for at start-up.
   const auto stored = settings_.defaults().typedObject<bool>("recordsSystemAudio");
-  recordsSystemAudio_ = stored ? *stored : hasScreenRecording_;
+  if (stored) recordsSystemAudio_ = *stored;
+  if (services_.refreshPermissions) {
+    services_.refreshPermissions(*this);
+  } else {
+    checkScreenCapture(!stored);
+  }
 
   if (!services_.pickerPresenter) services_.pickerPresenter = std::make_unique<MissingPresenter>();
   sourcePicker_ = std::make_unique<SourcePicker>(std::move(services_.pickerPresenter));
@@ -94,6 +101,7 @@ RecordingController::~RecordingController() = default;
   } while (false)
 
 void RecordingController::setState(State state) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   const bool changed = !(state == state_);
   state_ = state;
   if (changed) emit stateChanged();
@@ -285,6 +293,14 @@ void RecordingController::recordWindowChange(const Rect& frame) {
   event.width = frame.width;
   event.height = frame.height;
   recorders_->appendEvent(std::move(event));
+}
+
+Task<void> RecordingController::checkScreenCapture(bool decidesSystemAudio) {
+  auto checking =
+      inBackground(this, [recorders = recorders_] { return recorders->screenCaptureAllowed(); });
+  const bool allowed = co_await checking;
+  setHasScreenRecording(allowed);
+  if (decidesSystemAudio) setRecordsSystemAudio(allowed);
 }
 
 }  // namespace brimlet

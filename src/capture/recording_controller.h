@@ -160,7 +160,7 @@ class RecordingController : public QObject {
   // The capture ended by itself while recording, or while the take was
   // starting (the take then ends as soon as its start is through). Main
   // thread.
-  void handleUnexpectedStop(const platform::ScreenCaptureError& error);
+  void handleUnexpectedStop(const platform::CaptureError& error);
 
   // Takes a crash left unfinished. At launch, before the first scan of the
   // recent recordings: completes every unfinished take of the library's
@@ -183,6 +183,9 @@ class RecordingController : public QObject {
   // Moves the folder to the Trash; on failure errorMessage says why. True
   // when it was moved, so that the caller can tell its user where they are.
   bool moveToTrash(const std::filesystem::path& folder);
+  // Scans the library folders off the main thread into recents; the latest
+  // scan wins, whoever asked for it (the library's own rescans come here).
+  Task<void> rescanRecents();
 
  signals:
   void stateChanged();
@@ -220,8 +223,10 @@ class RecordingController : public QObject {
   void setEventCount(std::int64_t count);
   void setPausedAt(std::optional<Date> date);
   void setIsPickerOpen(bool value);
-  // Scans the library folders off the main thread; the latest scan wins.
-  Task<void> rescanRecents();
+  // Without the devices' checks: whether the screen can be captured, asked
+  // on a worker (a round trip to the display server or the portal); its
+  // first answer also decides system sound when no choice is stored.
+  Task<void> checkScreenCapture(bool decidesSystemAudio);
 
   // Renews the automatic name while the next take has not started, and
   // waits for the next second.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "base/main_thread.h"
 #include "capture/recording_controller.h"
 #include "capture/recording_finishing.h"
 #include "model/app_settings.h"
@@ -48,6 +49,7 @@ Task<void> RecordingController::resetAfterRecording() {
 }
 
 void RecordingController::refresh() {
+  BRIMLET_ASSERT_MAIN_THREAD();
   if (services_.refreshPermissions) services_.refreshPermissions(*this);
   if (!state_.is(State::Case::idle)) return;
   if (services_.refreshDevices) services_.refreshDevices(*this);

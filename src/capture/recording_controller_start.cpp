@@ -108,7 +108,7 @@ Task<void> RecordingController::startRecorders(platform::ContentFilter filter,
   const std::shared_ptr<TakeRecorders> recorders = recorders_;
   const bool systemAudio = recordsSystemAudio_;
   QPointer<RecordingController> weak(this);
-  recorders->setOnUnexpectedStop([weak](const platform::ScreenCaptureError& error) {
+  recorders->setOnUnexpectedStop([weak](const platform::CaptureError& error) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(

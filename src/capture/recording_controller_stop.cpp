@@ -42,7 +42,7 @@ Task<void> RecordingController::stop() {
   co_await finished;
 }
 
-void RecordingController::handleUnexpectedStop(const platform::ScreenCaptureError& error) {
+void RecordingController::handleUnexpectedStop(const platform::CaptureError& error) {
   if (state_.is(State::Case::starting)) {
     // The start ends the take once its sequence is through.
     if (!endedWhileStarting_) endedWhileStarting_ = std::make_exception_ptr(error);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/async_task.h"
 #include "platform/audio/audio_server.h"
 #include "platform/camera/camera_source.h"
 #include "platform/capture_access.h"
@@ -17,7 +19,18 @@ namespace brimlet {
 // and the permissions: whether system sound is recorded, which microphone
 // and camera are used, the lists offered, and the four permission flags. The
 // choices persist in user defaults ("recordsSystemAudio", "microphoneID",
-// "cameraID"). Every field notifies only when its value changes. Main thread.
+// "cameraID"). Every field notifies only when its value changes. Main thread
+// (asserted in debug builds).
+//
+// Nothing here waits on a device or a server: the checks and the lists are
+// asked for on the pool of waiting work (base/work_pools.h), and the fields
+// show the last known state until the answer comes. One query of each kind
+// runs at a time; a refresh asked for meanwhile runs once after it, so a
+// server that hangs holds up no thread more than once.
+//
+// While frozen (a take runs), the lists and the chosen microphone and camera
+// stay as they are: refreshes, the server's notices and choices made
+// meanwhile are kept, and apply when the freeze ends.
 class RecordingDevices : public QObject {
   Q_OBJECT
 
@@ -31,9 +44,10 @@ class RecordingDevices : public QObject {
   using Microphone = Device;
   using Camera = Device;
 
-  // Reads the permission flags once, and "recordsSystemAudio" (absent: on
-  // exactly when the screen can be captured). The lists start empty. The
-  // services are shared with the recorders.
+  // Asks for the permission flags at once, and reads "recordsSystemAudio"
+  // (absent: on exactly when the screen can be captured, once the first
+  // check has told). The flags start false and the lists empty. The services
+  // are shared with the recorders and called from worker threads.
   RecordingDevices(platform::UserDefaults& defaults,
                    std::shared_ptr<platform::CaptureAccess> access,
                    std::shared_ptr<platform::AudioServer> sound,
@@ -55,20 +69,23 @@ class RecordingDevices : public QObject {
   void selectSystemAudio(bool on);
   // Chooses a microphone (none: no microphone) when sound may be recorded,
   // and stores the choice; refreshes the permission flags either way. The
-  // checks answer at once, so no prompt is awaited.
-  void selectMicrophone(const std::optional<std::string>& id);
-  void selectCamera(const std::optional<std::string>& id);
+  // check runs in the background; no prompt is awaited.
+  Task<void> selectMicrophone(std::optional<std::string> id);
+  Task<void> selectCamera(std::optional<std::string> id);
 
   void refreshPermissions();
   // The lists as the devices are now; the stored choice is chosen again when
   // its device is listed (and access is granted), and left stored when not.
+  // The microphone list also refreshes by itself when the sound server
+  // reports inputs added or removed.
   void refreshMicrophones();
   void refreshCameras();
 
-  // While on (the default), the microphone list refreshes by itself when the
-  // sound server reports inputs added or removed. The controller turns it
-  // off while a take runs.
-  void setFollowsDeviceChanges(bool follows) { followsDeviceChanges_ = follows; }
+  // The binding freezes the devices while the controller is not idle.
+  void setFrozen(bool frozen);
+  bool isFrozen() const { return frozen_; }
+  // True while a check, a list or a choice is being asked for.
+  bool isQuerying() const;
 
  signals:
   void hasScreenRecordingChanged();
@@ -80,8 +97,30 @@ class RecordingDevices : public QObject {
   void camerasChanged();
   void cameraIDChanged();
   void recordsSystemAudioChanged();
+  // The last query under way ended.
+  void queriesSettled();
 
  private:
+  struct Listed {
+    std::vector<Device> devices;
+    bool granted = false;
+  };
+  // One kind of query: at most one runs; one more is owed when asked again.
+  struct Query {
+    bool running = false;
+    bool again = false;
+  };
+  void queryPermissions();
+  Task<void> queryFlag(Query& query, bool (platform::CaptureAccess::*check)(),
+                       bool RecordingDevices::*field, void (RecordingDevices::*changed)());
+  Task<void> queryMicrophones();
+  Task<void> queryCameras();
+  void applyList(std::vector<Device>& list, std::optional<std::string>& choice, const char* key,
+                 const Listed& listed, void (RecordingDevices::*listChanged)(),
+                 void (RecordingDevices::*choiceChanged)());
+  Task<void> choose(std::optional<std::string> id, bool microphone);
+  void settleIfIdle();
+
   void setFlag(bool& field, bool value, void (RecordingDevices::*changed)());
   void setChoice(std::optional<std::string>& field, std::optional<std::string> value,
                  void (RecordingDevices::*changed)());
@@ -101,7 +140,18 @@ class RecordingDevices : public QObject {
   std::vector<Camera> cameras_;
   std::optional<std::string> cameraID_;
   bool recordsSystemAudio_ = false;
-  bool followsDeviceChanges_ = true;
+  bool screenKnown_ = false;
+  // Screen, input, sound and cameras.
+  std::array<Query, 4> permissionQueries_;
+  Query microphoneQuery_;
+  Query cameraQuery_;
+  int choicesUnderWay_ = 0;
+  bool frozen_ = false;
+  // What came while frozen.
+  bool microphonesOwed_ = false;
+  bool camerasOwed_ = false;
+  std::optional<std::optional<std::string>> microphoneChoiceOwed_;
+  std::optional<std::optional<std::string>> cameraChoiceOwed_;
 };
 
 }  // namespace brimlet

@@ -47,6 +47,13 @@ void mirrorRecordingDevices(RecordingDevices& devices, RecordingController& cont
   for (auto signal : {&RecordingDevices::camerasChanged, &RecordingDevices::cameraIDChanged}) {
     QObject::connect(source, signal, target, cameras);
   }
+  // A take records with the devices it started with: what changes during
+  // the countdown, the take or its finishing shows once it is idle again.
+  auto freeze = [source, target] {
+    source->setFrozen(!target->state().is(RecordingState::Case::idle));
+  };
+  freeze();
+  QObject::connect(target, &RecordingController::stateChanged, source, freeze);
 }
 
 void useRecordingDevices(RecordingDevices& devices, RecordingController::Services& services) {

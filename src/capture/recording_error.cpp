@@ -2,21 +2,35 @@
 
 namespace brimlet {
 
-RecordingError::RecordingError(Case which) : std::runtime_error(message(which)), case_(which) {}
+namespace {
 
-const char* RecordingError::message(Case which) {
+const char* tag(RecordingError::Case which) {
+  using Case = RecordingError::Case;
   switch (which) {
     case Case::sourceGone:
-      return "The chosen window or display is no longer available. Choose another one.";
+      return "recording: source gone";
     case Case::noSystemAudio:
-      return "The display server does not let Brimlet read the screen. See Settings > "
-             "Permissions.";
+      return "recording: system audio not allowed";
     case Case::noFrames:
-      return "The recording has no picture: the source sent no frames.";
+      return "recording: no frames";
     case Case::writeFailed:
-      return "The picture could not be written to the recording file.";
+      return "recording: write failed";
+    case Case::webcamUnavailable:
+      return "webcam: unavailable";
+    case Case::webcamNoPicture:
+      return "webcam: no picture";
+    case Case::webcamStoppedEarly:
+      return "webcam: stopped early";
+    case Case::webcamWriteFailed:
+      return "webcam: write failed";
+    case Case::inputUnavailable:
+      return "input: cannot listen";
   }
-  return "";
+  return "recording";
 }
+
+}  // namespace
+
+RecordingError::RecordingError(Case which) : std::runtime_error(tag(which)), case_(which) {}
 
 }  // namespace brimlet

@@ -4,11 +4,149 @@
 #include <cmath>
 #include <cstdio>
 
+#include "capture/recording_error.h"
 #include "model/keystroke_style.h"
 #include "model/look_preset_store.h"
-#include "platform/screen/screen_capture.h"
+#include "platform/capture_error.h"
 
 namespace brimlet {
+
+namespace {
+
+using platform::CaptureError;
+
+std::string recordingText(RecordingError::Case which) {
+  using Case = RecordingError::Case;
+  switch (which) {
+    case Case::sourceGone:
+      return "The chosen window or display is no longer available. Choose another one.";
+    case Case::noSystemAudio:
+      return "System audio needs the Screen Recording permission. Allow it in Settings > "
+             "Permissions, or turn system audio off.";
+    case Case::noFrames:
+      return "The recording has no picture: the source sent no frames.";
+    case Case::writeFailed:
+      return "The picture could not be written to the recording file.";
+    case Case::webcamUnavailable:
+      return "The selected webcam is not available. Connect it or pick another one.";
+    case Case::webcamNoPicture:
+      return "The webcam does not deliver a picture.";
+    case Case::webcamStoppedEarly:
+      return "The webcam stopped before the recording ended.";
+    case Case::webcamWriteFailed:
+      return "The webcam picture could not be written.";
+    case Case::inputUnavailable:
+      return "Could not listen to mouse and keyboard events. Check Input Monitoring in system "
+             "settings.";
+  }
+  return "";
+}
+
+// Why a sound stream could not start or ended.
+std::string soundReason(const CaptureError& error, bool microphone) {
+  switch (error.which()) {
+    case CaptureError::Case::deviceMissing:
+      return microphone ? "it is not connected. Choose another microphone in Settings, or none"
+                        : "the sound output is gone. Turn system audio off, or choose another "
+                          "sound output in the system settings";
+    case CaptureError::Case::deviceGone:
+      return microphone ? "it was disconnected or turned off" : "the sound output was removed";
+    case CaptureError::Case::serverUnavailable:
+      return "the sound server quit";
+    default:
+      return error.detail();
+  }
+}
+
+std::string captureText(const CaptureError& error) {
+  using Step = CaptureError::Step;
+  const std::string& detail = error.detail();
+  switch (error.step()) {
+    case Step::other:
+      return detail;
+    case Step::alreadyStarted:
+      return "The capture has already started.";
+    case Step::badSize:
+      return "The capture size must be positive.";
+    case Step::nothingChosen:
+      return "No display or window was chosen.";
+    case Step::sourceGone:
+      return "The chosen window or display is no longer available. Choose another one.";
+    case Step::noDisplay:
+      return "There is no X display to record (DISPLAY is not set or the server cannot be "
+             "reached).";
+    case Step::missingExtension:
+      return "The X server has no " + detail + " extension.";
+    case Step::noSharedMemory:
+      return "The display server cannot share picture memory (" + detail + ").";
+    case Step::displayGone:
+      return "The display is no longer available.";
+    case Step::windowGone:
+      return "The window is no longer available.";
+    case Step::windowUnreadable:
+      return "The window's picture cannot be read.";
+    case Step::connectionLost:
+      return "The connection to the X server was lost.";
+    case Step::noSessionBus:
+      return "There is no session bus, so the desktop cannot be asked for the screen.";
+    case Step::noPortal:
+      return "This desktop offers no screen sharing (its ScreenCast portal is missing). Install "
+             "the portal backend of your desktop.";
+    case Step::portalRefused:
+      return "The desktop's screen-sharing portal refused " + detail;
+    case Step::noPortalSession:
+      return "The desktop's screen-sharing portal could not make a session.";
+    case Step::sourcesRefused:
+      return "The desktop's screen-sharing portal refused the choice of sources.";
+    case Step::sharingNotStarted:
+      return "The desktop could not start sharing the screen.";
+    case Step::nothingShared:
+      return "The desktop shared no display and no window.";
+    case Step::noLongerShared:
+      return "The chosen window or display is no longer shared by the desktop. Choose it again.";
+    case Step::noPipeWireConnection:
+      return "The desktop gave no PipeWire connection.";
+    case Step::quitting:
+      return "The desktop was not asked for the screen: Brimlet is quitting.";
+    case Step::pipeWireNotStarted:
+      return "PipeWire could not start.";
+    case Step::pipeWireSilent:
+      return "The screen cannot be read: PipeWire does not answer. Check that PipeWire runs.";
+    case Step::castUnreadable:
+      return "The desktop's screen stream cannot be read.";
+    case Step::castFailed:
+      return "The desktop's screen stream failed: " + detail;
+    case Step::castNotStarted:
+      return "The desktop's screen stream did not start. Check that PipeWire and its session "
+             "manager (WirePlumber) run.";
+    case Step::castEnded:
+      return "The desktop stopped sharing the chosen window or display.";
+    case Step::soundLoopNotMade:
+      return "The sound server's event loop could not be made.";
+    case Step::soundLoopNotStarted:
+      return "The sound server's event loop could not be started.";
+    case Step::soundServerSilent:
+      return "The sound server does not answer. Check that PulseAudio or PipeWire runs in this "
+             "session.";
+    case Step::noSoundOutput:
+      return "The sound server has no sound output whose sound could be recorded.";
+    case Step::soundNotStartedInTime:
+      return "The sound server did not start recording in time.";
+    case Step::systemSoundNotStarted:
+      return "Recording the system sound could not start: " + soundReason(error, false) + ".";
+    case Step::microphoneNotStarted:
+      return "Recording the microphone could not start: " + soundReason(error, true) + ".";
+    case Step::systemSoundStopped:
+      return "Recording the system sound stopped: " + soundReason(error, false) + ".";
+    case Step::microphoneStopped:
+      return "Recording the microphone stopped: " + soundReason(error, true) + ".";
+    case Step::cameraNoFormat:
+      return detail;
+  }
+  return detail;
+}
+
+}  // namespace
 
 std::vector<InputEvent> removeStopShortcutKeys(std::vector<InputEvent> events,
                                                std::optional<double> stopRequestedAt,
@@ -101,6 +239,10 @@ bool isEmptyEdit(const RecordingEdit& edit) { return edit == RecordingEdit{}; }
 std::string describe(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const RecordingError& e) {
+    return recordingText(e.which());
+  } catch (const platform::CaptureError& e) {
+    return captureText(e);
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
@@ -112,8 +254,8 @@ bool isSourceGone(std::exception_ptr screenError) {
   if (!screenError) return false;
   try {
     std::rethrow_exception(screenError);
-  } catch (const platform::ScreenCaptureError& e) {
-    return e.code() == platform::ScreenCaptureError::Code::sourceGone;
+  } catch (const platform::CaptureError& e) {
+    return e.which() == platform::CaptureError::Case::sourceGone;
   } catch (...) {
     return false;
   }

@@ -93,7 +93,9 @@ std::optional<std::string> takeOutcomeMessage(std::exception_ptr screenError,
 // The screen error says the recorded source went away.
 bool isSourceGone(std::exception_ptr screenError);
 
-// The user's text of an error.
+// The user's text of an error. Every sentence a person reads about a failed
+// recording, capture service or device is made here, from the case of a
+// RecordingError or platform::CaptureError; other errors give their what().
 std::string describe(std::exception_ptr error);
 
 }  // namespace brimlet

@@ -9,6 +9,7 @@
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
+#include "capture/recording_finishing.h"
 #include "media/media_error.h"
 #include "platform/host_clock.h"
 
@@ -30,16 +31,6 @@ std::exception_ptr writerError(const ScreenVideoWriter& writer) {
     return std::make_exception_ptr(MediaError("write recording.mov", *description));
   }
   return std::make_exception_ptr(RecordingError(RecordingError::Case::writeFailed));
-}
-
-std::string describeWriteError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return RecordingError::message(RecordingError::Case::writeFailed);
-  }
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ void ScreenRecorder::setPauseClock(std::shared_ptr<PauseClock> clock) {
 }
 
 void ScreenRecorder::setOnUnexpectedStop(
-    std::function<void(const platform::ScreenCaptureError&)> handler) {
+    std::function<void(const platform::CaptureError&)> handler) {
   std::lock_guard lock(clockLock_);
   onUnexpectedStop_ = std::move(handler);
 }
@@ -118,7 +109,7 @@ void ScreenRecorder::start(const platform::ContentFilter& filter,
     std::unique_ptr<platform::ScreenStream> stream = capture_->makeStream(
         filter, configuration, sampleQueue_,
         [this](platform::ScreenSample sample) { appendFrame(std::move(sample)); },
-        [this](const platform::ScreenCaptureError& error) { streamDidStop(error); });
+        [this](const platform::CaptureError& error) { streamDidStop(error); });
     stream->startCapture();
     {
       std::lock_guard lock(lock_);
@@ -207,8 +198,9 @@ void ScreenRecorder::writeFailed() {
   writeError_ = writerError(*writer_);
   // Nothing more reaches the file: the take ends now, as when its source
   // goes away, instead of going on for nothing until the person stops it.
-  streamDidStop(platform::ScreenCaptureError(platform::ScreenCaptureError::Code::failed,
-                                             describeWriteError(writeError_)));
+  // The stream's end carries the write failure's text as its detail.
+  streamDidStop(platform::CaptureError(platform::CaptureError::Case::failed,
+                                       platform::CaptureError::Step::other, describe(writeError_)));
 }
 
 void ScreenRecorder::repeatWhileStill(double hostTime) {
@@ -254,8 +246,8 @@ void ScreenRecorder::stopStillTicker() {
   stillTicker_.join();
 }
 
-void ScreenRecorder::streamDidStop(const platform::ScreenCaptureError& error) {
-  std::function<void(const platform::ScreenCaptureError&)> handler;
+void ScreenRecorder::streamDidStop(const platform::CaptureError& error) {
+  std::function<void(const platform::CaptureError&)> handler;
   {
     std::lock_guard lock(clockLock_);
     handler = onUnexpectedStop_;

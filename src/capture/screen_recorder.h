@@ -69,7 +69,7 @@ class ScreenRecorder {
   // capture's own error, and once when a frame cannot be written (a full
   // disk), with the writer's error: the take cannot go on. Set before
   // start.
-  void setOnUnexpectedStop(std::function<void(const platform::ScreenCaptureError&)> handler);
+  void setOnUnexpectedStop(std::function<void(const platform::CaptureError&)> handler);
 
   // Starts a take: makes the writer for `output`, starts it, and starts the
   // capture of `filter` at `width` × `height` pixels (whole, even numbers).
@@ -110,7 +110,7 @@ class ScreenRecorder {
   void stopStillTicker();
   bool writerUsable();
   void writeFailed();
-  void streamDidStop(const platform::ScreenCaptureError& error);
+  void streamDidStop(const platform::CaptureError& error);
   std::shared_ptr<PauseClock> pauseClock() const;
 
   std::shared_ptr<platform::ScreenCapture> capture_;
@@ -122,7 +122,7 @@ class ScreenRecorder {
 
   mutable std::mutex clockLock_;  // guards pauseClock_ and onUnexpectedStop_
   std::shared_ptr<PauseClock> pauseClock_;
-  std::function<void(const platform::ScreenCaptureError&)> onUnexpectedStop_;
+  std::function<void(const platform::CaptureError&)> onUnexpectedStop_;
 
   // Only on sampleQueue_.
   std::unique_ptr<ScreenVideoWriter> writer_;

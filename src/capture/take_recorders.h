@@ -100,8 +100,7 @@ class TakeRecorders {
 
   // Screen. The handler runs on a thread of the capture's when the capture
   // ends by itself; set on the main thread before the start.
-  virtual void setOnUnexpectedStop(
-      std::function<void(const platform::ScreenCaptureError&)> handler) = 0;
+  virtual void setOnUnexpectedStop(std::function<void(const platform::CaptureError&)> handler) = 0;
   // Blocking.
   virtual void startScreen(const platform::ContentFilter& filter,
                            const std::filesystem::path& output, int width, int height,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "capture/webcam_error.h"
+#include "capture/recording_error.h"
 #include "media/media_error.h"
 
 namespace brimlet {
@@ -32,7 +32,7 @@ std::exception_ptr WebcamFileWriter::writerError(const char* step) const {
       return std::make_exception_ptr(MediaError(step, *description));
     }
   }
-  return std::make_exception_ptr(WebcamError(WebcamError::Case::writeFailed));
+  return std::make_exception_ptr(RecordingError(RecordingError::Case::webcamWriteFailed));
 }
 
 void WebcamFileWriter::startWriting(const platform::CameraFrame& first) {

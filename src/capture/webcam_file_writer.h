@@ -41,7 +41,7 @@ class WebcamFileWriter {
 
  private:
   void startWriting(const platform::CameraFrame& first);
-  // The writer's own failure, else WebcamError::writeFailed.
+  // The writer's own failure, else RecordingError (webcamWriteFailed).
   std::exception_ptr writerError(const char* step) const;
 
   std::filesystem::path path_;

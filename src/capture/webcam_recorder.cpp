@@ -5,7 +5,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "capture/webcam_error.h"
+#include "capture/recording_error.h"
 #include "platform/host_clock.h"
 
 namespace brimlet {
@@ -56,7 +56,7 @@ void WebcamRecorder::start(const std::optional<std::string>& cameraID,
       startSoFar_ = written;
       return;
     }
-    if (slept == checks) throw WebcamError(WebcamError::Case::noPicture);
+    if (slept == checks) throw RecordingError(RecordingError::Case::webcamNoPicture);
     std::unique_lock lock(mutex);
     if (wake.wait_for(lock, stop, checkInterval, [] { return false; }) || stop.stop_requested()) {
       throw std::system_error(std::make_error_code(std::errc::operation_canceled));
@@ -67,7 +67,7 @@ void WebcamRecorder::start(const std::optional<std::string>& cameraID,
 void WebcamRecorder::configureSession(const std::string& cameraID) {
   std::unique_ptr<platform::CameraSource> source =
       cameras_ ? cameras_->open(cameraID, platform::recordingCameraSize) : nullptr;
-  if (!source) throw WebcamError(WebcamError::Case::unavailable);
+  if (!source) throw RecordingError(RecordingError::Case::webcamUnavailable);
   try {
     source->start([this](const platform::CameraFrame& frame) {
       if (pending_.load() >= queueDepth) {
@@ -80,8 +80,9 @@ void WebcamRecorder::configureSession(const std::string& cameraID) {
         pending_ -= 1;
       });
     });
-  } catch (const platform::CameraUnavailable&) {
-    throw WebcamError(WebcamError::Case::unavailable);
+  } catch (const platform::CaptureError& error) {
+    if (error.step() != platform::CaptureError::Step::cameraNoFormat) throw;
+    throw RecordingError(RecordingError::Case::webcamUnavailable);
   }
   source_ = std::move(source);
   frameQueue_.sync([this] { sessionRunning_ = true; });
@@ -117,7 +118,8 @@ WebcamRecorder::Stopped WebcamRecorder::stop() {
   if (writer->error()) {
     stopped.problem = writer->error();
   } else if (!writer->lastHostTime() || stopInstant - *writer->lastHostTime() > stoppedEarlyAfter) {
-    stopped.problem = std::make_exception_ptr(WebcamError(WebcamError::Case::stoppedEarly));
+    stopped.problem =
+        std::make_exception_ptr(RecordingError(RecordingError::Case::webcamStoppedEarly));
   }
   return stopped;
 }

@@ -27,7 +27,7 @@ class WebcamRecorder {
   struct Stopped {
     // Recording time of the first picture written.
     std::optional<double> startHostTime;
-    // The writer's failure, or WebcamError::stoppedEarly.
+    // The writer's failure, or RecordingError (webcamStoppedEarly).
     std::exception_ptr problem;
   };
 
@@ -41,10 +41,10 @@ class WebcamRecorder {
 
   // Starts the camera with the id and waits for its first picture in
   // `outputFile`: blocks for up to about 8 s, so call it off the main thread.
-  // No id: returns at once. Throws WebcamError (unavailable, noPicture), the
-  // platform's or the writer's error, or std::system_error
-  // (operation_canceled) when `stop` is requested while waiting. A failed
-  // start is cleaned up by stop().
+  // No id: returns at once. Throws RecordingError (webcamUnavailable,
+  // webcamNoPicture), the platform's or the writer's error, or
+  // std::system_error (operation_canceled) when `stop` is requested while
+  // waiting. A failed start is cleaned up by stop().
   void start(const std::optional<std::string>& cameraID, const std::filesystem::path& outputFile,
              std::stop_token stop = {});
   // Stops the camera and finishes the file; blocks until it is written.

@@ -334,14 +334,18 @@ void PreviewWindow::loadFinished() {
   }
 }
 
-void PreviewWindow::poll() {
-  if (closed_) return;
+Task<void> PreviewWindow::poll() {
+  if (closed_) co_return;
+  // The file is read on a worker thread: a slow disk never holds the window up.
   if (model_->player()) {
-    model_->reloadEditIfChanged();
+    auto polling = model_->pollEditFile();
+    co_await polling;
   } else if (failedEditFile_ && !model_->isLoading()) {
     // The edit that broke the load may have been repaired on disk.
-    const EditFileRead now = readEditFile(RecordingBundle{model_->bundleFolder()});
-    if (!sameRead(now, *failedEditFile_)) {
+    auto reading = inBackground(
+        this, [bundle = RecordingBundle{model_->bundleFolder()}] { return readEditFile(bundle); });
+    const EditFileRead now = co_await reading;
+    if (!closed_ && failedEditFile_ && !model_->isLoading() && !sameRead(now, *failedEditFile_)) {
       failedEditFile_.reset();
       model_->load();
     }

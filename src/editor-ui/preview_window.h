@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/async_task.h"
 #include "editor/edit_file.h"
 #include "editor/preview_factory.h"
 #include "editor/preview_frame_sink.h"
@@ -108,7 +109,7 @@ class PreviewWindow : public QMainWindow {
   void buildMenus();
   void startLoad();
   void loadFinished();
-  void poll();
+  Task<void> poll();
   void startExport();
   void updateMainArea();
   void updateAspectRatio();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cpu_count.h"
+#include "base/cpu_count.h"
 
 namespace brimlet {
 
@@ -19,9 +19,15 @@ void post(QObject* context, F&& call) {
 
 }  // namespace
 
-int MediaPreviewPlayer::defaultComposeThreads() {
-  return std::max(2, platform::usableCpuCount() / 2);
+PreviewEngine::Statistics MediaPreviewPlayer::statistics() const {
+  PreviewEngine::Statistics counts = engine_->statistics();
+  const std::int64_t replaced = waitingFrame_->replaced();
+  counts.presented -= replaced;
+  counts.dropped += replaced;
+  return counts;
 }
+
+int MediaPreviewPlayer::defaultComposeThreads() { return std::max(2, usableCpuCount() / 2); }
 
 MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<MediaPreviewItem> item,
                                        std::unique_ptr<media::AudioOutput> output,
@@ -29,9 +35,12 @@ MediaPreviewPlayer::MediaPreviewPlayer(std::shared_ptr<MediaPreviewItem> item,
     : context_(std::make_unique<QObject>()), sink_(std::move(sink)) {
   QObject* context = context_.get();
   PreviewEngine::Callbacks callbacks;
-  callbacks.frame = [this, context](const PreviewFrame& frame, std::uint64_t generation) {
-    post(context, [this, frame, generation] {
-      if (generation == generation_ && sink_) sink_->present(frame);
+  callbacks.frame = [this, context, slot = waitingFrame_](const PreviewFrame& frame,
+                                                          std::uint64_t generation) {
+    if (!slot->put({frame, generation})) return;
+    post(context, [this, slot] {
+      const auto waiting = slot->take();
+      if (waiting && waiting->second == generation_ && sink_) sink_->present(waiting->first);
     });
   };
   callbacks.seekDone = [this, context](std::uint64_t seekID, std::uint64_t generation,

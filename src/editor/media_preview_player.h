@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "base/latest_slot.h"
 #include "editor/media_preview_item.h"
 #include "editor/preview_engine.h"
 #include "editor/preview_frame_sink.h"
@@ -45,7 +46,9 @@ class MediaPreviewPlayer : public PreviewPlayer {
 
   // The playhead in composition seconds.
   double currentTime() const { return engine_->currentTime(); }
-  PreviewEngine::Statistics statistics() const { return engine_->statistics(); }
+  // The engine's counts; a frame replaced by a newer one before the main thread showed it counts
+  // as dropped, not presented.
+  PreviewEngine::Statistics statistics() const;
   // Called with the message when the item's files cannot be read. Main thread.
   void setFailureHandler(std::function<void(const std::string&)> handler) {
     failureHandler_ = std::move(handler);
@@ -67,6 +70,10 @@ class MediaPreviewPlayer : public PreviewPlayer {
 
   // The context of every queued call: gone with the player, so no call outlives it.
   std::unique_ptr<QObject> context_;
+  // The frame waiting for the main thread, with its generation: at most one, the newest, so a
+  // main thread held up for a while gets one picture, not every one composed meanwhile.
+  std::shared_ptr<LatestSlot<std::pair<PreviewFrame, std::uint64_t>>> waitingFrame_ =
+      std::make_shared<LatestSlot<std::pair<PreviewFrame, std::uint64_t>>>();
   std::shared_ptr<PreviewFrameSink> sink_;
   std::unique_ptr<PreviewEngine> engine_;
   std::shared_ptr<MediaPreviewItem> item_;

@@ -1,4 +1,5 @@
 #include "editor/preview_model.h"
+#include "base/main_thread.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>
@@ -6,7 +7,6 @@
 #include <exception>
 
 #include "editor/edit_file.h"
-#include "editor/preview_work_pool.h"
 #include "model/look_preset_store.h"
 #include "platform/defaults.h"
 #include "render/keystroke_timeline.h"
@@ -50,15 +50,22 @@ void PreviewModel::setLooping(bool on) {
   if (changed) emit isLoopingChanged();
 }
 
-void PreviewModel::load() {
+Task<void> PreviewModel::load() {
+  BRIMLET_ASSERT_MAIN_THREAD();
   stop();
-  const EditFileRead file = readEditFile(bundle_);
+  const std::uint64_t generation = ++loadGeneration_;
+  loading_ = true;
+  auto reading = inBackground(this, [bundle = bundle_] { return readEditFile(bundle); });
+  const EditFileRead file = co_await reading;
+  // Stopped or loaded again meanwhile.
+  if (generation != loadGeneration_) co_return;
   if (file.error) {
     // Something is there that cannot be read: showing the empty edit would let the next
     // commit replace it.
+    loading_ = false;
     setErrorMessage(file.error);
     emit loadFinished();
-    return;
+    co_return;
   }
   knownEditData_ = file.bytes;
   RecordingEdit edit;
@@ -66,40 +73,35 @@ void PreviewModel::load() {
     try {
       edit = RecordingEdit::decodeJSON(*file.bytes);
     } catch (const RecordingEditError& error) {
+      loading_ = false;
       setErrorMessage(std::string(error.what()));
       setEditReadOnly(error.kind() == RecordingEditError::Case::newerVersion);
       emit loadFinished();
-      return;
+      co_return;
     }
   }
   setEditReadOnly(false);
 
-  const std::uint64_t generation = ++loadGeneration_;
-  loading_ = true;
   buildPreview(edit, [generation, edit](PreviewModel& model, std::optional<PreviewBuild> build,
                                         const std::string& failure) {
     model.finishLoad(generation, std::move(build), failure, edit);
   });
 }
 
-void PreviewModel::buildPreview(const RecordingEdit& edit, BuildDone done) {
-  QPointer<PreviewModel> self(this);
+Task<void> PreviewModel::buildPreview(RecordingEdit edit, BuildDone done) {
   std::shared_ptr<PreviewFactory> factory = services_.factory;
-  previewWorkPool().start([self, factory, bundle = bundle_, edit, done] {
-    std::optional<PreviewBuild> build;
-    std::string failure;
+  using Outcome = std::pair<std::optional<PreviewBuild>, std::string>;
+  auto building = inBackground(this, WorkPoolName::preview, [factory, bundle = bundle_, edit] {
+    Outcome outcome;
     try {
-      build = factory->makePreviewItem(bundle, edit);
+      outcome.first = factory->makePreviewItem(bundle, edit);
     } catch (const std::exception& error) {
-      failure = error.what();
+      outcome.second = error.what();
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, build = std::move(build), failure, done]() mutable {
-          if (self) done(*self, std::move(build), failure);
-        },
-        Qt::QueuedConnection);
+    return outcome;
   });
+  Outcome built = co_await building;
+  done(*this, std::move(built.first), built.second);
 }
 
 void PreviewModel::finishLoad(std::uint64_t generation, std::optional<PreviewBuild> build,

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/async_task.h"
+#include "editor/edit_file.h"
 #include "editor/preview_factory.h"
 #include "editor/preview_lane.h"
 #include "editor/preview_player.h"
@@ -106,6 +109,8 @@ class PreviewModel : public QObject {
   const std::shared_ptr<RenderPlanBox>& box() const { return box_; }
   const std::optional<AudioMixer>& mixer() const { return mixer_; }
   const std::optional<std::string>& knownEditData() const { return knownEditData_; }
+  // True while a write of edit.json is under way; editSaved() follows its end.
+  bool isSavingEdit() const { return savesUnderWay_ > 0; }
   const TimeMap& playerMap() const { return playerMap_; }
   bool isSeeking() const { return isSeeking_; }
   bool isLoading() const { return loading_; }
@@ -113,7 +118,7 @@ class PreviewModel : public QObject {
   // ---- Loading and playback ----
   // Loads the recording into a playable preview; returns at once and emits loadFinished when
   // done. On failure errorMessage says why and there is no player.
-  void load();
+  Task<void> load();
   // Commits an open interaction, then pauses and releases the player and its observers.
   void stop();
   // Moves the playhead to t, clamped to the take; at most one player seek is in flight, and
@@ -145,8 +150,11 @@ class PreviewModel : public QObject {
   // before the gesture began (opening the interaction on the first step) and shows the result.
   // `change` describes the whole change since the gesture began. End it with endInteraction.
   void changeLive(const std::function<void(RecordingEdit&)>& change);
-  // Takes over an edit.json that someone else changed; the window calls it every second.
+  // Takes over an edit.json that someone else changed.
   void reloadEditIfChanged();
+  // The same with the file read on a worker thread, for the window's poll every second: the
+  // change is taken over when the read comes back, unless the model wrote the file meanwhile.
+  Task<void> pollEditFile();
   // Commits what is waiting (an open interaction, a pending colour change). The window calls it
   // before an export.
   void flushPendingChanges();
@@ -267,6 +275,8 @@ class PreviewModel : public QObject {
   int speedUpTyping();
 
  signals:
+  // The writes of edit.json under way have all ended.
+  void editSaved();
   void playerChanged();
   void errorMessageChanged();
   void editErrorChanged();
@@ -306,7 +316,7 @@ class PreviewModel : public QObject {
       std::function<void(PreviewModel&, std::optional<PreviewBuild>, const std::string& failure)>;
   // Builds the preview for `edit` on a pool thread; `done` runs on the main thread with the
   // build, or none and the failure's text, unless the model is gone by then.
-  void buildPreview(const RecordingEdit& edit, BuildDone done);
+  Task<void> buildPreview(RecordingEdit edit, BuildDone done);
   void finishLoad(std::uint64_t generation, std::optional<PreviewBuild> build,
                   const std::string& failure, const RecordingEdit& edit);
   void playerTimeChanged(double seconds);
@@ -326,9 +336,13 @@ class PreviewModel : public QObject {
   void registerUndo(const RecordingEdit& before, const RecordingEdit& after);
   // Shows and saves an edit of an undo or redo step, adding no step.
   void applyUndoStep(const RecordingEdit& edit);
-  bool writeEdit(const RecordingEdit& edit);
+  // Encodes the edit and saves it off the main thread (saveEdit).
+  void writeEdit(const RecordingEdit& edit);
+  Task<void> saveEdit(std::string bytes, std::uint64_t write);
+  void takeOverEditFile(const EditFileRead& file);
   void scheduleRender();
-  void runRenderLoop();
+  // Brings the shared render plan up to the edit, one update at a time.
+  Task<void> runRenderLoop();
   void applyRenderSettings(const RenderSettings& settings);
   void rebuildPreview();
   void finishRebuild(std::optional<PreviewBuild> build, const std::string& failure,
@@ -389,6 +403,16 @@ class PreviewModel : public QObject {
   // A load whose generation is no longer current is dropped when it ends.
   std::uint64_t loadGeneration_ = 0;
   bool loading_ = false;
+  // Counts the writes of edit.json, so that a poll's read that a write overtook is dropped and
+  // only the newest write's outcome counts.
+  std::uint64_t editWrites_ = 0;
+  int savesUnderWay_ = 0;
+  // Shared with the writes on the workers: they land one at a time, newest last.
+  struct EditFileLane {
+    std::mutex mutex;  // guards written, and the file while a write runs
+    std::uint64_t written = 0;
+  };
+  std::shared_ptr<EditFileLane> editFileLane_ = std::make_shared<EditFileLane>();
   bool renderRunning_ = false;
   bool needsRender_ = false;
   bool rebuildRunning_ = false;

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/main_thread.h"
 #include "editor/edit_file.h"
 #include "editor/edit_undo_command.h"
 #include "editor/preview_model.h"
-#include "editor/preview_work_pool.h"
 #include "platform/atomic_file.h"
 
 namespace brimlet {
@@ -63,6 +63,7 @@ std::optional<media::AudioMix> PreviewModel::audioMixFor(const RecordingEdit& ed
 }
 
 void PreviewModel::commit(RecordingEdit edit) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   flushPendingChanges();
   commitEdit(edit);
 }
@@ -73,8 +74,10 @@ bool PreviewModel::commitEdit(const RecordingEdit& next) {
   RecordingEdit written = next;
 
   // Someone else may have changed the file since this model last read or wrote it: keep their
-  // change where ours leaves it alone, as an undo step of its own.
-  const EditFileRead file = readEditFile(bundle_);
+  // change where ours leaves it alone, as an undo step of its own. While a write of ours is under
+  // way the file is ours.
+  const EditFileRead file =
+      savesUnderWay_ > 0 ? EditFileRead{knownEditData_, std::nullopt} : readEditFile(bundle_);
   if (!file.error && file.bytes != knownEditData_) {
     std::optional<RecordingEdit> outside;
     if (!file.bytes) {
@@ -113,18 +116,49 @@ bool PreviewModel::commitEdit(const RecordingEdit& next) {
   return true;
 }
 
-bool PreviewModel::writeEdit(const RecordingEdit& edit) {
-  if (editReadOnly_) return false;
+void PreviewModel::writeEdit(const RecordingEdit& edit) {
+  if (editReadOnly_) return;
+  ++editWrites_;
+  std::string bytes;
   try {
-    std::string bytes = RecordingEdit::encodeJSON(edit);
-    platform::writeFileAtomically(bundle_.editFile(), bytes);
-    knownEditData_ = std::move(bytes);
-    setEditError(std::nullopt);
-    return true;
+    bytes = RecordingEdit::encodeJSON(edit);
   } catch (const std::exception& error) {
     setEditError("The edit could not be saved: " + std::string(error.what()));
-    return false;
+    return;
   }
+  saveEdit(std::move(bytes), editWrites_);
+}
+
+Task<void> PreviewModel::saveEdit(std::string bytes, std::uint64_t write) {
+  ++savesUnderWay_;
+  // The write and its fsync run on a worker; writes of this file land in the order they were
+  // asked for, and one that a newer write overtook is skipped. A write under way when the model
+  // goes still lands.
+  auto saving =
+      inBackground(this, [lane = editFileLane_, file = bundle_.editFile(), bytes, write]() {
+        std::optional<std::string> failure;
+        const std::lock_guard lock(lane->mutex);
+        if (write <= lane->written) return failure;
+        try {
+          platform::writeFileAtomically(file, bytes);
+        } catch (const std::exception& error) {
+          failure = error.what();
+        }
+        lane->written = write;
+        return failure;
+      });
+  const std::optional<std::string> failure = co_await saving;
+  --savesUnderWay_;
+  // Only the newest write tells what the file holds.
+  if (write == editWrites_) {
+    if (failure) {
+      setEditError("The edit could not be saved: " + *failure);
+    } else {
+      knownEditData_ = std::move(bytes);
+      setEditError(std::nullopt);
+    }
+  }
+  if (savesUnderWay_ == 0) emit editSaved();
 }
 
 void PreviewModel::registerUndo(const RecordingEdit& before, const RecordingEdit& after) {
@@ -199,8 +233,23 @@ void PreviewModel::startColorCommit() {
 }
 
 void PreviewModel::reloadEditIfChanged() {
-  if (!player_ || isInteracting()) return;
-  const EditFileRead file = readEditFile(bundle_);
+  // A write of ours under way: the file holds nothing of anyone else's yet that the next poll
+  // would not see.
+  if (!player_ || isInteracting() || savesUnderWay_ > 0) return;
+  takeOverEditFile(readEditFile(bundle_));
+}
+
+Task<void> PreviewModel::pollEditFile() {
+  if (!player_ || isInteracting() || savesUnderWay_ > 0) co_return;
+  // What the model writes meanwhile is newer than what the read finds.
+  const std::uint64_t writes = editWrites_;
+  auto reading = inBackground(this, [bundle = bundle_] { return readEditFile(bundle); });
+  const EditFileRead file = co_await reading;
+  if (writes != editWrites_ || savesUnderWay_ > 0 || !player_ || isInteracting()) co_return;
+  takeOverEditFile(file);
+}
+
+void PreviewModel::takeOverEditFile(const EditFileRead& file) {
   if (file.error) {
     // Only a missing file means the edit was removed.
     setEditError(file.error);
@@ -236,43 +285,35 @@ void PreviewModel::scheduleRender() {
   if (!renderRunning_) runRenderLoop();
 }
 
-void PreviewModel::runRenderLoop() {
-  if (!needsRender_ || !box_) {
-    renderRunning_ = false;
-    return;
-  }
-  renderRunning_ = true;
-  needsRender_ = false;
-  const RecordingEdit edit = edit_;
-  const std::shared_ptr<RenderPlanBox> box = box_;
-  QPointer<PreviewModel> self(this);
-  previewWorkPool().start([self, box, edit] {
-    std::shared_ptr<const RenderPlan> plan;
-    std::string failure;
-    try {
-      plan = std::make_shared<const RenderPlan>(box->plan()->applyingEdit(edit));
-    } catch (const std::exception& error) {
-      failure = error.what();
+Task<void> PreviewModel::runRenderLoop() {
+  while (needsRender_ && box_) {
+    renderRunning_ = true;
+    needsRender_ = false;
+    const std::shared_ptr<RenderPlanBox> box = box_;
+    using Outcome = std::pair<std::shared_ptr<const RenderPlan>, std::string>;
+    auto updating = inBackground(this, WorkPoolName::preview, [box, edit = edit_] {
+      Outcome outcome;
+      try {
+        outcome.first = std::make_shared<const RenderPlan>(box->plan()->applyingEdit(edit));
+      } catch (const std::exception& error) {
+        outcome.second = error.what();
+      }
+      return outcome;
+    });
+    const Outcome updated = co_await updating;
+    if (!updated.first) {
+      setErrorMessage(updated.second);
+      continue;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, box, plan, failure] {
-          if (!self) return;
-          if (plan) {
-            box->replace(plan);
-            // A plan for a box replaced meanwhile is built again for the new one.
-            if (box == self->box_) {
-              self->applyRenderSettings(*plan->settings());
-            } else {
-              self->needsRender_ = true;
-            }
-          } else {
-            self->setErrorMessage(failure);
-          }
-          self->runRenderLoop();
-        },
-        Qt::QueuedConnection);
-  });
+    box->replace(updated.first);
+    // A plan for a box replaced meanwhile is built again for the new one.
+    if (box == box_) {
+      applyRenderSettings(*updated.first->settings());
+    } else {
+      needsRender_ = true;
+    }
+  }
+  renderRunning_ = false;
 }
 
 void PreviewModel::applyRenderSettings(const RenderSettings& settings) {

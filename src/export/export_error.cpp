@@ -12,6 +12,8 @@ std::string describe(ExportError::Kind kind, const std::string& text) {
       return "Export could not start: " + text;
     case ExportError::Kind::failed:
       return "Export failed: " + text;
+    case ExportError::Kind::stopped:
+      return "Export stopped: Brimlet quit before it finished.";
     case ExportError::Kind::noVideoTrack:
       break;
   }
@@ -32,5 +34,7 @@ ExportError ExportError::failed(std::string text) {
 }
 
 ExportError ExportError::noVideoTrack() { return ExportError(Kind::noVideoTrack, {}); }
+
+ExportError ExportError::stopped() { return ExportError(Kind::stopped, {}); }
 
 }  // namespace brimlet

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/cpu_count.h"
+#include "base/cpu_count.h"
 
 namespace brimlet {
 
 ExportPipelineShape ExportPipelineShape::forThisMachine() {
-  const int cores = platform::usableCpuCount();
+  const int cores = usableCpuCount();
   ExportPipelineShape shape;
   shape.composeWorkers = std::max(1, cores / 2);
   return shape;

@@ -38,16 +38,17 @@ std::string pngBytes(const engine::Image& frame) {
 }  // namespace
 
 void Exporter::exportFile(const RecordingBundle& bundle, const std::filesystem::path& output,
-                          const Progress& progress, const std::optional<RecordingEdit>& edit) {
+                          const Progress& progress, const std::optional<RecordingEdit>& edit,
+                          std::stop_token stop) {
   try {
     const std::shared_ptr<const RenderPlan> plan = makePlan(bundle, edit);
     OutputFrames frames(plan, bundle);  // cancels reading when it goes, whatever the outcome
     if (exportFileKind(plan->edit()) == ExportFileKind::gif) {
-      writeGIF(frames, output, progress);
+      writeGIF(frames, output, progress, stop);
       return;
     }
     const std::unique_ptr<ExportAudio> audio = ExportAudio::make(*plan, bundle);
-    writeMP4(frames, audio.get(), output, progress);
+    writeMP4(frames, audio.get(), output, progress, stop);
   } catch (const MediaError& error) {
     // A file of the take that cannot be read fails the export, in the
     // export's words: "Export failed: microphone.caf: No such file or

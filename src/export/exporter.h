@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "model/recording_bundle.h"
@@ -36,10 +37,13 @@ class Exporter {
   // named the file after its format, so that the file's kind is the one it
   // chose even when edit.json changes meanwhile. The file is written beside
   // `output` and renamed over it on success; a file already at `output`
-  // stays until then, and a failed export leaves nothing behind.
+  // stays until then, and a failed export leaves nothing behind. Once
+  // `stop` is requested the export gives up at the next frame and throws
+  // ExportError::stopped, leaving nothing behind either.
   static void exportFile(const RecordingBundle& bundle, const std::filesystem::path& output,
                          const Progress& progress,
-                         const std::optional<RecordingEdit>& edit = std::nullopt);
+                         const std::optional<RecordingEdit>& edit = std::nullopt,
+                         std::stop_token stop = {});
 
   // Writes the composed picture at each source time (trim and speed blocks
   // do not apply) as "frame-%.2f.png" into `folder`, made when missing, and
@@ -54,9 +58,10 @@ class Exporter {
   // run's OutputFrames) to `output` beside it and renaming on success.
   // `audio` is the MP4's sound, or null for a file with video alone.
   static void writeGIF(ExportFrameSource& frames, const std::filesystem::path& output,
-                       const Progress& progress);
+                       const Progress& progress, std::stop_token stop = {});
   static void writeMP4(ExportFrameSource& frames, ExportAudio* audio,
-                       const std::filesystem::path& output, const Progress& progress);
+                       const std::filesystem::path& output, const Progress& progress,
+                       std::stop_token stop = {});
 };
 
 }  // namespace brimlet

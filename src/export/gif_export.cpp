@@ -32,7 +32,7 @@ std::string withReason(const std::string& phrase) {
 }  // namespace
 
 void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& output,
-                        const Progress& progress) {
+                        const Progress& progress, std::stop_token stop) {
   const RenderSettings& settings = frames.settings();
   std::optional<ExportTarget> target;
   std::optional<GIFWriter> gif;
@@ -50,7 +50,12 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
   const std::int64_t count = frames.count();
   runExportPipeline<ExportPictures, engine::Image>(
       count, ExportPipelineShape::forThisMachine(),
-      [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      [&](std::int64_t i, std::stop_token) {
+        // Asked to stop, no frame more is read: the frames in flight are
+        // the last to be composed.
+        if (stop.stop_requested()) throw ExportError::stopped();
+        return frames.pictures(i);
+      },
       [&](ExportPictures&& pictures) {
         engine::Image frame;
         try {
@@ -66,6 +71,7 @@ void Exporter::writeGIF(ExportFrameSource& frames, const std::filesystem::path& 
         return frame;
       },
       [&](std::int64_t i, engine::Image&& frame) {
+        if (stop.stop_requested()) throw ExportError::stopped();
         try {
           gif->addFrame(frame.qimage());
         } catch (const std::exception&) {

@@ -50,7 +50,8 @@ media::VideoInputSettings mp4VideoSettings(const RenderSettings& settings) {
 }
 
 void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
-                        const std::filesystem::path& output, const Progress& progress) {
+                        const std::filesystem::path& output, const Progress& progress,
+                        std::stop_token stop) {
   const RenderSettings& settings = frames.settings();
   std::optional<ExportTarget> target;
   try {
@@ -75,11 +76,17 @@ void Exporter::writeMP4(ExportFrameSource& frames, ExportAudio* audio,
   // on the writing thread it would cost about half of a 60 fps frame.
   runExportPipeline<ExportPictures, media::Frame>(
       count, ExportPipelineShape::forThisMachine(),
-      [&](std::int64_t i, std::stop_token) { return frames.pictures(i); },
+      [&](std::int64_t i, std::stop_token) {
+        // Asked to stop, no frame more is read: the frames in flight are
+        // the last to be composed.
+        if (stop.stop_requested()) throw ExportError::stopped();
+        return frames.pictures(i);
+      },
       [&](ExportPictures&& pictures) {
         return media::makeEncoderFrame(frames.compose(pictures).qimage());
       },
       [&](std::int64_t i, media::Frame&& frame) {
+        if (stop.stop_requested()) throw ExportError::stopped();
         // The writer encodes inside append, so the video input is ready
         // whenever the writer is writing; the sound goes in before each
         // frame, as far as it may run ahead of the pictures.

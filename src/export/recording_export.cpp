@@ -1,13 +1,13 @@
 #include "export/recording_export.h"
+#include "base/main_thread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <exception>
-#include <limits>
 #include <system_error>
 
+#include "base/work_pools.h"
 #include "export/exporter.h"
 #include "model/export_file_kind.h"
 #include "model/output_format.h"
@@ -17,34 +17,26 @@
 
 namespace brimlet {
 
-BackgroundExporter::BackgroundExporter() {
-  // Exports are not queued behind one another: each takes a thread of its
-  // own for as long as it runs.
-  pool_.setMaxThreadCount(std::numeric_limits<int>::max());
-}
-
-BackgroundExporter::~BackgroundExporter() { pool_.waitForDone(); }
-
 void BackgroundExporter::start(const RecordingBundle& bundle, const std::filesystem::path& output,
                                const std::optional<RecordingEdit>& edit,
                                std::function<void(double)> progress,
                                std::function<void(std::optional<std::string>)> finished) {
-  pool_.start(
-      [bundle, output, edit, progress = std::move(progress), finished = std::move(finished)] {
+  workPool(WorkPoolName::exports)
+      .start([bundle, output, edit, progress = std::move(progress),
+              finished = std::move(finished)](std::stop_token stop) {
         // Nothing may leave the pool's thread as an exception.
         std::optional<std::string> error;
         try {
           // No edit.json when the run started means the empty edit, which
           // chose the file's type; an edit.json written meanwhile must not.
-          Exporter::exportFile(bundle, output, progress, edit.value_or(RecordingEdit{}));
+          Exporter::exportFile(bundle, output, progress, edit.value_or(RecordingEdit{}), stop);
         } catch (const std::exception& failure) {
           error = failure.what();
         } catch (...) {
           error = "Export failed: unknown error";
         }
         finished(error);
-      },
-      QThread::HighPriority);
+      });
 }
 
 RecordingExport::RecordingExport(RecordingExportServices services, QObject* parent)
@@ -90,6 +82,7 @@ void RecordingExport::exportRecording(const std::filesystem::path& recordingFold
 
 void RecordingExport::startRun(const std::filesystem::path& recordingFolder,
                                const std::optional<RecordingEdit>& shownEdit) {
+  BRIMLET_ASSERT_MAIN_THREAD();
   if (progress_) return;
   setOutputFile(std::nullopt);
   setErrorMessage(std::nullopt);

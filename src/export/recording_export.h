@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,22 +45,17 @@ class RecordingExporter {
                      std::function<void(std::optional<std::string>)> finished) = 0;
 };
 
-// Exporter::exportFile on a thread of this exporter's own pool, one thread
-// per export under way. Never the global pool: an export waits for its
-// compose workers, whose QPainter hands its fills to the global pool, so an
-// export on a thread of that pool could wait for itself when it has one
-// thread. Destroying the exporter waits for the exports under way.
+// Exporter::exportFile on the exports' pool (base/work_pools.h), a thread
+// per export under way: an export waits for its compose workers, so it must
+// not wait in a queue behind another. An export under way runs on when the
+// exporter goes (closing a window never waits for it); the program's
+// shutdown stops it, and it then leaves no partial file and keeps the file
+// that was at the target.
 class BackgroundExporter : public RecordingExporter {
  public:
-  BackgroundExporter();
-  ~BackgroundExporter() override;
-
   void start(const RecordingBundle& bundle, const std::filesystem::path& output,
              const std::optional<RecordingEdit>& edit, std::function<void(double)> progress,
              std::function<void(std::optional<std::string>)> finished) override;
-
- private:
-  QThreadPool pool_;
 };
 
 // What a run needs from outside; each member left empty takes the default

@@ -260,7 +260,7 @@ QWidget* LibraryPage::makeFooter() {
   return footer;
 }
 
-void LibraryPage::rescanLibrary() { actions_->rescanLibrary(); }
+Task<void> LibraryPage::rescanLibrary() { return actions_->rescanLibrary(); }
 
 void LibraryPage::setSearch(const QString& text) {
   if (searchField_->text() != text) searchField_->setText(text);
@@ -336,7 +336,7 @@ void LibraryPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The page shows the recordings known so far at once; reading hundreds
   // of folders would hold up its first paint.
-  if (!event->spontaneous()) actions_->rescanLibraryInBackground();
+  if (!event->spontaneous()) actions_->rescanLibrary();
 }
 
 void LibraryPage::openRecording() {

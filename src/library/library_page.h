@@ -51,10 +51,9 @@ class LibraryPage : public QWidget {
     actions_->setTrashConfirmation(std::move(confirm));
   }
 
-  // Reads the library folders and the opened recordings anew into the
-  // controller's recents. Showing the page does the same on a worker
-  // thread.
-  void rescanLibrary();
+  // Reads the library folders and the opened recordings anew, on a worker
+  // thread, into the controller's recents; showing the page does the same.
+  Task<void> rescanLibrary();
 
   const QString& search() const { return search_; }
   void setSearch(const QString& text);

@@ -1,7 +1,7 @@
 #include "library/recent_item_delegate.h"
 
 #include <QAbstractItemView>
-#include <QFutureWatcher>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,26 +122,23 @@ const QImage* RecentItemDelegate::thumbnail(const RecentRecording& recording) co
   if (const auto found = thumbnails_.find(key); found != thumbnails_.end()) return &found->second;
   if (pending_.contains(key) || failed_.contains(key)) return nullptr;
   pending_.insert(key);
-  // A watcher, not a continuation on this delegate: the picture may be done
-  // after the delegate is gone (its window closed at quit), and a
-  // continuation whose context has gone crashes; the watcher goes with it.
-  using Watcher = QFutureWatcher<std::optional<QImage>>;
-  auto* watcher = new Watcher(const_cast<RecentItemDelegate*>(this));
-  connect(watcher, &QFutureWatcherBase::finished, watcher, [this, key, watcher] {
-    std::optional<QImage> image;
-    if (watcher->future().resultCount() > 0) image = watcher->result();
-    watcher->deleteLater();
-    pending_.erase(key);
-    if (image) {
-      thumbnails_[key] = std::move(*image);
-    } else {
-      failed_.insert(key);
-    }
-    view_->viewport()->update();
-  });
-  watcher->setFuture(
-      RecordingThumbnails::shared().thumbnail(recording.folder, size.width(), size.height()));
+  loadThumbnail(key, recording.folder, size);
   return nullptr;
+}
+
+Task<void> RecentItemDelegate::loadThumbnail(std::string key, std::filesystem::path folder,
+                                             QSize size) const {
+  // Abandoned with the delegate (its window closed at quit) when the
+  // picture comes later.
+  auto making = RecordingThumbnails::shared().thumbnail(this, folder, size.width(), size.height());
+  std::optional<QImage> image = co_await making;
+  pending_.erase(key);
+  if (image) {
+    thumbnails_[key] = std::move(*image);
+  } else {
+    failed_.insert(key);
+  }
+  view_->viewport()->update();
 }
 
 std::vector<QRect> RecentItemDelegate::actionRects(const QRect& rect) const {

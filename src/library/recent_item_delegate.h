@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/async_task.h"
 #include "library/library_sort.h"
 #include "model/recent_recording.h"
 
@@ -70,6 +71,7 @@ class RecentItemDelegate : public QStyledItemDelegate {
 
  private:
   const QImage* thumbnail(const RecentRecording& recording) const;
+  Task<void> loadThumbnail(std::string key, std::filesystem::path folder, QSize size) const;
   std::string thumbnailKey(const RecentRecording& recording) const;
   void paintRow(QPainter* painter, const QStyleOptionViewItem& option,
                 const RecentRecording& recording, bool hovered) const;

@@ -38,24 +38,9 @@ RecordingItemActions::RecordingItemActions(RecordingController& controller, Edit
       dialogParent_(dialogParent),
       confirmTrash_(confirmTrashWithDialog) {}
 
-void RecordingItemActions::rescanLibrary() {
-  ++scanGeneration_;
-  const AppSettings& settings = controller_.settings();
-  controller_.setRecents(
-      RecentRecording::scan(settings.libraryFolders(), settings.openedRecordings()));
-  emit rescanned();
-}
-
-Task<void> RecordingItemActions::rescanLibraryInBackground() {
-  const std::uint64_t generation = ++scanGeneration_;
-  const AppSettings& settings = controller_.settings();
-  auto scan = inBackground(
-      this, [folders = settings.libraryFolders(), opened = settings.openedRecordings()] {
-        return RecentRecording::scan(folders, opened);
-      });
-  std::vector<RecentRecording> found = co_await scan;
-  if (generation != scanGeneration_) co_return;
-  controller_.setRecents(std::move(found));
+Task<void> RecordingItemActions::rescanLibrary() {
+  auto scanning = controller_.rescanRecents();
+  co_await scanning;
   emit rescanned();
 }
 

@@ -36,11 +36,10 @@ class RecordingItemActions : public QObject {
   void setTrashConfirmation(TrashConfirmation confirm) { confirmTrash_ = std::move(confirm); }
 
   // Reads the library folders and the opened recordings anew into the
-  // controller's recents, then emits rescanned().
-  void rescanLibrary();
-  // The same, reading the folders on a worker thread; the newest of
-  // overlapping scans is the one kept.
-  Task<void> rescanLibraryInBackground();
+  // controller's recents, on a worker thread, then emits rescanned(). The
+  // controller keeps the newest of overlapping scans, whoever asked for
+  // them.
+  Task<void> rescanLibrary();
 
   // Fills `menu` with the item menu of `recording`: "Edit", "Export…"
   // (disabled while any export runs), "Show in File Manager", a separator,
@@ -73,7 +72,6 @@ class RecordingItemActions : public QObject {
   EditAction edit_;
   QWidget* dialogParent_;
   TrashConfirmation confirmTrash_;
-  std::uint64_t scanGeneration_ = 0;
 };
 
 }  // namespace brimlet

@@ -1,7 +1,6 @@
 #include "library/recording_thumbnails.h"
 
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -53,12 +52,9 @@ std::optional<QImage> makeThumbnailImage(const std::filesystem::path& movie, QSi
   }
 }
 
-RecordingThumbnails::RecordingThumbnails(Generator generator) : generator_(std::move(generator)) {
-  // Decoding is light, but several visible items ask at once.
-  workers_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
-}
+RecordingThumbnails::RecordingThumbnails(Generator generator) : generator_(std::move(generator)) {}
 
-RecordingThumbnails::~RecordingThumbnails() { workers_.waitForDone(); }
+RecordingThumbnails::~RecordingThumbnails() = default;
 
 RecordingThumbnails& RecordingThumbnails::shared() {
   static RecordingThumbnails* const instance = new RecordingThumbnails();
@@ -72,36 +68,38 @@ std::string RecordingThumbnails::cacheKey(const std::filesystem::path& folder, d
   return standardizedPath(folder).string() + "|" + std::string(digits, end);
 }
 
-QFuture<std::optional<QImage>> RecordingThumbnails::thumbnail(const std::filesystem::path& folder,
-                                                              double width, double height) {
+Task<std::optional<QImage>> RecordingThumbnails::thumbnail(const QObject* context,
+                                                           std::filesystem::path folder,
+                                                           double width, double height) {
   std::string key = cacheKey(folder, width);
-  if (std::optional<QImage> image = cached(key)) {
-    return QtFuture::makeReadyFuture(std::move(image));
-  }
+  if (std::optional<QImage> image = cached(key)) co_return image;
   const QSize maxPixels(static_cast<int>(std::lround(width * 2)),
                         static_cast<int>(std::lround(height * 2)));
-  return QtConcurrent::run(&workers_,
-                           [this, movie = folder / "recording.mov", maxPixels,
-                            key = std::move(key)]() -> std::optional<QImage> {
-                             std::optional<QImage> image = generator_(movie, maxPixels);
-                             if (image) {
-                               const std::lock_guard lock(mutex_);
-                               cache_.insert_or_assign(key, *image);
-                             }
-                             return image;
-                           });
+  auto making =
+      inBackground(context, WorkPoolName::thumbnails,
+                   [cache = cache_, generator = generator_, movie = folder / "recording.mov",
+                    maxPixels, key = std::move(key)]() -> std::optional<QImage> {
+                     std::optional<QImage> image = generator(movie, maxPixels);
+                     if (image) {
+                       const std::lock_guard lock(cache->mutex);
+                       cache->pictures.insert_or_assign(key, *image);
+                     }
+                     return image;
+                   });
+  std::optional<QImage> made = co_await making;
+  co_return made;
 }
 
 std::optional<QImage> RecordingThumbnails::cached(const std::string& key) const {
-  const std::lock_guard lock(mutex_);
-  const auto found = cache_.find(key);
-  if (found == cache_.end()) return std::nullopt;
+  const std::lock_guard lock(cache_->mutex);
+  const auto found = cache_->pictures.find(key);
+  if (found == cache_->pictures.end()) return std::nullopt;
   return found->second;
 }
 
 std::size_t RecordingThumbnails::cacheSize() const {
-  const std::lock_guard lock(mutex_);
-  return cache_.size();
+  const std::lock_guard lock(cache_->mutex);
+  return cache_->pictures.size();
 }
 
 }  // namespace brimlet

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QFuture>
 #include <QImage>
 #include <QSize>
-#include <QThreadPool>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "base/async_task.h"
 
 namespace brimlet {
 
@@ -37,7 +38,7 @@ class RecordingThumbnails {
       std::function<std::optional<QImage>(const std::filesystem::path& movie, QSize maxPixels)>;
 
   explicit RecordingThumbnails(Generator generator = makeThumbnailImage);
-  // Waits for the pictures being made.
+  // Pictures still being made are kept by their work, which ends by itself.
   ~RecordingThumbnails();
   RecordingThumbnails(const RecordingThumbnails&) = delete;
   RecordingThumbnails& operator=(const RecordingThumbnails&) = delete;
@@ -51,22 +52,25 @@ class RecordingThumbnails {
 
   // The picture of the recording in `folder` ("recording.mov" inside it) for
   // `width` × `height` points (finite and positive), at up to twice that in
-  // pixels, or no value. Returns at once, from any thread: a cached picture
-  // as a finished future, else a future that a worker finishes. Attach the
-  // caller's work with QFuture::then(context, ...).
-  QFuture<std::optional<QImage>> thumbnail(const std::filesystem::path& folder, double width,
-                                           double height);
+  // pixels, or no value. Main thread: a cached picture comes at once (the
+  // task is done when this returns), else from the thumbnails' pool
+  // (base/work_pools.h); abandoned when `context` goes first.
+  Task<std::optional<QImage>> thumbnail(const QObject* context, std::filesystem::path folder,
+                                        double width, double height);
 
   // The cached picture of a key, if any.
   std::optional<QImage> cached(const std::string& key) const;
   std::size_t cacheSize() const;
 
  private:
+  struct Cache {
+    std::mutex mutex;  // guards pictures
+    std::unordered_map<std::string, QImage> pictures;
+  };
+
   const Generator generator_;
-  mutable std::mutex mutex_;  // guards cache_
-  std::unordered_map<std::string, QImage> cache_;
-  // Last, so that its workers are done before the members above go.
-  QThreadPool workers_;
+  // Shared with the work that fills it, which may outlive this object.
+  std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 }  // namespace brimlet

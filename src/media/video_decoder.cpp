@@ -10,11 +10,11 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include "base/cpu_count.h"
 #include "media/h264_slices.h"
 #include "media/media_error.h"
 #include "media/media_input.h"
 #include "media/media_log.h"
-#include "platform/cpu_count.h"
 
 namespace brimlet::media {
 
@@ -123,7 +123,7 @@ void VideoDecoder::startThreaded(int frameThreads) {
   constexpr int kMostSliceThreads = 16;
   // More slice threads than slices would idle.
   const int sliceThreads =
-      std::min({platform::usableCpuCount(), kMostSliceThreads, slicesPerPicture().value_or(1)});
+      std::min({usableCpuCount(), kMostSliceThreads, slicesPerPicture().value_or(1)});
   if (sliceThreads > 1) {
     start(sliceThreads, Threading::slices);
   } else {

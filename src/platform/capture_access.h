@@ -10,7 +10,8 @@ class CameraSystem;
 // What the desktop lets this program record. Linux asks no per-program
 // consent: a permission reads as granted when its service can be reached.
 // The checks never prompt; each asks afresh and blocks for a round trip at
-// most.
+// most (on Wayland an answer of the portal, which comes through the main
+// thread): call them on a worker thread, never on the main one.
 class CaptureAccess {
  public:
   virtual ~CaptureAccess() = default;

@@ -24,8 +24,10 @@ void revealInFileManager(const std::filesystem::path& file) {
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{fileUrl(file).toString()} << QString();
   // Asynchronous: starting a file manager through bus activation may take a
-  // while, and the user interface must not wait for it.
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+  // while, and the user interface must not wait for it. A file manager that
+  // has not answered in a few seconds is not coming: the folder opens.
+  constexpr int kAnswerMs = 5000;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMs));
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                    [folder](QDBusPendingCallWatcher* finished) {
                      if (finished->isError()) QDesktopServices::openUrl(folder);

@@ -23,7 +23,7 @@ class DesktopCaptureAccess final : public CaptureAccess {
   // On Wayland the desktop's portal shares the screen, whether or not an X
   // server (Xwayland) runs beside it.
   bool canCaptureScreen() override {
-    if (isWaylandSession()) return wayland::ScreenCastPortal::isAvailable();
+    if (isWaylandSession()) return wayland::ScreenCastPortal::isAvailableFromWorker();
     return x11::connectToDisplay().has_value();
   }
 

@@ -42,7 +42,9 @@ struct ShareableContent {
 
 // The displays and the windows of other processes, leaving out every window
 // of this process and those in `excludedWindows`; none when no display
-// server answers.
+// server answers. Blocks for round trips to the display server, and on
+// Wayland for the portal's answer, which comes through the main thread:
+// call it on a worker thread, never on the main one.
 std::optional<ShareableContent> shareableContent(
     const std::vector<std::uint32_t>& excludedWindows = {});
 

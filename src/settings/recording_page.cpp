@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <array>
 #include <optional>
@@ -103,14 +104,10 @@ RecordingPage::RecordingPage(AppSettings& settings, RecordingController& control
                   QStringLiteral("It comes back when the recording ends."));
 
   connect(systemAudio_, &QCheckBox::toggled, &devices_, &RecordingDevices::selectSystemAudio);
-  connect(microphone_, &QComboBox::activated, this, [this](int index) {
-    devices_.selectMicrophone(pickedID(microphone_, index));
-    refresh();  // back to the controller's choice when the pick was refused
-  });
-  connect(camera_, &QComboBox::activated, this, [this](int index) {
-    devices_.selectCamera(pickedID(camera_, index));
-    refresh();
-  });
+  connect(microphone_, &QComboBox::activated, this,
+          [this](int index) { pick(pickedID(microphone_, index), true); });
+  connect(camera_, &QComboBox::activated, this,
+          [this](int index) { pick(pickedID(camera_, index), false); });
   connect(countdown_, &QButtonGroup::idClicked, &settings_, &AppSettings::setCountdown);
   connect(livePreview_, &QCheckBox::toggled, &settings_, &AppSettings::setShowsLivePreview);
   connect(floatingControls_, &QCheckBox::toggled, &settings_, &AppSettings::setShowsRecordingPanel);
@@ -149,6 +146,16 @@ void RecordingPage::refresh() {
   livePreview_->setChecked(settings_.showsLivePreview());
   floatingControls_->setChecked(settings_.showsRecordingPanel());
   hidesWindow_->setChecked(settings_.hidesMainWindowWhileRecording());
+}
+
+Task<void> RecordingPage::pick(std::optional<std::string> id, bool microphone) {
+  // The devices outlive the page, which may close while the check runs.
+  QPointer<RecordingPage> self(this);
+  auto choosing =
+      microphone ? devices_.selectMicrophone(std::move(id)) : devices_.selectCamera(std::move(id));
+  co_await choosing;
+  // Back to the controller's choice when the pick was refused.
+  if (self) self->refresh();
 }
 
 }  // namespace brimlet

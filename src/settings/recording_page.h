@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "base/async_task.h"
 #include "settings/settings_form.h"
 
 class QButtonGroup;
@@ -35,6 +39,8 @@ class RecordingPage : public SettingsForm {
 
  private:
   void refresh();
+  // Chooses a device (none: no device) and then shows the controller's choice.
+  Task<void> pick(std::optional<std::string> id, bool microphone);
 
   AppSettings& settings_;
   RecordingController& controller_;

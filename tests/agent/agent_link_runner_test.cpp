@@ -1,5 +1,8 @@
 #include "agent/agent_link_runner.h"
 
+#include "base/work_pools.h"
+#include "support/event_loop_wait.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -89,12 +92,7 @@ fs::path makeTake(const TempDir& root, const std::string& name) {
 
 // Runs the event loop until the runner is idle, for at most ten seconds.
 bool waitUntilIdle(AgentLinkRunner& runner) {
-  if (runner.isIdle()) return true;
-  QEventLoop loop;
-  QObject::connect(&runner, &AgentLinkRunner::becameIdle, &loop, &QEventLoop::quit);
-  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-  loop.exec();
-  return runner.isIdle();
+  return testing::runEventLoopUntil([&] { return runner.isIdle(); }, 10);
 }
 
 // Standard error, as written while `run` runs.
@@ -222,7 +220,9 @@ TEST(AgentLinkRunner, ARunWaitingForRoomIsOvertakenByNone) {
   EXPECT_EQ(exporter->maxOverall, 2) << "the still runs beside the second export";
 }
 
-TEST(AgentLinkRunner, DestroyingWaitsForTheRunUnderWay) {
+// Closing never waits on the main thread: the run under way ends by itself,
+// and the program's end waits for it.
+TEST(AgentLinkRunner, DestroyingDropsTheQueuedRunsAndLetsTheOneUnderWayEnd) {
   TempDir root;
   const fs::path a = makeTake(root, "a.brimlet");
   auto exporter = std::make_shared<SlowExporter>();
@@ -231,6 +231,7 @@ TEST(AgentLinkRunner, DestroyingWaitsForTheRunUnderWay) {
     runner.handle(QString::fromStdString("brimlet://export?bundle=" + a.string()));
     runner.handle(QString::fromStdString("brimlet://export?bundle=" + a.string()));
   }
+  EXPECT_TRUE(shutDownWorkPools(std::chrono::seconds(30)));
   EXPECT_EQ(exporter->fileCalls.size(), 1u) << "queued runs are dropped";
   EXPECT_TRUE(fs::exists(a / "agent" / "result.json"));
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "model/json_coding.h"
+#include "support/event_loop_wait.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -21,11 +22,7 @@ using brimlet::testing::TempDir;
 using brimlet::testing::writeFile;
 
 bool waitForFile(const fs::path& file, int seconds = 10) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (fs::exists(file)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testing::runEventLoopUntil([&] { return fs::exists(file); }, seconds);
 }
 
 class ProgramTest : public ::testing::Test {

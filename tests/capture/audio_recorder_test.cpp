@@ -113,7 +113,7 @@ TEST(AudioRecorder, StreamThatStopsOnItsOwnGivesItsErrorAtTheStop) {
   ASSERT_TRUE(stopped.error);
   try {
     std::rethrow_exception(stopped.error);
-  } catch (const platform::AudioServerError& error) {
+  } catch (const platform::CaptureError& error) {
     EXPECT_STREQ(error.what(), "Recording the microphone stopped: Entity killed");
   }
   EXPECT_EQ(stopped.recorded.size(), 2u);
@@ -130,7 +130,7 @@ TEST(AudioRecorder, StopAfterAFailedStartFinishesTheInstalledWriters) {
   AudioRecorderFixture fixture;
   fixture.server->startFailure = "Connection refused";
   EXPECT_THROW(fixture.recorder.start(true, std::string("mic-1"), fixture.bundle),
-               platform::AudioServerError);
+               platform::CaptureError);
   const AudioRecorder::Stopped stopped = fixture.recorder.stop();
   EXPECT_TRUE(stopped.recorded.empty());
   EXPECT_FALSE(stopped.error);

@@ -15,6 +15,7 @@
 #include "capture/recording_controller.h"
 #include "model/app_settings.h"
 #include "model/look_preset_store.h"
+#include "support/event_loop_wait.h"
 #include "support/temp_dir.h"
 #include "take_recorders_fake.h"
 
@@ -22,13 +23,7 @@ namespace brimlet::testing {
 
 // Runs the event loop until `done` holds; false after `seconds`.
 inline bool waitUntil(const std::function<bool()>& done, double seconds = 15) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return testing::runEventLoopUntil(done, seconds);
 }
 
 // Runs the event loop for `seconds`.

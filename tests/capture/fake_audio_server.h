@@ -12,8 +12,14 @@ class FakeAudioServer final : public platform::AudioServer {
  public:
   using Output = platform::AudioCaptureStream::Output;
 
-  bool isReachable() override { return reachable; }
-  std::vector<platform::AudioInputDevice> microphones() override { return inputs; }
+  bool isReachable() override {
+    if (beforeAnswer) beforeAnswer();
+    return reachable;
+  }
+  std::vector<platform::AudioInputDevice> microphones() override {
+    if (beforeAnswer) beforeAnswer();
+    return inputs;
+  }
   void setInputsChangedHandler(std::function<void()> handler) override {
     inputsChanged = std::move(handler);
   }
@@ -28,11 +34,15 @@ class FakeAudioServer final : public platform::AudioServer {
   }
   void endStream(Output output, const std::string& reason) {
     std::lock_guard lock(mutex);
-    handlers.onStop(output, std::make_exception_ptr(platform::AudioServerError(reason)));
+    handlers.onStop(output, std::make_exception_ptr(platform::CaptureError(
+                                platform::CaptureError::Case::failed,
+                                platform::CaptureError::Step::other, reason)));
   }
 
   bool reachable = true;
   std::vector<platform::AudioInputDevice> inputs;
+  // Runs before each answer, on the asking thread: a server that hangs.
+  std::function<void()> beforeAnswer;
   std::function<void()> inputsChanged;
   std::optional<std::string> startFailure;
   int streamsMade = 0;
@@ -48,7 +58,9 @@ class FakeAudioStream final : public platform::AudioCaptureStream {
   explicit FakeAudioStream(FakeAudioServer& server) : server_(server) {}
   ~FakeAudioStream() override { stop(); }
   void start() override {
-    if (server_.startFailure) throw platform::AudioServerError(*server_.startFailure);
+    if (server_.startFailure)
+      throw platform::CaptureError(platform::CaptureError::Case::failed,
+                                   platform::CaptureError::Step::other, *server_.startFailure);
     std::lock_guard lock(server_.mutex);
     server_.running = true;
   }

@@ -6,6 +6,8 @@
 #include "capture/input_event_recorder.h"
 #include "capture/move_throttle.h"
 #include "capture/pause_clock.h"
+#include "capture/recording_error.h"
+#include "capture/recording_finishing.h"
 #include "platform/host_clock.h"
 
 namespace brimlet {
@@ -60,11 +62,11 @@ TEST(InputEventRecorder, WithoutDesktopInputTheStartFailsWithItsMessage) {
   try {
     fixture.recorder->start();
     FAIL() << "start succeeded";
-  } catch (const InputEventRecorderError& error) {
-    EXPECT_EQ(error.which(), InputEventRecorderError::Case::tapCreationFailed);
-    EXPECT_STREQ(error.what(),
-                 "Could not listen to mouse and keyboard events. Check Input Monitoring in "
-                 "system settings.");
+  } catch (const RecordingError& error) {
+    EXPECT_EQ(error.which(), RecordingError::Case::inputUnavailable);
+    EXPECT_EQ(describe(std::current_exception()),
+              "Could not listen to mouse and keyboard events. Check Input Monitoring in "
+              "system settings.");
   }
   EXPECT_FALSE(fixture.monitor->listening());
 }

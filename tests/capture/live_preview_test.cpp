@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <atomic>
 
 #include "capture/desktop_preview_engine.h"
@@ -82,6 +84,22 @@ TEST_F(LivePreviewTest, OnlyTheCurrentEnginesPicturesAreShown) {
   EXPECT_TRUE(preview.image().isNull());
   engines[1]->publish(picture);
   EXPECT_TRUE(waitUntil([&] { return !preview.image().isNull(); }));
+}
+
+// While the main thread is held up, the engine's pictures do not queue up:
+// the newest waits and replaces the one before it.
+TEST_F(LivePreviewTest, PicturesForAHeldUpMainThreadAreCoalesced) {
+  update();
+  QSignalSpy shown(&preview, &LivePreview::imageChanged);
+  for (int i = 1; i <= 30; ++i) {
+    QImage picture(64, 36, QImage::Format_RGBA8888_Premultiplied);
+    picture.fill(QColor(i, 0, 0));
+    engines[0]->publish(picture);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(preview.image().pixelColor(0, 0).red(), 30) << "the newest picture is shown";
+  EXPECT_EQ(preview.picturesReplaced(), 29);
 }
 
 TEST_F(LivePreviewTest, TheAspectRatioFollowsTheFormat) {

@@ -41,8 +41,8 @@ TEST(PortalSourcePickerPresenter, ShowsUnnamedPicksByTheirKindAndPassesOnCancels
        {"pick Window 42", "close"}},
       {[] { return std::optional<PickedCast>(); }, {"close"}},
       {[]() -> std::optional<PickedCast> {
-         throw platform::ScreenCaptureError(platform::ScreenCaptureError::Code::unavailable,
-                                            "no portal");
+         throw platform::CaptureError(platform::CaptureError::Case::serverUnavailable,
+                                      platform::CaptureError::Step::other, "no portal");
        },
        {"error no portal", "close"}},
   };

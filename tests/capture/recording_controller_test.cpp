@@ -8,6 +8,7 @@
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
+#include "capture/recording_finishing.h"
 #include "controller_fixture.h"
 
 namespace brimlet::testing {
@@ -56,8 +57,13 @@ TEST_F(RecordingControllerTest, AFailingStartStepCleansUp) {
     bool sourceKept;
   };
   const std::vector<Row> rows = {
-      {"capture", RecordingError::message(RecordingError::Case::noSystemAudio), true},
-      {"window", RecordingError::message(RecordingError::Case::sourceGone), false},
+      {"capture",
+       brimlet::describe(
+           std::make_exception_ptr(RecordingError(RecordingError::Case::noSystemAudio))),
+       true},
+      {"window",
+       brimlet::describe(std::make_exception_ptr(RecordingError(RecordingError::Case::sourceGone))),
+       false},
       {"startWebcam", "startWebcam failed", true},
       {"startInput", "startInput failed", true},
       {"startAudio", "startAudio failed", true},

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 #include "capture/privacy_settings.h"
 #include "capture/recording_devices_binding.h"
@@ -29,6 +32,13 @@ struct FakeAccess final : platform::CaptureAccess {
   bool canUseCameras() override { return cameras; }
 };
 
+// Lets the checks and lists asked for in the background arrive.
+void settle(RecordingDevices& devices) {
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !devices.isQuerying(); }, 10000));
+  QCoreApplication::processEvents();
+}
+
 struct DevicesFixture {
   testing::TempDir dir;
   platform::JsonFileDefaults defaults{dir / "defaults.json"};
@@ -45,7 +55,9 @@ struct DevicesFixture {
   }
   ~DevicesFixture() { setPrivacySettingsPresenter({}); }
   std::unique_ptr<RecordingDevices> make() {
-    return std::make_unique<RecordingDevices>(defaults, access, sound, cameras);
+    auto devices = std::make_unique<RecordingDevices>(defaults, access, sound, cameras);
+    settle(*devices);
+    return devices;
   }
 };
 
@@ -76,7 +88,9 @@ TEST(RecordingDevices, MicrophoneChoiceNeedsSoundAndPersists) {
   DevicesFixture fixture;
   auto devices = fixture.make();
   devices->refreshMicrophones();
+  settle(*devices);
   devices->selectMicrophone(std::string("alsa_input.usb"));
+  settle(*devices);
   EXPECT_EQ(devices->microphoneID(), "alsa_input.usb");
   EXPECT_EQ(fixture.defaults.string("microphoneID"), "alsa_input.usb");
 
@@ -84,6 +98,7 @@ TEST(RecordingDevices, MicrophoneChoiceNeedsSoundAndPersists) {
   fixture.access->sound = false;
   QSignalSpy flag(devices.get(), &RecordingDevices::hasMicrophoneChanged);
   devices->selectMicrophone(std::string("alsa_input.pci"));
+  settle(*devices);
   EXPECT_EQ(devices->microphoneID(), "alsa_input.usb");
   EXPECT_EQ(fixture.defaults.string("microphoneID"), "alsa_input.usb");
   EXPECT_EQ(fixture.opened, std::vector<std::string>{"Privacy_Microphone"});
@@ -92,6 +107,7 @@ TEST(RecordingDevices, MicrophoneChoiceNeedsSoundAndPersists) {
 
   // No microphone: removed without asking.
   devices->selectMicrophone(std::nullopt);
+  settle(*devices);
   EXPECT_FALSE(devices->microphoneID());
   EXPECT_FALSE(fixture.defaults.object("microphoneID"));
   EXPECT_EQ(fixture.opened.size(), 1u);
@@ -102,16 +118,19 @@ TEST(RecordingDevices, StoredCameraThatIsMissingIsChosenAgainWhenItReturns) {
   fixture.defaults.set("cameraID", "usb-Other-video-index0");
   auto devices = fixture.make();
   devices->refreshCameras();
+  settle(*devices);
   EXPECT_EQ(devices->cameras(),
             (std::vector<RecordingDevices::Camera>{{"usb-Cam_1234-video-index0", "HD Webcam"}}));
   EXPECT_FALSE(devices->cameraID());
   EXPECT_EQ(fixture.defaults.string("cameraID"), "usb-Other-video-index0");
   fixture.cameras->add({"usb-Other-video-index0", "Other Camera"}, {});
   devices->refreshCameras();
+  settle(*devices);
   EXPECT_EQ(devices->cameraID(), "usb-Other-video-index0");
   // Without camera access the choice is dropped for now, still stored.
   fixture.access->cameras = false;
   devices->refreshCameras();
+  settle(*devices);
   EXPECT_FALSE(devices->cameraID());
   EXPECT_EQ(fixture.defaults.string("cameraID"), "usb-Other-video-index0");
 }
@@ -121,8 +140,11 @@ TEST(RecordingDevices, RefreshingUnchangedStateNotifiesNothing) {
   fixture.defaults.set("microphoneID", "alsa_input.pci");
   auto devices = fixture.make();
   devices->refreshPermissions();
+  settle(*devices);
   devices->refreshMicrophones();
+  settle(*devices);
   devices->refreshCameras();
+  settle(*devices);
   EXPECT_EQ(devices->microphoneID(), "alsa_input.pci");
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   for (auto signal :
@@ -133,24 +155,83 @@ TEST(RecordingDevices, RefreshingUnchangedStateNotifiesNothing) {
     spies.push_back(std::make_unique<QSignalSpy>(devices.get(), signal));
   }
   devices->refreshPermissions();
+  settle(*devices);
   devices->refreshMicrophones();
+  settle(*devices);
   devices->refreshCameras();
+  settle(*devices);
   for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
 }
 
-TEST(RecordingDevices, SoundServerNoticesRefreshTheMicrophones) {
+TEST(RecordingDevices, WhileFrozenListsAndChoicesStayAndWhatCameMeanwhileAppliesAfter) {
   DevicesFixture fixture;
   auto devices = fixture.make();
-  ASSERT_TRUE(fixture.sound->inputsChanged);
+  devices->refreshMicrophones();
+  devices->refreshCameras();
+  devices->selectMicrophone(std::string("alsa_input.usb"));
+  settle(*devices);
+  // While idle the server's notices refresh the list.
   fixture.sound->inputs.push_back({"alsa_input.bt", "Headset"});
   fixture.sound->inputsChanged();
   QCoreApplication::processEvents();
-  EXPECT_EQ(devices->microphones().size(), 3u);
-  devices->setFollowsDeviceChanges(false);
-  fixture.sound->inputs.pop_back();
+  settle(*devices);
+  ASSERT_EQ(devices->microphones().size(), 3u);
+  ASSERT_EQ(devices->microphoneID(), "alsa_input.usb");
+
+  devices->setFrozen(true);
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (auto signal : {&RecordingDevices::microphonesChanged, &RecordingDevices::microphoneIDChanged,
+                      &RecordingDevices::camerasChanged, &RecordingDevices::cameraIDChanged}) {
+    spies.push_back(std::make_unique<QSignalSpy>(devices.get(), signal));
+  }
+  // The chosen microphone is unplugged, a camera is plugged in and chosen.
+  fixture.sound->inputs.erase(fixture.sound->inputs.begin());
   fixture.sound->inputsChanged();
   QCoreApplication::processEvents();
+  fixture.cameras->add({"usb-Other-video-index0", "Other Camera"}, {});
+  devices->refreshCameras();
+  devices->selectCamera(std::string("usb-Other-video-index0"));
+  settle(*devices);
   EXPECT_EQ(devices->microphones().size(), 3u);
+  EXPECT_EQ(devices->microphoneID(), "alsa_input.usb");
+  EXPECT_EQ(devices->cameras().size(), 1u);
+  EXPECT_FALSE(devices->cameraID());
+  for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+
+  devices->setFrozen(false);
+  settle(*devices);
+  EXPECT_EQ(devices->microphones().size(), 2u);
+  EXPECT_FALSE(devices->microphoneID()) << "the unplugged microphone is no longer chosen";
+  EXPECT_EQ(fixture.defaults.string("microphoneID"), "alsa_input.usb");
+  EXPECT_EQ(devices->cameras().size(), 2u);
+  EXPECT_EQ(devices->cameraID(), "usb-Other-video-index0");
+}
+
+// A sound server that hangs (stopped, or wedged) never holds up the main
+// thread: the fields keep their last state until the answer comes.
+TEST(RecordingDevices, ChecksAndListsNeverWaitOnTheMainThread) {
+  DevicesFixture fixture;
+  auto devices = fixture.make();
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  fixture.sound->beforeAnswer = [&] {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return release; });
+  };
+  devices->refreshMicrophones();
+  devices->refreshMicrophones();
+  devices->refreshPermissions();
+  EXPECT_TRUE(devices->isQuerying());
+  EXPECT_TRUE(devices->microphones().empty()) << "the list is the last known one";
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  settle(*devices);
+  EXPECT_EQ(devices->microphones().size(), 2u);
+  fixture.sound->beforeAnswer = {};
 }
 
 class DevicesOnTheController : public testing::ControllerTest {};
@@ -167,15 +248,55 @@ TEST_F(DevicesOnTheController, ControllerShowsTheDevicesAndRefreshesThroughThem)
   RecordingController::Services services;
   useRecordingDevices(*devices, services);
   services.refreshDevices(*controller);
+  settle(*devices);
   ASSERT_EQ(controller->microphones().size(), 2u);
   EXPECT_EQ(controller->microphones()[0].name, "USB Microphone");
   EXPECT_EQ(controller->cameras().size(), 1u);
 
   devices->selectMicrophone(std::string("alsa_input.pci"));
+  settle(*devices);
   EXPECT_EQ(controller->microphoneID(), "alsa_input.pci");
   fixture.access->input = true;
   services.refreshPermissions(*controller);
+  settle(*devices);
   EXPECT_TRUE(controller->hasInputMonitoring());
+}
+
+// During a take (from the countdown to the end of its finishing) the record
+// page shows the devices and the name the take started with.
+TEST_F(DevicesOnTheController, ATakeKeepsItsDevicesAndNameUntilItEnds) {
+  DevicesFixture fixture;
+  auto devices = fixture.make();
+  mirrorRecordingDevices(*devices, *controller);
+  RecordingController::Services services;
+  useRecordingDevices(*devices, services);
+  services.refreshDevices(*controller);
+  devices->selectMicrophone(std::string("alsa_input.usb"));
+  settle(*devices);
+  const std::string name = controller->recordingName();
+
+  for (const RecordingState state :
+       {RecordingState::countingDown(Date{}), RecordingState::recording(Date{}),
+        RecordingState::stopping()}) {
+    controller->setState(state);
+    EXPECT_TRUE(devices->isFrozen());
+    fixture.sound->inputs = {{"alsa_input.bt", "Headset"}};
+    fixture.sound->inputsChanged();
+    QCoreApplication::processEvents();
+    devices->selectMicrophone(std::string("alsa_input.bt"));
+    controller->refresh();
+    controller->editRecordingName("Other name");
+    settle(*devices);
+    EXPECT_EQ(controller->microphones().size(), 2u);
+    EXPECT_EQ(controller->microphoneID(), "alsa_input.usb");
+    EXPECT_EQ(controller->recordingName(), name);
+  }
+
+  controller->setState(RecordingState::idle());
+  settle(*devices);
+  ASSERT_EQ(controller->microphones().size(), 1u);
+  EXPECT_EQ(controller->microphones()[0].name, "Headset");
+  EXPECT_EQ(controller->microphoneID(), "alsa_input.bt") << "the choice made meanwhile applies";
 }
 
 }  // namespace

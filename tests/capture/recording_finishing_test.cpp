@@ -120,8 +120,9 @@ TEST(TakeOutcome, JoinsEveryFailureScreenFirst) {
   saving.unwritten = {{"the first edit (edit.json)", "disk full"},
                       {"the take's description (meta.json)", "disk full"}};
   saving.waitsForRoom = true;
-  EXPECT_EQ(takeOutcomeMessage(std::make_exception_ptr(platform::ScreenCaptureError(
-                                   platform::ScreenCaptureError::Code::sourceGone, "gone")),
+  EXPECT_EQ(takeOutcomeMessage(std::make_exception_ptr(platform::CaptureError(
+                                   platform::CaptureError::Case::sourceGone,
+                                   platform::CaptureError::Step::other, "gone")),
                                Kind::window, error("a"), error("w"), saving),
             "Recording stopped because the window is no longer available. Everything up to that "
             "point was saved.\n"
@@ -246,8 +247,8 @@ TEST_F(FinishingTest, AForcedStopTellsEveryFailureAndWritesWhatItCan) {
     recorders->events = {event(InputEvent::Kind::keyDown, 101.0, kCommand)};
   }
   record(windowSource());
-  const platform::ScreenCaptureError gone(platform::ScreenCaptureError::Code::sourceGone,
-                                          "window destroyed");
+  const platform::CaptureError gone(platform::CaptureError::Case::sourceGone,
+                                    platform::CaptureError::Step::other, "window destroyed");
   recorders->unexpectedStop(gone);
   recorders->unexpectedStop(gone);
   ASSERT_TRUE(waitUntil([&] { return controller->state().is(Case::stopping); }));

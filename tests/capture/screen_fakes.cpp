@@ -25,7 +25,7 @@ class FakeStream final : public platform::ScreenStream {
     // Queued samples may run after the stream is gone, as a real stream's do.
     queue_.async([output = output_, sample = std::move(sample)] { (*output)(sample); });
   }
-  void end(const platform::ScreenCaptureError& error) {
+  void end(const platform::CaptureError& error) {
     running_ = false;
     didStop_(error);
   }
@@ -61,7 +61,7 @@ void FakeScreenCapture::send(platform::FrameStatus status, double hostTime) {
   if (stream_ != nullptr) stream_->send(std::move(sample));
 }
 
-void FakeScreenCapture::endStream(const platform::ScreenCaptureError& error) {
+void FakeScreenCapture::endStream(const platform::CaptureError& error) {
   std::lock_guard lock(mutex_);
   if (stream_ != nullptr) stream_->end(error);
 }

@@ -44,9 +44,9 @@ class FakeScreenCapture final : public platform::ScreenCapture {
   void send(platform::FrameStatus status, double hostTime);
   void sendComplete(double hostTime) { send(platform::FrameStatus::complete, hostTime); }
   // The stream ends by itself with this error.
-  void endStream(const platform::ScreenCaptureError& error);
+  void endStream(const platform::CaptureError& error);
 
-  std::optional<platform::ScreenCaptureError> failStart;
+  std::optional<platform::CaptureError> failStart;
   platform::ContentFilter lastFilter;
   platform::ScreenStreamConfiguration lastConfiguration;
   int streamsMade = 0;

@@ -8,6 +8,7 @@
 
 #include "capture/pause_clock.h"
 #include "capture/recording_error.h"
+#include "capture/recording_finishing.h"
 #include "media/media_error.h"
 #include "platform/host_clock.h"
 #include "screen_fakes.h"
@@ -140,7 +141,7 @@ TEST(ScreenRecorder, AfterAFailedAppendNothingMoreIsAppendedAndTheTakeEnds) {
     }
     std::vector<std::string> reports;
     take.recorder.setOnUnexpectedStop(
-        [&](const platform::ScreenCaptureError& error) { reports.push_back(error.what()); });
+        [&](const platform::CaptureError& error) { reports.push_back(error.what()); });
     take.start();
     const double base = platform::hostTimeSeconds() - 1;
     for (int i = 0; i < 4; ++i) take.capture->sendComplete(base + 0.1 * i);
@@ -254,7 +255,8 @@ TEST(ScreenRecorder, ATakeWithoutACompleteFrameFailsWithNoFramesAndCancelsTheWri
     FAIL() << "the stop reported success";
   } catch (const RecordingError& error) {
     EXPECT_EQ(error.which(), RecordingError::Case::noFrames);
-    EXPECT_STREQ(error.what(), "The recording has no picture: the source sent no frames.");
+    EXPECT_EQ(brimlet::describe(std::current_exception()),
+              "The recording has no picture: the source sent no frames.");
   }
   EXPECT_TRUE(take.log->cancelled);
   EXPECT_FALSE(take.log->finished);
@@ -264,9 +266,9 @@ TEST(ScreenRecorder, ATakeWithoutACompleteFrameFailsWithNoFramesAndCancelsTheWri
 TEST(ScreenRecorder, AFailedStartLeavesNoWriterOpen) {
   {
     Take take;
-    take.capture->failStart = platform::ScreenCaptureError(
-        platform::ScreenCaptureError::Code::sourceGone, "The window is no longer available.");
-    EXPECT_THROW(take.start(), platform::ScreenCaptureError);
+    take.capture->failStart = platform::CaptureError(platform::CaptureError::Case::sourceGone,
+                                                     platform::CaptureError::Step::windowGone);
+    EXPECT_THROW(take.start(), platform::CaptureError);
     EXPECT_TRUE(take.log->started);
     EXPECT_TRUE(take.log->cancelled);
     // Nothing is running: a stop has nothing to do.
@@ -301,15 +303,16 @@ TEST(ScreenRecorder, AStreamThatEndsByItselfIsReportedAndTheStopStillFinishesThe
   Take take;
   std::atomic<int> reports{0};
   std::string message;
-  take.recorder.setOnUnexpectedStop([&](const platform::ScreenCaptureError& error) {
+  take.recorder.setOnUnexpectedStop([&](const platform::CaptureError& error) {
     message = error.what();
     reports.fetch_add(1);
   });
   take.start();
   const double base = platform::hostTimeSeconds() - 1;
   take.capture->sendComplete(base);
-  take.capture->endStream(platform::ScreenCaptureError(
-      platform::ScreenCaptureError::Code::sourceGone, "The window is no longer available."));
+  take.capture->endStream(platform::CaptureError(platform::CaptureError::Case::sourceGone,
+                                                 platform::CaptureError::Step::other,
+                                                 "The window is no longer available."));
   EXPECT_EQ(reports.load(), 1);
   EXPECT_EQ(message, "The window is no longer available.");
   const ScreenRecorder::Stopped stopped = take.recorder.stop();

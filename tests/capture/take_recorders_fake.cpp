@@ -33,15 +33,16 @@ void FakeTakeRecorders::failIf(const std::string& name) {
 }
 
 void FakeTakeRecorders::endCaptureIf(const std::string& step) {
-  std::function<void(const platform::ScreenCaptureError&)> handler;
+  std::function<void(const platform::CaptureError&)> handler;
   {
     const std::scoped_lock guard(lock);
     if (endCaptureDuring != step) return;
     handler = unexpectedStop;
   }
   if (handler) {
-    handler(platform::ScreenCaptureError(platform::ScreenCaptureError::Code::failed,
-                                         "The capture ended during " + step + "."));
+    handler(platform::CaptureError(platform::CaptureError::Case::failed,
+                                   platform::CaptureError::Step::other,
+                                   "The capture ended during " + step + "."));
   }
 }
 
@@ -169,7 +170,7 @@ TakeRecorders::AudioStopped FakeTakeRecorders::stopAudio() {
 }
 
 void FakeTakeRecorders::setOnUnexpectedStop(
-    std::function<void(const platform::ScreenCaptureError&)> handler) {
+    std::function<void(const platform::CaptureError&)> handler) {
   log("setOnUnexpectedStop");
   const std::scoped_lock guard(lock);
   unexpectedStop = std::move(handler);

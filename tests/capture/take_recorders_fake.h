@@ -47,7 +47,7 @@ class FakeTakeRecorders final : public TakeRecorders {
   // Starts of the screen capture wait while this is set.
   std::atomic<bool> holdScreenStart = false;
   std::shared_ptr<PauseClock> clock;
-  std::function<void(const platform::ScreenCaptureError&)> unexpectedStop;
+  std::function<void(const platform::CaptureError&)> unexpectedStop;
   int screenWidth = 0;
   int screenHeight = 0;
   std::vector<InputEvent> appended;
@@ -82,8 +82,7 @@ class FakeTakeRecorders final : public TakeRecorders {
                   const RecordingBundle&) override;
   AudioStopped stopAudio() override;
   std::vector<RecordedAudio> audioStartsSoFar() const override;
-  void setOnUnexpectedStop(
-      std::function<void(const platform::ScreenCaptureError&)> handler) override;
+  void setOnUnexpectedStop(std::function<void(const platform::CaptureError&)> handler) override;
   void startScreen(const platform::ContentFilter&, const std::filesystem::path& output, int width,
                    int height, int frameRate) override;
   ScreenStopped stopScreen() override;

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "capture/webcam_error.h"
+#include "capture/recording_error.h"
 #include "media/video_decoder.h"
 #include "media_tools.h"
 #include "platform/camera/fake_camera.h"

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "capture/webcam_error.h"
+#include "capture/recording_error.h"
+#include "capture/recording_finishing.h"
 #include "media_tools.h"
 #include "platform/camera/fake_camera.h"
 #include "platform/host_clock.h"
@@ -20,11 +21,11 @@ void sleepSeconds(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::optional<WebcamError::Case> webcamCase(const std::exception_ptr& error) {
+std::optional<RecordingError::Case> webcamCase(const std::exception_ptr& error) {
   if (!error) return std::nullopt;
   try {
     std::rethrow_exception(error);
-  } catch (const WebcamError& webcam) {
+  } catch (const RecordingError& webcam) {
     return webcam.which();
   } catch (...) {
   }
@@ -71,13 +72,9 @@ TEST(WebcamRecorder, WithoutACameraNothingRuns) {
 TEST(WebcamRecorder, UnknownCameraIsUnavailable) {
   RecorderFixture fixture;
   const auto [seconds, failure] = fixture.timedStart("no-such-camera");
-  ASSERT_EQ(webcamCase(failure), WebcamError::Case::unavailable);
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    EXPECT_STREQ(error.what(),
-                 "The selected webcam is not available. Connect it or pick another one.");
-  }
+  ASSERT_EQ(webcamCase(failure), RecordingError::Case::webcamUnavailable);
+  EXPECT_EQ(brimlet::describe(failure),
+            "The selected webcam is not available. Connect it or pick another one.");
   fixture.recorder->stop();
 }
 
@@ -100,11 +97,11 @@ TEST(WebcamRecorder, CameraWithoutPicturesFailsAfterAllChecks) {
   settings.frameLimit = 0;
   RecorderFixture fixture(settings);
   const auto [seconds, failure] = fixture.timedStart();
-  EXPECT_EQ(webcamCase(failure), WebcamError::Case::noPicture);
+  EXPECT_EQ(webcamCase(failure), RecordingError::Case::webcamNoPicture);
   EXPECT_GE(seconds, 160 * 0.05);
   EXPECT_LT(seconds, 12);
   const WebcamRecorder::Stopped stopped = fixture.recorder->stop();
-  EXPECT_EQ(webcamCase(stopped.problem), WebcamError::Case::stoppedEarly);
+  EXPECT_EQ(webcamCase(stopped.problem), RecordingError::Case::webcamStoppedEarly);
 }
 
 TEST(WebcamRecorder, CancelledWaitEndsTheStart) {
@@ -134,7 +131,7 @@ TEST(WebcamRecorder, CameraThatFallsSilentStoppedEarly) {
   // on a loaded machine); the stop comes well over 1 s after it.
   sleepSeconds(0.3 + 1.7);
   const WebcamRecorder::Stopped stopped = fixture.recorder->stop();
-  EXPECT_EQ(webcamCase(stopped.problem), WebcamError::Case::stoppedEarly);
+  EXPECT_EQ(webcamCase(stopped.problem), RecordingError::Case::webcamStoppedEarly);
   EXPECT_TRUE(stopped.startHostTime);
   EXPECT_TRUE(std::filesystem::exists(fixture.file()));
 }

@@ -18,7 +18,9 @@
 #include "editor/preview_model.h"
 #include "media/audio_output.h"
 #include "platform/atomic_file.h"
+#include "support/event_loop_wait.h"
 #include "support/memory_defaults.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 #include "ui/shortcut_store.h"
@@ -28,24 +30,12 @@ namespace brimlet::editor_ui_testing {
 // Runs the event loop until `done` holds; fails the test after `timeoutMs` (loads of the
 // sanitizer build on a loaded machine take seconds).
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) {
-      ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
+  const bool came = testing::runEventLoopUntil(done, timeoutMs / 1000.0);
+  if (!came) ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
+  return came;
 }
 
-inline void spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+inline void spin(int ms) { testing::runEventLoopFor(ms / 1000.0); }
 
 // Delegates to the real factory; a build can be made to fail.
 class SwitchableFactory : public PreviewFactory {
@@ -100,6 +90,8 @@ class EditorWindowTest : public ::testing::Test {
   std::filesystem::path writeTake(const std::string& name = "Demo Take.brimlet",
                                   fixtures::FixtureRecording take = tenSecondTake()) {
     const std::filesystem::path folder = dir_ / name;
+    // The test's own set-up (an encoder and an fsync), no stall of the editor.
+    const testing::StallWatchdogPause pause;
     fixtures::writeFixtureRecording(folder, take);
     return folder;
   }

@@ -208,6 +208,7 @@ TEST_F(EditorWindowTest, ExportRendersTheEditAsShownWhenItCouldNotBeSaved) {
   RecordingEdit edit = model.edit();
   edit.format = OutputFormat::square;
   model.commit(edit);
+  ASSERT_TRUE(waitUntil([&] { return !model.isSavingEdit(); }));
   ASSERT_TRUE(model.editError());
 
   window->openExport();
@@ -232,6 +233,7 @@ TEST_F(EditorWindowTest, OpeningTheSheetCommitsAnOpenGesture) {
   window->openExport();
   EXPECT_FALSE(model.isInteracting());
   EXPECT_EQ(window->exportSheet()->facts()[0]->value(), "GIF");
+  ASSERT_TRUE(waitUntil([&] { return !model.isSavingEdit(); }));
   EXPECT_NE(testing::readFile(folder / "edit.json").find("gif"), std::string::npos);
 }
 

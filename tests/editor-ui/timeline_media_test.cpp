@@ -6,14 +6,18 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QThreadPool>
+
 #include <cstdint>
 #include <vector>
+#include "base/work_pools.h"
+#include "support/event_loop_wait.h"
 
 #include "editor-ui/timeline/timeline_media.h"
 #include "editor-ui/timeline/waveform.h"
 #include "media/caf_file_writer.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -45,22 +49,23 @@ void writeLevels(const std::filesystem::path& file, const std::vector<Stretch>& 
   writer.finish();
 }
 
-bool waitFor(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done) { return testing::runEventLoopUntil(done, 30); }
 
 class TimelineMediaTest : public ::testing::Test {
  protected:
   ~TimelineMediaTest() override {
-    TimelineMedia::workPool().waitForDone();
+    const testing::StallWatchdogPause pause;
+    workPool(WorkPoolName::timeline).waitForDone();
     QCoreApplication::processEvents();
   }
+
+  // The test's own set-up, no stall of the code under test.
+  static RecordingBundle writeTake(const std::filesystem::path& folder,
+                                   const fixtures::FixtureRecording& recording) {
+    const testing::StallWatchdogPause pause;
+    return fixtures::writeFixtureRecording(folder, recording);
+  }
+
   testing::TempDir dir;
 };
 
@@ -108,6 +113,9 @@ TEST_F(TimelineMediaTest, SilenceOrAnUnreadableFileGivesZeros) {
 }
 
 TEST_F(TimelineMediaTest, StillsOfAVideoAndOfAFolderWithoutOne) {
+  // The test makes its take and then, on its own thread, the stills a load
+  // makes on a worker.
+  const testing::StallWatchdogPause pause;
   fixtures::FixtureRecording recording;
   recording.screen = {320, 180, 10, 40};  // 4 s
   const RecordingBundle bundle =
@@ -130,8 +138,7 @@ TEST_F(TimelineMediaTest, StillsOfAVideoAndOfAFolderWithoutOne) {
 TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   fixtures::FixtureRecording recording;
   recording.screen = {160, 90, 10, 20};
-  const RecordingBundle bundle =
-      fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
+  const RecordingBundle bundle = writeTake(dir.path() / "b.brimlet", recording);
   writeLevels(bundle.audioFile(AudioTrack::Kind::system), {{2, 0.5, 0.5}});
   writeLevels(bundle.audioFile(AudioTrack::Kind::microphone), {{1, 0.1, 0.1}});
   auto meta = decodeRecordingJson<RecordingMeta>(platform::readFile(bundle.metaFile()));
@@ -156,7 +163,7 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
   media.load(bundle.folder, 2);
   media.load(dir.path() / "none", 0);
   EXPECT_FALSE(media.isLoading());
-  TimelineMedia::workPool().waitForDone();
+  workPool(WorkPoolName::timeline).waitForDone();
   QCoreApplication::processEvents();
   EXPECT_EQ(media.thumbnails().size(), 20U);
   EXPECT_EQ(media.peaks().size(), 2U);
@@ -165,10 +172,9 @@ TEST_F(TimelineMediaTest, LoadPublishesEachTracksPeaksThenTheStills) {
 TEST_F(TimelineMediaTest, LoadsDoNotWaitForTheGlobalPool) {
   fixtures::FixtureRecording recording;
   recording.screen = {160, 90, 10, 20};
-  const RecordingBundle bundle =
-      fixtures::writeFixtureRecording(dir.path() / "b.brimlet", recording);
+  const RecordingBundle bundle = writeTake(dir.path() / "b.brimlet", recording);
   // Every thread of the global pool busy, as on one CPU while the raster engine waits there.
-  QThreadPool& global = *QThreadPool::globalInstance();
+  QThreadPool& global = qtRasterPool();
   const int threads = global.maxThreadCount();
   global.setMaxThreadCount(1);
   QSemaphore release;

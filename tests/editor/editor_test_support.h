@@ -10,7 +10,8 @@
 #include <QUndoStack>
 #include <functional>
 #include <memory>
-#include "editor/preview_work_pool.h"
+#include "base/work_pools.h"
+#include "support/event_loop_wait.h"
 
 #include "editor/preview_model.h"
 #include "fake_preview_player.h"
@@ -22,25 +23,19 @@ namespace brimlet::editor_testing {
 // Runs the event loop until `done` holds; fails the test after 30 seconds (plan builds of the
 // sanitizer build on a loaded machine take seconds).
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) {
-      ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    previewWorkPool().waitForDone(1);
-  }
-  return true;
+  const bool came = testing::runEventLoopUntil(
+      [&] {
+        if (done()) return true;
+        workPool(WorkPoolName::preview).waitForDone(1);
+        return false;
+      },
+      timeoutMs / 1000.0);
+  if (!came) ADD_FAILURE() << "gave up waiting after " << timeoutMs << " ms";
+  return came;
 }
 
 // Runs the event loop for `ms` milliseconds.
-inline void spin(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+inline void spin(int ms) { testing::runEventLoopFor(ms / 1000.0); }
 
 inline InputEvent keyDown(double t, std::int64_t keyCode = 0) {
   InputEvent event;
@@ -73,7 +68,7 @@ class EditorModelTest : public ::testing::Test {
 
   ~EditorModelTest() override {
     model.reset();
-    previewWorkPool().waitForDone();
+    workPool(WorkPoolName::preview).waitForDone();
     QCoreApplication::processEvents();
   }
 
@@ -108,13 +103,20 @@ class EditorModelTest : public ::testing::Test {
 
   // Lets queued work (plan builds, rebuilds) finish.
   void settle() {
+    waitForSaves();
     for (int i = 0; i < 5; ++i) {
-      previewWorkPool().waitForDone();
+      workPool(WorkPoolName::preview).waitForDone();
       QCoreApplication::processEvents();
     }
   }
 
+  // Lets the writes of edit.json under way land (they run on a worker).
+  void waitForSaves() const {
+    if (model) waitUntil([&] { return !model->isSavingEdit(); });
+  }
+
   std::optional<RecordingEdit> editOnDisk() const {
+    waitForSaves();
     if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
     return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <map>
 #include <random>
@@ -175,6 +178,25 @@ TEST_F(MediaPreviewPlayerTest, PlayingReportsTimeAndStopsAtTheForwardEnd) {
   // Frames were shown while playing (a loaded machine drops some).
   EXPECT_GE(presented_.frames.size(), 3u);
   EXPECT_GE(dynamic_cast<MediaPreviewPlayer&>(*player_).statistics().presented, 2);
+}
+
+// A main thread held up while playing gets the newest picture when it comes back, not every
+// picture composed meanwhile at the view's size: at most one waits for the view.
+TEST_F(MediaPreviewPlayerTest, FramesForAHeldUpMainThreadAreCoalesced) {
+  PreviewTake take;
+  take.screen = fixtures::FixtureVideo{160, 90, 30, 150};
+  build(writePreviewTake(dir_ / "take.brimlet", take), plainEdit(), QSize(160, 90));
+  auto& player = dynamic_cast<MediaPreviewPlayer&>(*player_);
+  seekAndRead(0);
+  const PreviewEngine::Statistics before = player.statistics();
+  presented_.frames.clear();
+  player_->play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  QCoreApplication::processEvents();
+  EXPECT_LE(presented_.frames.size(), 1u) << "pictures queued up for the view";
+  player_->pause();
+  const PreviewEngine::Statistics after = player.statistics();
+  EXPECT_GE(after.dropped - before.dropped, 10) << "the replaced pictures count as dropped";
 }
 
 TEST_F(MediaPreviewPlayerTest, EverySeekCompletionIsDelivered) {

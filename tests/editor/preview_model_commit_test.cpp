@@ -55,6 +55,7 @@ TEST_F(CommitTest, AFailedWriteIsReportedAndStillUndoable) {
   RecordingEdit edit = editor.edit();
   edit.trimEnd = 12;
   editor.commit(edit);
+  waitForSaves();
   ASSERT_TRUE(editor.editError());
   EXPECT_EQ(editor.editError()->rfind("The edit could not be saved: ", 0), 0u)
       << *editor.editError();
@@ -64,6 +65,7 @@ TEST_F(CommitTest, AFailedWriteIsReportedAndStillUndoable) {
   std::filesystem::remove_all(recording.bundle.editFile());
   edit.trimEnd = 11;
   editor.commit(edit);
+  waitForSaves();
   EXPECT_FALSE(editor.editError());
 }
 
@@ -230,6 +232,7 @@ TEST_F(CommitTest, AnEditOfANewerVersionIsLeftAsItIs) {
     RecordingEdit mine = editor.edit();
     mine.trimEnd = 8;
     editor.commit(mine);
+    waitForSaves();
     testing::writeFile(recording.bundle.editFile(), newer);
     if (pollFirst) editor.reloadEditIfChanged();
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QUndoStack>
-#include "editor/preview_work_pool.h"
+#include "base/work_pools.h"
 
 #include "editor/media_preview_factory.h"
 #include "editor/preview_model.h"
@@ -24,7 +24,7 @@ class PreviewModelMediaTest : public ::testing::Test {
 
   ~PreviewModelMediaTest() override {
     model_.reset();
-    previewWorkPool().waitForDone();
+    workPool(WorkPoolName::preview).waitForDone();
     QCoreApplication::processEvents();
   }
 

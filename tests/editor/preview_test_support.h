@@ -13,20 +13,14 @@
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
 #include "sound_tools.h"
+#include "support/event_loop_wait.h"
 #include "tools/recording_fixture.h"
 
 namespace brimlet::editor_testing {
 
 // Runs the event loop until `done` holds; false after `seconds`.
 inline bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
+  return testing::runEventLoopUntil(done, seconds);
 }
 
 // A take with a screen video and, when asked, a webcam video and a system sound tone; meta.json

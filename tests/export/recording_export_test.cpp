@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 #include <thread>
+#include "base/work_pools.h"
 
 #include "model/recording_edit.h"
 #include "support/temp_dir.h"
@@ -225,7 +228,7 @@ TEST(RecordingExportRunTest, FinishesWhenTheGlobalPoolHasOneThread) {
   recording.screen = {640, 360, 30, 15};
   const RecordingBundle bundle = fixtures::writeFixtureRecording(dir / "take.brimlet", recording);
   const auto output = dir / "take.mp4";
-  QThreadPool* global = QThreadPool::globalInstance();
+  QThreadPool* global = &qtRasterPool();
   const int threads = global->maxThreadCount();
   global->setMaxThreadCount(1);
   struct Restore {
@@ -286,6 +289,45 @@ TEST_F(RecordingExportTest, RevealWithoutOutputDoesNothingAndAGoneObjectDropsRep
   exporter_->finishFromThread(std::nullopt);
   processEvents();
   EXPECT_TRUE(revealed_.empty());
+}
+
+// Quitting while an export runs: closing the window does not wait for it,
+// and the program's shutdown stops it at its next frame, so it ends at
+// once; the partial file goes, and the file that was at the target stays.
+TEST(RecordingExportRunTest, QuittingStopsTheExportAndKeepsTheFileAtTheTarget) {
+  TempDir dir;
+  fixtures::FixtureRecording recording;
+  recording.screen = {640, 360, 30, 900};
+  const RecordingBundle bundle = fixtures::writeFixtureRecording(dir / "take.brimlet", recording);
+  const auto output = dir / "take.mp4";
+  writeFile(output, "the export of yesterday");
+  RecordingExportServices services;
+  services.chooseOutputFile = [&](const SaveDialogRequest&) { return output; };
+  services.afterExport = [] { return AppSettings::AfterExport::nothing; };
+  auto run = std::make_unique<RecordingExport>(std::move(services));
+  run->exportRecording(bundle.folder);
+  QElapsedTimer timer;
+  timer.start();
+  while (run->progress().value_or(1) == 0 && timer.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_GT(run->progress().value_or(0), 0) << "the export did not get under way";
+
+  timer.restart();
+  run.reset();
+  EXPECT_LT(timer.elapsed(), 1000) << "closing waited for the export";
+  // The export gives up within a few frames (the program gives it 1.5 s; a
+  // sanitizer build on a loaded machine may need longer), so the file at the
+  // target is the one of before.
+  EXPECT_TRUE(shutDownWorkPools(std::chrono::seconds(30))) << "the export ran on after the quit";
+  EXPECT_EQ(brimlet::testing::readFile(output), "the export of yesterday");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"take.brimlet", "take.mp4"}))
+      << "a partial file stayed";
 }
 
 }  // namespace

@@ -11,11 +11,15 @@
 #include <system_error>
 #include <thread>
 
+#include "support/stall_watchdog.h"
+
 namespace brimlet::testing {
 
-// Asks `done` every 0.1 s until it holds, for at most `seconds`.
+// Asks `done` every 0.1 s until it holds, for at most `seconds`. The test's
+// own wait: no stall of the program's.
 template <class Done>
 bool waitFor(Done done, double seconds) {
+  const StallWatchdogPause pause;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > giveUp) return false;

@@ -128,7 +128,8 @@ TEST_F(ScreenRecorderX11, ATakeOfTheDisplayIsH264AtItsSizeWithSeekableKeyframes)
   EXPECT_EQ(stream["color_space"], "bt709");
   EXPECT_EQ(stream["pix_fmt"], "yuv420p");
   EXPECT_NEAR(number(stream["duration"]), 3.0, 0.1);
-  EXPECT_NEAR(number(stream["duration"]), stopped.duration, 1.0 / 600 + 1e-9);
+  // Within a tick, as ffprobe prints it: to the microsecond.
+  EXPECT_NEAR(number(stream["duration"]), stopped.duration, 1.0 / 600 + 1e-6);
   // The editor seeks in this file: no frame lies a second or more after the
   // keyframe it decodes from.
   std::int64_t lastKey = -1;
@@ -237,8 +238,8 @@ TEST_F(ScreenRecorderX11, AGoneWindowFailsTheStartWithoutLeavingAFile) {
   try {
     recorder.start(filter, file, 64, 64, 60);
     FAIL() << "the start reported success";
-  } catch (const platform::ScreenCaptureError& error) {
-    EXPECT_EQ(error.code(), platform::ScreenCaptureError::Code::sourceGone);
+  } catch (const platform::CaptureError& error) {
+    EXPECT_EQ(error.which(), platform::CaptureError::Case::sourceGone);
   }
   EXPECT_FALSE(std::filesystem::exists(file));
 }
@@ -271,8 +272,8 @@ TEST_F(ScreenRecorderX11, ATakeKilledAfterFourSecondsLeavesAMovieThatDecodes) {
   EXPECT_GT(decoded.frames, 20);
 }
 
-// A still picture reaches the disk too: killed 3 s after the last change,
-// the file still holds the take up to about a second before the end.
+// A still picture reaches the disk too: killed 4 s after the last change,
+// the file still holds the take well past that change.
 TEST_F(ScreenRecorderX11, ATakeKilledInAStillStretchKeepsItsPicture) {
   TestWindow window(320, 240);
   window.startAnimating();
@@ -290,7 +291,9 @@ TEST_F(ScreenRecorderX11, ATakeKilledInAStillStretchKeepsItsPicture) {
   ASSERT_TRUE(std::filesystem::exists(file)) << "the recording process did not start";
   sleepFor(1);
   window.stopAnimating();
-  sleepFor(3);
+  // Without the held picture written again the file would end near 1 s; the slack is for a
+  // first frame that comes late on a busy machine.
+  sleepFor(4);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);

@@ -51,6 +51,12 @@ class LibraryPageTest : public ::testing::Test {
     return take;
   }
 
+  // Scans on a worker; waits for the scan to be shown.
+  static void rescan(LibraryPage& page) {
+    Task<void> scanning = page.rescanLibrary();
+    ASSERT_TRUE(testing::waitUntil([&] { return scanning.isDone(); }));
+  }
+
   std::unique_ptr<LibraryPage> makePage() {
     auto page = std::make_unique<LibraryPage>(
         *controller, [this](const fs::path& folder) { edited.push_back(folder); });
@@ -97,7 +103,7 @@ TEST_F(LibraryPageTest, ShowsTheScannedLibraryNarrowedAndSortedByTheStoredChoice
   defaults.preset("librarySort", "name");
   defaults.preset("libraryLayout", "grid");
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
 
   EXPECT_EQ(page->libraryLayout(), LibraryLayout::grid);
   EXPECT_EQ(names(page->shown()), (std::vector<std::string>{"standup", "take 2", "take 10"}));
@@ -132,7 +138,7 @@ TEST_F(LibraryPageTest, ShowsTheScannedLibraryNarrowedAndSortedByTheStoredChoice
 
 TEST_F(LibraryPageTest, AnEmptyLibrarySaysSoWhateverTheSearch) {
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
   EXPECT_EQ(page->emptyText(), "Recordings appear here.");
   page->setSearch("demo");
   EXPECT_EQ(page->emptyText(), "Recordings appear here.");
@@ -143,7 +149,7 @@ TEST_F(LibraryPageTest, ItemMenuOffersRemoveOnlyForOpenedRecordingsAndKeepsTheir
   const fs::path elsewhere = makeRecording(temp / "Elsewhere", "opened", 5);
   settings.rememberOpenedRecording(elsewhere);
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
   ASSERT_EQ(page->shown().size(), 2u);
   const auto find = [&](const std::string& name) {
     for (const auto& r : page->shown()) {
@@ -167,7 +173,9 @@ TEST_F(LibraryPageTest, ItemMenuOffersRemoveOnlyForOpenedRecordingsAndKeepsTheir
   openedMenu.actions()[0]->trigger();
   EXPECT_EQ(edited, std::vector<fs::path>{elsewhere});
 
+  // The rescan runs on a worker.
   openedMenu.actions()[4]->trigger();
+  EXPECT_TRUE(testing::waitUntil([&] { return page->shown().size() == 1; }));
   EXPECT_EQ(names(page->shown()), std::vector<std::string>{"scanned"});
   EXPECT_TRUE(fs::exists(elsewhere));
   EXPECT_TRUE(fs::exists(scanned));
@@ -176,7 +184,7 @@ TEST_F(LibraryPageTest, ItemMenuOffersRemoveOnlyForOpenedRecordingsAndKeepsTheir
 TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
   makeRecording(recordings, "a", 5);
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
   controller->recordingExport().setProgress(0.4);
   QMenu menu;
   page->fillItemMenu(menu, page->shown().front());
@@ -190,7 +198,7 @@ TEST_F(LibraryPageTest, ExportIsDisabledWhileAnyExportRuns) {
 TEST_F(LibraryPageTest, AMoveToTheTrashThatFailsIsToldOnThisPage) {
   const fs::path folder = makeRecording(recordings, "demo", 5);
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
   auto* message = page->findChild<QLabel*>(QStringLiteral("trashError"));
   ASSERT_NE(message, nullptr);
   EXPECT_TRUE(message->isHidden());
@@ -209,7 +217,7 @@ TEST_F(LibraryPageTest, AMoveToTheTrashThatFailsIsToldOnThisPage) {
 TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   const fs::path folder = makeRecording(recordings, "demo", 5);
   auto page = makePage();
-  page->rescanLibrary();
+  rescan(*page);
   const RecentRecording recording = page->shown().front();
   EXPECT_EQ(RecordingItemActions::trashTitle(recording),
             "Move \u201C"
@@ -225,7 +233,7 @@ TEST_F(LibraryPageTest, TrashAsksFirstAndCancelKeepsTheRecording) {
   page->askToTrash(recording);
   EXPECT_FALSE(fs::exists(folder));
   // The controller rescans off the main thread; the page rescans when shown.
-  page->rescanLibrary();
+  rescan(*page);
   EXPECT_TRUE(page->shown().empty());
 }
 

@@ -192,7 +192,8 @@ TEST_F(MainWindowTest, PagesOpenRecordingsThroughTheEditorAction) {
   navigation.setPage(MainNavigation::Page::library);
   LibraryPage* library = window->libraryPage();
   ASSERT_NE(library, nullptr);
-  library->rescanLibrary();
+  Task<void> scanning = library->rescanLibrary();
+  ASSERT_TRUE(testing::waitUntil([&] { return scanning.isDone(); }));
   ASSERT_EQ(library->shown().size(), 1u);
   library->actions().edit(library->shown().front());
   EXPECT_EQ(opened, std::vector<fs::path>{take});

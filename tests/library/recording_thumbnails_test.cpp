@@ -6,8 +6,10 @@
 #include <QTransform>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 
@@ -16,10 +18,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<QImage> wait(QFuture<std::optional<QImage>> future) {
-  const bool done = QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
+// Outlives every request of these tests.
+QObject context;
+
+std::optional<QImage> result(Task<std::optional<QImage>>& task);
+
+// The test's own set-up, no stall of the code under test.
+void writeMovie(const fs::path& file, const fixtures::FixtureVideo& video) {
+  const testing::StallWatchdogPause pause;
+  fixtures::writeFixtureVideo(file, video);
+}
+
+// The picture of a request, once made (the task's result is had by awaiting it).
+std::optional<QImage> wait(Task<std::optional<QImage>> task) {
+  const bool done = QTest::qWaitFor([&] { return task.isDone(); }, 20000);
   EXPECT_TRUE(done) << "no thumbnail within 20 s";
-  return done ? future.result() : std::nullopt;
+  return done ? result(task) : std::nullopt;
+}
+
+Task<void> take(Task<std::optional<QImage>>& task, std::optional<QImage>* out) {
+  *out = co_await task;
+}
+
+std::optional<QImage> result(Task<std::optional<QImage>>& task) {
+  std::optional<QImage> out;
+  take(task, &out);
+  return out;
 }
 
 TEST(RecordingThumbnails, PicturesHalfTheTakeButNoLaterThanOneSecond) {
@@ -42,10 +66,10 @@ TEST(RecordingThumbnails, PicturesHalfTheTakeButNoLaterThanOneSecond) {
   for (const Case& c : cases) {
     const fs::path folder = dir / ("take " + std::to_string(index++) + ".brimlet");
     fs::create_directories(folder);
-    fixtures::writeFixtureVideo(folder / "recording.mov", c.video);
+    writeMovie(folder / "recording.mov", c.video);
     // Twice 160 × 90 is the movie's own size: not scaled, so the frame's bar
     // code stays readable.
-    const std::optional<QImage> image = wait(thumbnails.thumbnail(folder, 160, 90));
+    const std::optional<QImage> image = wait(thumbnails.thumbnail(&context, folder, 160, 90));
     ASSERT_TRUE(image) << folder;
     EXPECT_EQ(image->size(), QSize(320, 180));
     EXPECT_EQ(fixtures::readFrameNumber(*image), c.frame) << folder;
@@ -56,10 +80,10 @@ TEST(RecordingThumbnails, ScalesDownIntoTwiceTheAskedSizeKeepingTheShape) {
   testing::TempDir dir;
   const fs::path folder = dir / "wide.brimlet";
   fs::create_directories(folder);
-  fixtures::writeFixtureVideo(folder / "recording.mov", {640, 360, 30, 6});
+  writeMovie(folder / "recording.mov", {640, 360, 30, 6});
   RecordingThumbnails thumbnails;
-  EXPECT_EQ(wait(thumbnails.thumbnail(folder, 56, 32))->size(), QSize(112, 63));
-  EXPECT_EQ(wait(thumbnails.thumbnail(folder, 180, 101))->size(), QSize(359, 202));
+  EXPECT_EQ(wait(thumbnails.thumbnail(&context, folder, 56, 32))->size(), QSize(112, 63));
+  EXPECT_EQ(wait(thumbnails.thumbnail(&context, folder, 180, 101))->size(), QSize(359, 202));
   EXPECT_EQ(thumbnails.cacheSize(), 2U);
 }
 
@@ -82,17 +106,20 @@ struct CountingGenerator {
 TEST(RecordingThumbnails, TurnsATrackUprightAsItsDisplayMatrixAsks) {
   testing::TempDir dir;
   const fs::path plain = dir / "plain.mov";
-  fixtures::writeFixtureVideo(plain, {320, 180, 30, 6});
+  writeMovie(plain, {320, 180, 30, 6});
   const fs::path folder = dir / "turned.brimlet";
   fs::create_directories(folder);
+  // The test's own wait for a tool, no stall of the code under test.
+  std::optional<testing::StallWatchdogPause> pause(std::in_place);
   const int exitCode =
       QProcess::execute("ffmpeg", {"-v", "error", "-i", QString::fromStdString(plain.string()),
                                    "-c", "copy", "-metadata:s:v:0", "rotate=90",
                                    QString::fromStdString((folder / "recording.mov").string())});
+  pause.reset();
   if (exitCode < 0) GTEST_SKIP() << "no ffmpeg program to write a turned track";
   ASSERT_EQ(exitCode, 0);
   RecordingThumbnails thumbnails;
-  const std::optional<QImage> image = wait(thumbnails.thumbnail(folder, 90, 160));
+  const std::optional<QImage> image = wait(thumbnails.thumbnail(&context, folder, 90, 160));
   ASSERT_TRUE(image);
   ASSERT_EQ(image->size(), QSize(180, 320));
   // The matrix that ffmpeg writes for this tag turns the picture a quarter
@@ -108,17 +135,18 @@ TEST(RecordingThumbnails, CachedByStandardisedFolderAndWidthOnly) {
 
   CountingGenerator counting;
   RecordingThumbnails thumbnails(counting.generator());
-  const std::optional<QImage> row = wait(thumbnails.thumbnail("/v/x.brimlet", 56, 32));
+  const std::optional<QImage> row = wait(thumbnails.thumbnail(&context, "/v/x.brimlet", 56, 32));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->size(), QSize(112, 64));
   EXPECT_EQ(*counting.calls, 1);
   // "x/" and "x" are one folder; another height shares the entry, at once.
-  QFuture<std::optional<QImage>> again = thumbnails.thumbnail("/v/x.brimlet/", 56, 90);
-  EXPECT_TRUE(again.isFinished());
-  EXPECT_EQ(again.result()->size(), QSize(112, 64));
+  Task<std::optional<QImage>> again = thumbnails.thumbnail(&context, "/v/x.brimlet/", 56, 90);
+  EXPECT_TRUE(again.isDone());
+  EXPECT_EQ(result(again)->size(), QSize(112, 64));
   EXPECT_EQ(*counting.calls, 1);
   // The card's width is an entry of its own.
-  EXPECT_EQ(wait(thumbnails.thumbnail("/v/x.brimlet", 180, 101))->size(), QSize(360, 202));
+  EXPECT_EQ(wait(thumbnails.thumbnail(&context, "/v/x.brimlet", 180, 101))->size(),
+            QSize(360, 202));
   EXPECT_EQ(*counting.calls, 2);
   EXPECT_EQ(thumbnails.cacheSize(), 2U);
 }
@@ -127,12 +155,12 @@ TEST(RecordingThumbnails, AFailureIsNotKeptAndIsTriedAgain) {
   CountingGenerator counting;
   *counting.fails = true;
   RecordingThumbnails thumbnails(counting.generator());
-  EXPECT_FALSE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
-  EXPECT_FALSE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
+  EXPECT_FALSE(wait(thumbnails.thumbnail(&context, "/v/late.brimlet", 56, 32)));
+  EXPECT_FALSE(wait(thumbnails.thumbnail(&context, "/v/late.brimlet", 56, 32)));
   EXPECT_EQ(*counting.calls, 2);
   EXPECT_EQ(thumbnails.cacheSize(), 0U);
   *counting.fails = false;
-  EXPECT_TRUE(wait(thumbnails.thumbnail("/v/late.brimlet", 56, 32)));
+  EXPECT_TRUE(wait(thumbnails.thumbnail(&context, "/v/late.brimlet", 56, 32)));
   EXPECT_EQ(thumbnails.cacheSize(), 1U);
 }
 
@@ -150,28 +178,26 @@ TEST(RecordingThumbnails, NoPictureForMoviesThatHaveNone) {
   fs::create_directories(folderMovie / "recording.mov");
   RecordingThumbnails thumbnails;
   for (const fs::path& folder : {missing, empty, garbage, folderMovie}) {
-    EXPECT_FALSE(wait(thumbnails.thumbnail(folder, 56, 32))) << folder;
-    EXPECT_FALSE(wait(thumbnails.thumbnail(folder, 56, 32))) << folder;
+    EXPECT_FALSE(wait(thumbnails.thumbnail(&context, folder, 56, 32))) << folder;
+    EXPECT_FALSE(wait(thumbnails.thumbnail(&context, folder, 56, 32))) << folder;
   }
   EXPECT_EQ(thumbnails.cacheSize(), 0U);
 }
 
-TEST(RecordingThumbnails, MadeOffTheMainThreadAndDeliveredToTheCaller) {
+TEST(RecordingThumbnails, MadeOffTheMainThreadAndDroppedWithTheirCaller) {
   std::shared_ptr<std::atomic<bool>> onMain = std::make_shared<std::atomic<bool>>(false);
   RecordingThumbnails thumbnails([onMain](const fs::path&, QSize size) -> std::optional<QImage> {
     *onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
     return QImage(size, QImage::Format_ARGB32_Premultiplied);
   });
-  QObject receiver;
-  bool delivered = false;
-  bool deliveredOnMain = false;
-  thumbnails.thumbnail("/v/z.brimlet", 56, 32).then(&receiver, [&](std::optional<QImage> image) {
-    delivered = image.has_value();
-    deliveredOnMain = QThread::currentThread() == receiver.thread();
-  });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, 20000));
+  EXPECT_TRUE(wait(thumbnails.thumbnail(&context, "/v/z.brimlet", 56, 32)));
   EXPECT_FALSE(*onMain);
-  EXPECT_TRUE(deliveredOnMain);
+
+  // A caller gone before its picture comes is not resumed.
+  auto receiver = std::make_unique<QObject>();
+  Task<std::optional<QImage>> late = thumbnails.thumbnail(receiver.get(), "/v/w.brimlet", 56, 32);
+  receiver.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return late.isAbandoned(); }, 20000));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "compositor_test_support.h"
 #include "model/recording_bundle.h"
 #include "model/recording_edit.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 
 namespace brimlet::compositor_testing {
@@ -66,7 +67,9 @@ struct Recording {
   testing::TempDir dir;
   RecordingBundle bundle;
 
+  // The tests' own set-up (writes with fsync): no stall of the code under test.
   explicit Recording(const std::vector<InputEvent>& events, double duration = 4) {
+    const testing::StallWatchdogPause pause;
     bundle.folder = dir.path() / "take.brimlet";
     std::filesystem::create_directories(bundle.cursorsFolder());
     testing::writeFile(bundle.metaFile(), encodeRecordingJson(smallMeta(duration)));
@@ -82,6 +85,7 @@ struct Recording {
   // Cursor pictures of `size` pixels by id; ids without a picture are listed but not written.
   void writeCursors(const std::vector<CursorImageInfo>& infos,
                     const std::map<std::int64_t, QColor>& colours, QSize size = {32, 32}) const {
+    const testing::StallWatchdogPause pause;
     std::map<std::int64_t, std::string> pngs;
     for (const auto& [id, colour] : colours) {
       QImage picture(size, QImage::Format_ARGB32);

@@ -1,10 +1,12 @@
 #include "settings/recording_page.h"
 
 #include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 
 #include "capture/fake_audio_server.h"
 #include "capture/privacy_settings.h"
@@ -45,6 +47,13 @@ struct RecordingFixture : testing::SettingsFixture {
   std::unique_ptr<RecordingController> controller;
 };
 
+// Lets the checks and lists asked for in the background arrive.
+void settle(RecordingDevices& devices) {
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !devices.isQuerying(); }, 10000));
+  QCoreApplication::processEvents();
+}
+
 QStringList items(const QComboBox* box) {
   QStringList texts;
   for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
@@ -59,9 +68,11 @@ TEST(RecordingPage, DevicePickersOfferNoneAndFollowTheController) {
 
   f.sound->inputs = {{"alsa_input.usb", "USB Microphone"}};
   f.devices.refreshMicrophones();
+  settle(f.devices);
   EXPECT_EQ(items(page.microphonePicker()), (QStringList{"None", "USB Microphone"}));
   page.microphonePicker()->setCurrentIndex(1);
   emit page.microphonePicker()->activated(1);
+  settle(f.devices);
   EXPECT_EQ(f.controller->microphoneID(), "alsa_input.usb");
   EXPECT_EQ(page.microphonePicker()->currentIndex(), 1);
 
@@ -69,10 +80,12 @@ TEST(RecordingPage, DevicePickersOfferNoneAndFollowTheController) {
   // choice the controller keeps.
   page.microphonePicker()->setCurrentIndex(0);
   emit page.microphonePicker()->activated(0);
+  settle(f.devices);
   EXPECT_FALSE(f.controller->microphoneID().has_value());
   f.access->sound = false;
   page.microphonePicker()->setCurrentIndex(1);
   emit page.microphonePicker()->activated(1);
+  settle(f.devices);
   EXPECT_FALSE(f.controller->microphoneID().has_value());
   EXPECT_EQ(page.microphonePicker()->currentIndex(), 0);
 }

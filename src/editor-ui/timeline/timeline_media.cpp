@@ -1,22 +1,17 @@
 #include "editor-ui/timeline/timeline_media.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
 
-#include "base/lasting_pool.h"
+#include "base/async_task.h"
+#include "base/cpu_count.h"
 #include "media/audio_file_reader.h"
 #include "media/frame_converter.h"
 #include "media/video_decoder.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
-#include "platform/cpu_count.h"
 
 namespace brimlet {
 
@@ -28,19 +23,6 @@ constexpr int kChannels = 2;
 // throws away the pictures the frame threads have started, so a few answer
 // sooner than one per core.
 constexpr int kStillFrameThreads = 4;
-
-// Runs `work` on the media pool, whose threads run at low priority, so that the stills and
-// peaks never crowd out the preview's frames.
-template <class Work>
-void runInBackground(Work work) {
-  TimelineMedia::workPool().start(std::move(work));
-}
-
-// Hands `call` to the main thread's event loop; what it touches there it checks first.
-template <class Call>
-void onMainThread(Call call) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
-}
 
 std::vector<AudioTrack> audioTracks(const RecordingBundle& bundle) {
   try {
@@ -63,13 +45,6 @@ QSize fitted(int width, int height) {
 }  // namespace
 
 TimelineMedia::TimelineMedia(QObject* parent) : QObject(parent) {}
-
-QThreadPool& TimelineMedia::workPool() {
-  // A load's stills and its peaks are made side by side.
-  static QThreadPool& pool =
-      makeLastingPool(std::max(2, platform::usableCpuCount()), QThread::LowPriority);
-  return pool;
-}
 
 TimelineMedia::~TimelineMedia() { stop_.request_stop(); }
 
@@ -170,39 +145,54 @@ void TimelineMedia::load(const std::filesystem::path& folder, double duration) {
   }
   setLoading(true);
   const std::stop_token stop = stop_.get_token();
-  QPointer<TimelineMedia> self(this);
-  auto thumbnails = std::make_shared<std::optional<Thumbnails>>();
-  auto tracksDone = std::make_shared<bool>(false);
-  // Runs on the main thread; the later of the two halves finishes the load.
-  const auto finishIfDone = [self, generation, thumbnails, tracksDone] {
-    if (!self || self->generation_ != generation || !*thumbnails || !*tracksDone) return;
-    self->setThumbnails(std::move(**thumbnails));
-    self->setLoading(false);
-    emit self->loadFinished();
-  };
-  runInBackground([folder, duration, stop, thumbnails, finishIfDone] {
-    Thumbnails made = makeThumbnails(folder, duration, stop);
-    onMainThread([thumbnails, finishIfDone, made = std::move(made)]() mutable {
-      *thumbnails = std::move(made);
-      finishIfDone();
-    });
+  madeStills_.reset();
+  peaksDone_ = false;
+  // The stills and the peaks are made side by side, at low priority, so
+  // that they never crowd out the preview's frames.
+  loadStills(folder, duration, generation, stop);
+  loadPeaks(folder, duration, generation, stop);
+}
+
+Task<void> TimelineMedia::loadStills(std::filesystem::path folder, double duration,
+                                     std::uint64_t generation, std::stop_token stop) {
+  auto making = inBackground(this, WorkPoolName::timeline, [folder, duration, stop] {
+    return makeThumbnails(folder, duration, stop);
   });
+  Thumbnails made = co_await making;
+  if (generation_ != generation) co_return;
+  madeStills_ = std::move(made);
+  finishLoadIfDone();
+}
+
+Task<void> TimelineMedia::loadPeaks(std::filesystem::path folder, double duration,
+                                    std::uint64_t generation, std::stop_token stop) {
+  const RecordingBundle bundle{folder};
+  auto reading =
+      inBackground(this, WorkPoolName::timeline, [bundle] { return audioTracks(bundle); });
+  const std::vector<AudioTrack> tracks = co_await reading;
   // One track after another, each published as soon as its peaks are ready.
-  runInBackground([self, folder, duration, stop, generation, tracksDone, finishIfDone] {
-    const RecordingBundle bundle{folder};
-    for (const AudioTrack& track : audioTracks(bundle)) {
-      if (stop.stop_requested()) break;
-      std::vector<float> peaks =
-          computePeaks({{bundle.audioFile(track.kind), track.offset}}, peakCount, duration, stop);
-      onMainThread([self, generation, kind = track.kind, peaks = std::move(peaks)]() mutable {
-        if (self && self->generation_ == generation) self->setPeaks(kind, std::move(peaks));
-      });
-    }
-    onMainThread([tracksDone, finishIfDone] {
-      *tracksDone = true;
-      finishIfDone();
-    });
-  });
+  for (const AudioTrack& track : tracks) {
+    if (stop.stop_requested() || generation_ != generation) co_return;
+    auto computing =
+        inBackground(this, WorkPoolName::timeline,
+                     [file = bundle.audioFile(track.kind), offset = track.offset, duration, stop] {
+                       return computePeaks({{file, offset}}, peakCount, duration, stop);
+                     });
+    std::vector<float> peaks = co_await computing;
+    if (generation_ != generation) co_return;
+    setPeaks(track.kind, std::move(peaks));
+  }
+  if (generation_ != generation) co_return;
+  peaksDone_ = true;
+  finishLoadIfDone();
+}
+
+void TimelineMedia::finishLoadIfDone() {
+  if (!madeStills_ || !peaksDone_) return;
+  setThumbnails(std::move(*madeStills_));
+  madeStills_.reset();
+  setLoading(false);
+  emit loadFinished();
 }
 
 void TimelineMedia::setThumbnails(Thumbnails thumbnails) {

@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/async_task.h"
 #include "model/recording_meta.h"
-
-class QThreadPool;
 
 namespace brimlet {
 
@@ -46,12 +45,6 @@ class TimelineMedia : public QObject {
   // at once. Nothing happens (and nothing is read) when the duration is not positive.
   void load(const std::filesystem::path& folder, double duration);
 
-  // The low-priority threads on which loads make their stills and peaks. Not the global pool:
-  // QPainter's raster engine hands its fills to that pool and waits for them, so a main thread
-  // painting while a load held the pool's threads (all of them, on one CPU) would stall until
-  // the stills were made. Shared by every timeline and never destroyed.
-  static QThreadPool& workPool();
-
   // The still times: the middle of each twentieth of the take.
   static std::vector<double> thumbnailTimes(double duration);
   // Twenty stills of the folder's screen video, at most 160 × 90, each within 0.5 s of its
@@ -76,6 +69,13 @@ class TimelineMedia : public QObject {
   void setThumbnails(Thumbnails thumbnails);
   void setPeaks(AudioTrack::Kind kind, std::vector<float> peaks);
   void setLoading(bool loading);
+  // The halves of a load, on the timeline's pool (base/work_pools.h).
+  Task<void> loadStills(std::filesystem::path folder, double duration, std::uint64_t generation,
+                        std::stop_token stop);
+  Task<void> loadPeaks(std::filesystem::path folder, double duration, std::uint64_t generation,
+                       std::stop_token stop);
+  // The later of the two halves publishes the stills and ends the load.
+  void finishLoadIfDone();
 
   Thumbnails thumbnails_;
   Peaks peaks_;
@@ -83,6 +83,8 @@ class TimelineMedia : public QObject {
   // Results of an older load carry an older generation and are dropped.
   std::uint64_t generation_ = 0;
   std::stop_source stop_;
+  std::optional<Thumbnails> madeStills_;
+  bool peaksDone_ = false;
 };
 
 }  // namespace brimlet

@@ -4,19 +4,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_buffer.h"
+#include "platform/capture_error.h"
 
 namespace brimlet::platform {
-
-// A failure of the sound server, with the server's own description.
-class AudioServerError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // A sound input the user may pick: the server's unique name and the
 // description it shows.
@@ -51,7 +45,7 @@ class AudioCaptureStream {
 
   virtual ~AudioCaptureStream() = default;
   // Connects and starts the record streams; blocks until they run or fail
-  // (a few seconds at most). Throws AudioServerError.
+  // (a few seconds at most). Throws CaptureError.
   virtual void start() = 0;
   // Stops capturing; no handler runs once this returns. Harmless twice.
   virtual void stop() = 0;
@@ -66,7 +60,9 @@ class AudioServer {
   // The inputs that are not monitors of an output, in the server's order;
   // empty when the server does not answer.
   virtual std::vector<AudioInputDevice> microphones() = 0;
-  // Called (on the server's thread) whenever inputs are added or removed.
+  // Called (on the server's thread) whenever inputs are added or removed,
+  // from the next query of the server on. Returns at once; a handler under
+  // way when it is replaced has ended by then.
   virtual void setInputsChangedHandler(std::function<void()> handler) = 0;
   // A stream for the configuration, not yet started.
   virtual std::unique_ptr<AudioCaptureStream> makeCaptureStream(

@@ -4,9 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/capture_error.h"
 
 namespace brimlet::platform {
 
@@ -47,12 +48,6 @@ struct CameraSize {
 inline constexpr CameraSize recordingCameraSize{1280, 720};
 inline constexpr CameraSize previewCameraSize{640, 480};
 
-// The camera could not be set up for capture (no format we can record).
-class CameraUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // One open camera. Frames are delivered on a thread of the source's own,
 // one at a time; the handler must return quickly (it hands the frame on).
 class CameraSource {
@@ -62,8 +57,9 @@ class CameraSource {
   virtual ~CameraSource() = default;
   // Configures the camera (the size it was opened for when offered, else
   // the largest size below it, else the smallest above) and starts
-  // delivering. Throws std::system_error when the device cannot be used,
-  // CameraUnavailable when it offers nothing we can record.
+  // delivering. Throws CaptureError: step cameraNoFormat when it offers
+  // nothing we can record, `other` (with the call and the system's reason)
+  // when the device cannot be used.
   virtual void start(FrameHandler onFrame) = 0;
   // Stops delivering; no handler runs once this returns. Harmless twice.
   virtual void stop() = 0;

@@ -5,14 +5,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <memory>
 
 namespace brimlet::platform::portal {
 namespace {
 
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
-// A call that the portal does not answer within this fails; the Response
-// that follows an answered call may take as long as the user needs.
-constexpr int kCallTimeoutMs = 25'000;
+// The call itself answers at once; the Response that follows an answered
+// call may take as long as the user needs.
+constexpr int kCallTimeoutMs = static_cast<int>(kPortalCallTimeout.count());
 
 }  // namespace
 
@@ -50,6 +52,15 @@ PortalRequest::PortalRequest(QDBusConnection bus, const QString& interface, cons
   });
 }
 
+void PortalRequest::giveUp(const QString& error) {
+  if (done_) return;
+  if (bus_.isConnected() && !path_.isEmpty()) {
+    bus_.send(QDBusMessage::createMethodCall(kPortalService, path_, kRequestInterface,
+                                             QStringLiteral("Close")));
+  }
+  finish(failed, {}, error);
+}
+
 PortalRequest::~PortalRequest() {
   if (done_ || !bus_.isConnected()) return;
   bus_.disconnect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
@@ -83,6 +94,38 @@ void PortalRequest::finish(uint response, const QVariantMap& results, const QStr
   bus_.disconnect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"), this,
                   SLOT(onResponse(uint, QVariantMap)));
   emit finished(response, results, error);
+}
+
+Task<PortalAnswer> askPortal(QDBusConnection bus, QString interface, QString method,
+                             QVariantList arguments,
+                             std::optional<std::chrono::milliseconds> timeout) {
+  auto answer = std::make_shared<PortalAnswer>();
+  auto request =
+      std::make_unique<PortalRequest>(std::move(bus), interface, method, std::move(arguments));
+  PortalRequest* asked = request.get();
+  QObject::connect(asked, &PortalRequest::finished, asked,
+                   [answer](uint response, const QVariantMap& results, const QString& error) {
+                     *answer = PortalAnswer{response, results, error};
+                   });
+  if (timeout) {
+    QTimer::singleShot(*timeout, asked, [asked, method] {
+      asked->giveUp(QStringLiteral("The desktop portal did not answer %1.").arg(method));
+    });
+  }
+  auto answered = untilSignal(asked, &PortalRequest::finished);
+  co_await answered;
+  co_return *answer;
+}
+
+Task<QDBusMessage> callPortal(QDBusConnection bus, QDBusMessage call,
+                              std::chrono::milliseconds timeout) {
+  auto watcher = std::make_unique<QDBusPendingCallWatcher>(
+      bus.asyncCall(call, static_cast<int>(timeout.count())));
+  if (!watcher->isFinished()) {
+    auto replied = untilSignal(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_await replied;
+  }
+  co_return watcher->reply();
 }
 
 }  // namespace brimlet::platform::portal

@@ -5,12 +5,22 @@
 // Response signal, possibly after the desktop asked the user. The signal
 // is subscribed to before the call, on the object path the portal gives
 // for the handle token sent along, so that no early answer is missed.
+//
+// This is the one way the program talks to the desktop portal: the shortcut
+// grabber uses PortalRequest itself, the screen cast awaits askPortal and
+// callPortal. Every call has a time limit; only a Response that waits for
+// the user may take as long as the user takes.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <chrono>
+#include <optional>
+
+#include "base/async_task.h"
 
 namespace brimlet::platform::portal {
 
@@ -32,6 +42,10 @@ class PortalRequest : public QObject {
   // Closes the request when no answer came yet.
   ~PortalRequest() override;
 
+  // Ends the request as failed with `error`, closing it on the portal, when
+  // no answer came yet.
+  void giveUp(const QString& error);
+
  signals:
   // Exactly once. `response` is the portal's code; a call that failed
   // itself (no portal, no such interface, no answer) is `failed` with the
@@ -52,5 +66,28 @@ class PortalRequest : public QObject {
 
 // A fresh token for the handle_token and session_handle_token options.
 QString newHandleToken();
+
+// A portal call's outcome: the Response's code and results, or `failed`
+// with the bus's message.
+struct PortalAnswer {
+  uint response = PortalRequest::failed;
+  QVariantMap results;
+  QString error;
+};
+
+// A PortalRequest awaited on the main thread. Without an answer within
+// `timeout` (none: as long as the user's dialog stays open) it is given up
+// as failed.
+Task<PortalAnswer> askPortal(QDBusConnection bus, QString interface, QString method,
+                             QVariantList arguments,
+                             std::optional<std::chrono::milliseconds> timeout);
+
+// A plain method call (one that answers at once) awaited on the main
+// thread, with a time limit; the reply, or an error message of the bus.
+Task<QDBusMessage> callPortal(QDBusConnection bus, QDBusMessage call,
+                              std::chrono::milliseconds timeout);
+
+// How long a portal call that answers at once may take.
+inline constexpr std::chrono::milliseconds kPortalCallTimeout{5000};
 
 }  // namespace brimlet::platform::portal

@@ -23,25 +23,23 @@ constexpr double fragmentSeconds = 0.01;
 // and the writer fills or trims the difference.
 constexpr double jitter = 0.2;
 
-const char* label(AudioCaptureStream::Output output) {
-  return output == AudioCaptureStream::Output::system ? "the system sound" : "the microphone";
-}
-
-// Why a stream could not start or ended, in words for the person
-// recording; the server's own text for the rarer cases.
-std::string reasonFor(int error, AudioCaptureStream::Output output) {
+// Why a stream could not start or ended: the cases a person is told apart,
+// the server's own text for the rarer ones.
+CaptureError streamError(int error, AudioCaptureStream::Output output, bool started) {
   const bool microphone = output == AudioCaptureStream::Output::microphone;
+  using Step = CaptureError::Step;
+  const Step step = started
+                        ? (microphone ? Step::microphoneStopped : Step::systemSoundStopped)
+                        : (microphone ? Step::microphoneNotStarted : Step::systemSoundNotStarted);
   switch (error) {
     case PA_ERR_NOENTITY:
-      return microphone ? "it is not connected. Choose another microphone in Settings, or none"
-                        : "the sound output is gone. Turn system audio off, or choose another "
-                          "sound output in the system settings";
+      return CaptureError(CaptureError::Case::deviceMissing, step, pa_strerror(error));
     case PA_ERR_KILLED:
-      return microphone ? "it was disconnected or turned off" : "the sound output was removed";
+      return CaptureError(CaptureError::Case::deviceGone, step, pa_strerror(error));
     case PA_ERR_CONNECTIONTERMINATED:
-      return "the sound server quit";
+      return CaptureError(CaptureError::Case::serverUnavailable, step, pa_strerror(error));
     default:
-      return pa_strerror(error);
+      return CaptureError(CaptureError::Case::failed, step, pa_strerror(error));
   }
 }
 
@@ -80,7 +78,7 @@ std::string PulseCaptureStream::systemSoundSource() {
       },
       &query));
   if (!named || query.sink.empty()) {
-    throw AudioServerError("The sound server has no sound output whose sound could be recorded.");
+    throw CaptureError(CaptureError::Case::deviceMissing, CaptureError::Step::noSoundOutput);
   }
   query.done = false;
   finish(pa_context_get_sink_info_by_name(
@@ -103,7 +101,8 @@ void PulseCaptureStream::connect(Record& record) {
                                     static_cast<std::uint8_t>(configuration_.channels)};
   const char* name = record.output == Output::system ? "System sound" : "Microphone";
   record.stream = pa_stream_new(context, name, &sampleFormat, nullptr);
-  if (record.stream == nullptr) throw AudioServerError(server_->lastError());
+  if (record.stream == nullptr)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::other, server_->lastError());
   pa_stream_set_read_callback(record.stream, &PulseCaptureStream::onRead, &record);
   pa_stream_set_state_callback(record.stream, &PulseCaptureStream::onState, &record);
   pa_buffer_attr attributes;
@@ -114,7 +113,7 @@ void PulseCaptureStream::connect(Record& record) {
       static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY |
                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
   if (pa_stream_connect_record(record.stream, record.source.c_str(), &attributes, flags) < 0) {
-    throw AudioServerError(server_->lastError());
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::other, server_->lastError());
   }
 }
 
@@ -122,9 +121,8 @@ void PulseCaptureStream::start() {
   PulseLock lock(server_->loop());
   if (!records_.empty()) return;
   if (server_->readyContext() == nullptr) {
-    throw AudioServerError(
-        "The sound server does not answer. Check that PulseAudio or "
-        "PipeWire runs in this session.");
+    throw CaptureError(CaptureError::Case::serverUnavailable,
+                       CaptureError::Step::soundServerSilent);
   }
   try {
     if (configuration_.capturesSystemAudio) {
@@ -158,10 +156,10 @@ void PulseCaptureStream::start() {
       if (pa_stream_get_state(record->stream) != PA_STREAM_READY) {
         pa_context* context = server_->readyContext();
         const int error = context != nullptr ? pa_context_errno(context) : PA_ERR_CONNECTIONREFUSED;
-        throw AudioServerError(
-            settled ? std::string("Recording ") + label(record->output) +
-                          " could not start: " + reasonFor(error, record->output) + "."
-                    : "The sound server did not start recording in time.");
+        if (!settled) {
+          throw CaptureError(CaptureError::Case::failed, CaptureError::Step::soundNotStartedInTime);
+        }
+        throw streamError(error, record->output, false);
       }
       record->running = true;
     }
@@ -292,13 +290,10 @@ void PulseCaptureStream::onState(pa_stream* stream, void* data) {
   if (!record.running || record.ended || PA_STREAM_IS_GOOD(state)) return;
   record.ended = true;
   PulseCaptureStream& owner = *record.owner;
-  const std::string reason =
-      reasonFor(pa_context_errno(pa_stream_get_context(stream)), record.output);
   if (owner.handlers_.onStop) {
     owner.handlers_.onStop(
-        record.output,
-        std::make_exception_ptr(AudioServerError(std::string("Recording ") + label(record.output) +
-                                                 " stopped: " + reason + ".")));
+        record.output, std::make_exception_ptr(streamError(
+                           pa_context_errno(pa_stream_get_context(stream)), record.output, true)));
   }
 }
 

@@ -8,11 +8,12 @@ namespace brimlet::platform {
 
 PulseServer::PulseServer() {
   loop_ = pa_threaded_mainloop_new();
-  if (loop_ == nullptr) throw AudioServerError("The sound server's event loop could not be made.");
+  if (loop_ == nullptr)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::soundLoopNotMade);
   pa_threaded_mainloop_set_name(loop_, "Brimlet.Pulse");
   if (pa_threaded_mainloop_start(loop_) < 0) {
     pa_threaded_mainloop_free(loop_);
-    throw AudioServerError("The sound server's event loop could not be started.");
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::soundLoopNotStarted);
   }
 }
 
@@ -57,14 +58,20 @@ pa_context* PulseServer::readyContext() {
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Brimlet");
   if (context_ == nullptr) return nullptr;
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return nullptr;
-  pa_context* context = context_;
+  // The wait lets go of the lock, and another caller (the sound server is
+  // asked from several workers) may replace the context meanwhile: this one
+  // stays alive until the wait is over, and counts only while it is the one.
+  pa_context* context = pa_context_ref(context_);
   const bool settled = waitUntil(
       [context] {
         const pa_context_state_t state = pa_context_get_state(context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
       },
       std::chrono::seconds(3));
-  if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) return nullptr;
+  const bool ready =
+      settled && context == context_ && pa_context_get_state(context) == PA_CONTEXT_READY;
+  pa_context_unref(context);
+  if (!ready) return nullptr;
   pa_context_set_subscribe_callback(context_, &PulseServer::onSubscription, this);
   if (pa_operation* operation = pa_context_subscribe(
           context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE), nullptr,
@@ -116,9 +123,10 @@ std::vector<AudioInputDevice> PulseServer::microphones() {
 }
 
 void PulseServer::setInputsChangedHandler(std::function<void()> handler) {
+  // No connection is made here (it may wait for a server that hangs): the
+  // next query connects, and every connection subscribes to the inputs.
   PulseLock lock(loop_);
   inputsChanged_ = std::move(handler);
-  if (inputsChanged_) readyContext();
 }
 
 std::unique_ptr<AudioCaptureStream> PulseServer::makeCaptureStream(

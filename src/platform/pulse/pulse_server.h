@@ -25,7 +25,9 @@ class PulseLock {
 
 // One connection to the sound server, run by a threaded main loop
 // ("Brimlet.Pulse"); every call into libpulse holds its lock. The context is
-// connected on first use and again after the server went away.
+// connected on first use and again after the server went away. The queries
+// block their caller for a few seconds at most: call them on workers, never
+// on the main thread.
 class PulseServer final : public AudioServer, public std::enable_shared_from_this<PulseServer> {
  public:
   PulseServer();

@@ -28,11 +28,10 @@ void drawScaledPicture(const QImage& source, QImage& target,
 void checkStreamRequest(const ContentFilter& filter,
                         const ScreenStreamConfiguration& configuration) {
   if (configuration.width <= 0 || configuration.height <= 0 || configuration.queueDepth <= 0) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::failed,
-                             "The capture size must be positive.");
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::badSize);
   }
   if (filter.style == ContentFilter::Style::none) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::failed, "No display or window was chosen.");
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::nothingChosen);
   }
 }
 

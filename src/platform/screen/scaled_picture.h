@@ -16,7 +16,7 @@ namespace brimlet::platform {
 void drawScaledPicture(const QImage& source, QImage& target,
                        const ScreenStreamConfiguration& configuration);
 
-// Throws ScreenCaptureError::failed for a request no stream can serve: a
+// Throws CaptureError (failed) for a request no stream can serve: a
 // size or queue that is not positive, or a filter that names nothing.
 void checkStreamRequest(const ContentFilter& filter,
                         const ScreenStreamConfiguration& configuration);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "platform/capture_error.h"
 #include "platform/screen/content_filter.h"
 
 namespace brimlet {
@@ -61,27 +61,13 @@ struct ScreenStreamConfiguration {
   int queueDepth = 6;
 };
 
-// A failure of the screen capture service. sourceGone: the window or display
-// of the filter no longer exists; unavailable: no capture service (no
-// display server, a missing extension); failed: anything else.
-class ScreenCaptureError : public std::runtime_error {
- public:
-  enum class Code { failed, unavailable, sourceGone };
-  ScreenCaptureError(Code code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
-  Code code() const { return code_; }
-
- private:
-  Code code_;
-};
-
 // A running capture of one filter.
 class ScreenStream {
  public:
   virtual ~ScreenStream() = default;
   // Begins capturing; samples go to the stream's output on its queue from
   // now on. Blocks until the first picture can be taken. Throws
-  // ScreenCaptureError. Once per stream.
+  // CaptureError. Once per stream.
   virtual void startCapture() = 0;
   // Ends the capture and blocks until no further sample will be queued
   // (samples already queued still run on the output queue). Never throws;
@@ -96,12 +82,12 @@ class ScreenCapture {
   using Output = std::function<void(ScreenSample)>;
   // The stream ended by itself (the source went away, the server died), on a
   // thread of the stream's; nothing more arrives after it.
-  using DidStop = std::function<void(const ScreenCaptureError&)>;
+  using DidStop = std::function<void(const CaptureError&)>;
 
   virtual ~ScreenCapture() = default;
   // A stream of `filter`, not yet capturing, that runs `output` on `queue`
   // for every sample. The queue must outlive the stream. Throws
-  // ScreenCaptureError.
+  // CaptureError.
   virtual std::unique_ptr<ScreenStream> makeStream(const ContentFilter& filter,
                                                    const ScreenStreamConfiguration& configuration,
                                                    SerialQueue& queue, Output output,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -31,7 +32,11 @@ int control(int fd, unsigned long request, void* argument) {
 }
 
 [[noreturn]] void fail(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
+  const int error = errno;
+  throw CaptureError(
+      error == ENODEV || error == ENOENT || error == ENXIO ? CaptureError::Case::deviceGone
+                                                           : CaptureError::Case::failed,
+      CaptureError::Step::other, what + ": " + std::generic_category().message(error));
 }
 
 std::optional<CameraPixelFormat> pixelFormat(std::uint32_t fourcc) {
@@ -70,12 +75,12 @@ struct Listed {
   std::filesystem::path path;
 };
 
-std::vector<Listed> listCameras() {
+std::vector<Listed> listCameras(const std::filesystem::path& folder) {
   std::vector<Listed> listed;
   std::set<std::filesystem::path> seen;
   std::error_code error;
   std::vector<std::filesystem::path> links;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/v4l/by-id", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "v4l/by-id", error)) {
     links.push_back(entry.path());
   }
   std::sort(links.begin(), links.end());
@@ -88,7 +93,7 @@ std::vector<Listed> listCameras() {
     }
   }
   std::vector<std::filesystem::path> nodes;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.path().filename().string().rfind("video", 0) == 0) nodes.push_back(entry.path());
   }
   std::sort(nodes.begin(), nodes.end());
@@ -164,7 +169,9 @@ void V4l2CameraSource::configure() {
     }
   }
   const std::optional<CameraFormatOffer> best = chooseCameraFormat(offers, wanted_);
-  if (!best) throw CameraUnavailable("the camera offers no picture format that can be recorded");
+  if (!best)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::cameraNoFormat,
+                       "the camera offers no picture format that can be recorded");
 
   v4l2_format format{};
   format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -174,7 +181,9 @@ void V4l2CameraSource::configure() {
   format.fmt.pix.field = V4L2_FIELD_NONE;
   if (control(fd_.get(), VIDIOC_S_FMT, &format) < 0) fail("set the camera's format");
   const auto chosen = pixelFormat(format.fmt.pix.pixelformat);
-  if (!chosen) throw CameraUnavailable("the camera refused every picture format we record");
+  if (!chosen)
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::cameraNoFormat,
+                       "the camera refused every picture format we record");
   layout_.width = static_cast<int>(format.fmt.pix.width);
   layout_.height = static_cast<int>(format.fmt.pix.height);
   layout_.format = *chosen;
@@ -266,12 +275,12 @@ void V4l2CameraSource::stop() {
 
 std::vector<CameraDevice> V4l2CameraSystem::cameras() {
   std::vector<CameraDevice> out;
-  for (Listed& listed : listCameras()) out.push_back(std::move(listed.device));
+  for (Listed& listed : listCameras(folder_)) out.push_back(std::move(listed.device));
   return out;
 }
 
 std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id, CameraSize wanted) {
-  for (const Listed& listed : listCameras()) {
+  for (const Listed& listed : listCameras(folder_)) {
     if (listed.device.id == id) return std::make_unique<V4l2CameraSource>(listed.path, wanted);
   }
   return nullptr;
@@ -279,7 +288,7 @@ std::unique_ptr<CameraSource> V4l2CameraSystem::open(const std::string& id, Came
 
 bool V4l2CameraSystem::canOpenCameras() {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
     if (entry.path().filename().string().rfind("video", 0) != 0) continue;
     FileDescriptor fd(::open(entry.path().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd) return true;
@@ -288,7 +297,8 @@ bool V4l2CameraSystem::canOpenCameras() {
 }
 
 std::shared_ptr<CameraSystem> makeV4l2CameraSystem() {
-  return std::make_shared<V4l2CameraSystem>();
+  const char* folder = std::getenv("BRIMLET_VIDEO_DEVICES");
+  return std::make_shared<V4l2CameraSystem>(folder != nullptr && *folder ? folder : "/dev");
 }
 
 }  // namespace brimlet::platform

@@ -56,16 +56,24 @@ class V4l2CameraSource final : public CameraSource {
   std::jthread thread_;
 };
 
-// The machine's V4L2 capture devices: ids from /dev/v4l/by-id (the same
-// after replugging; the device node's path where a camera has none there),
-// names from the driver's card name.
+// The machine's V4L2 capture devices: the video* nodes of `folder` (/dev),
+// ids from its v4l/by-id (the same after replugging; the device node's path
+// where a camera has none there), names from the driver's card name. Every
+// call opens the devices, which a driver may take seconds to answer: call
+// them on a worker thread.
 class V4l2CameraSystem final : public CameraSystem {
  public:
+  explicit V4l2CameraSystem(std::filesystem::path folder = "/dev") : folder_(std::move(folder)) {}
   std::vector<CameraDevice> cameras() override;
   std::unique_ptr<CameraSource> open(const std::string& id, CameraSize wanted) override;
   bool canOpenCameras() override;
+
+ private:
+  std::filesystem::path folder_;
 };
 
+// The cameras of /dev, or of the folder BRIMLET_VIDEO_DEVICES names (the
+// tests' stand-in for a camera that hangs).
 std::shared_ptr<CameraSystem> makeV4l2CameraSystem();
 
 }  // namespace brimlet::platform

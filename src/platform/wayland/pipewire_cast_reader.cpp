@@ -38,8 +38,8 @@ void initPipeWire() {
   std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
-[[noreturn]] void fail(ScreenCaptureError::Code code, const std::string& message) {
-  throw ScreenCaptureError(code, message);
+[[noreturn]] void fail(CaptureError::Case which, CaptureError::Step step, std::string detail = {}) {
+  throw CaptureError(which, step, std::move(detail));
 }
 
 }  // namespace
@@ -124,12 +124,13 @@ void PipeWireCastReader::connect() {
   FileDescriptor remote = cast_.openRemote();
   auto loop = std::make_unique<Loop>();
   loop->thread = pw_thread_loop_new("Brimlet.cast", nullptr);
-  if (loop->thread == nullptr) fail(ScreenCaptureError::Code::failed, "PipeWire could not start.");
+  if (loop->thread == nullptr)
+    fail(CaptureError::Case::failed, CaptureError::Step::pipeWireNotStarted);
   loop->context = pw_context_new(pw_thread_loop_get_loop(loop->thread), nullptr, 0);
   if (loop->context == nullptr || pw_thread_loop_start(loop->thread) < 0) {
     if (loop->context) pw_context_destroy(loop->context);
     pw_thread_loop_destroy(loop->thread);
-    fail(ScreenCaptureError::Code::failed, "PipeWire could not start.");
+    fail(CaptureError::Case::failed, CaptureError::Step::pipeWireNotStarted);
   }
   loop_ = std::move(loop);
   Loop& l = *loop_;
@@ -140,8 +141,7 @@ void PipeWireCastReader::connect() {
   if (l.core == nullptr) {
     pw_thread_loop_unlock(l.thread);
     disconnect();
-    fail(ScreenCaptureError::Code::unavailable,
-         "The screen cannot be read: PipeWire does not answer. Check that PipeWire runs.");
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::pipeWireSilent);
   }
   l.coreEvents.version = PW_VERSION_CORE_EVENTS;
   l.coreEvents.error = [](void* data, std::uint32_t id, int, int res, const char* message) {
@@ -200,7 +200,7 @@ void PipeWireCastReader::connect() {
   pw_thread_loop_unlock(l.thread);
   if (connected < 0) {
     disconnect();
-    fail(ScreenCaptureError::Code::failed, "The desktop's screen stream cannot be read.");
+    fail(CaptureError::Case::failed, CaptureError::Step::castUnreadable);
   }
 }
 
@@ -232,8 +232,7 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
   const std::lock_guard serial(subscribing_);
   std::unique_lock guard(lock_);
   if (ended_ || cast_.hasEnded()) {
-    fail(ScreenCaptureError::Code::sourceGone,
-         "The chosen window or display is no longer available. Choose another one.");
+    fail(CaptureError::Case::sourceGone, CaptureError::Step::sourceGone);
   }
   if (!loop_) {
     streaming_ = false;
@@ -251,13 +250,10 @@ int PipeWireCastReader::subscribe(Subscriber subscriber) {
     guard.unlock();
     if (alone) disconnect();
     if (gone) {
-      fail(ScreenCaptureError::Code::sourceGone,
-           "The chosen window or display is no longer available. Choose another one.");
+      fail(CaptureError::Case::sourceGone, CaptureError::Step::sourceGone);
     }
-    fail(ScreenCaptureError::Code::failed,
-         ready ? "The desktop's screen stream failed: " + reason
-               : std::string("The desktop's screen stream did not start. Check that PipeWire and "
-                             "its session manager (WirePlumber) run."));
+    if (ready) fail(CaptureError::Case::failed, CaptureError::Step::castFailed, reason);
+    fail(CaptureError::Case::failed, CaptureError::Step::castNotStarted);
   }
   auto reader = std::make_unique<Reader>();
   reader->key = nextKey_++;
@@ -298,8 +294,7 @@ void PipeWireCastReader::onStateChanged(int state, const char* error) {
   const bool wasStreaming = streaming_ && state != PW_STREAM_STATE_STREAMING;
   guard.unlock();
   if (wasStreaming) {
-    endWith(ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                               "The desktop stopped sharing the chosen window or display."));
+    endWith(CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::castEnded));
   }
 }
 
@@ -309,11 +304,10 @@ void PipeWireCastReader::onNodeRemoved(std::uint32_t id) {
     std::lock_guard guard(lock_);
     if (loop_) loop_->changed.notify_all();
   }
-  endWith(ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                             "The desktop stopped sharing the chosen window or display."));
+  endWith(CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::castEnded));
 }
 
-void PipeWireCastReader::endWith(const ScreenCaptureError& error) {
+void PipeWireCastReader::endWith(const CaptureError& error) {
   std::vector<ScreenCapture::DidStop> told;
   {
     std::lock_guard guard(lock_);

@@ -44,7 +44,7 @@ class PipeWireCastReader {
   };
   // Adds a reader of the pictures and returns its key; connects the stream
   // first when it is the first one, and blocks until the stream runs.
-  // Throws ScreenCaptureError (sourceGone once the cast has ended).
+  // Throws CaptureError (sourceGone once the cast has ended).
   int subscribe(Subscriber subscriber);
   // After it returns, nothing more is queued for the key. Never throws.
   void unsubscribe(int key);
@@ -72,7 +72,7 @@ class PipeWireCastReader {
   void readCursor(const void* meta);
   void publishPointer(int x, int y);
   void deliver(const std::uint8_t* pixels, int width, int height, int stride, double hostTime);
-  void endWith(const ScreenCaptureError& error);
+  void endWith(const CaptureError& error);
 
   ScreenCast& cast_;
   std::uint32_t nodeID_ = 0;

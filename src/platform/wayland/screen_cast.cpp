@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/async_task.h"
+#include "base/work_pools.h"
+
 #include "platform/defaults.h"
 #include "platform/screen/screen_capture.h"
 #include "platform/wayland/pipewire_cast_reader.h"
@@ -10,11 +13,26 @@ namespace brimlet::platform::wayland {
 
 const char* const ScreenCasts::restoreTokenKey = "screenCastRestoreToken";
 
+namespace {
+
+// A portal sequence run on the main thread, waited for here (a worker).
+template <class T>
+T onPortal(std::function<Task<T>()> sequence) {
+  try {
+    return waitOnMainThread<T>(std::move(sequence), shutdownToken());
+  } catch (const SequenceAbandoned&) {
+    throw CaptureError(CaptureError::Case::failed, CaptureError::Step::quitting);
+  }
+}
+
+}  // namespace
+
 ScreenCast::ScreenCast(CastSession session, CastStream stream, RemoteOpener openRemote)
     : session_(std::move(session)), stream_(stream), openRemote_(std::move(openRemote)) {
   if (!openRemote_) {
     openRemote_ = [handle = session_.handle] {
-      return ScreenCastPortal::openPipeWireRemote(handle);
+      return onPortal<FileDescriptor>(
+          [handle] { return ScreenCastPortal::openPipeWireRemote(handle); });
     };
   }
 }
@@ -68,7 +86,8 @@ std::shared_ptr<ScreenCast> ScreenCasts::open(std::uint32_t sourceTypes, bool re
   request.sourceTypes = sourceTypes;
   UserDefaults& defaults = standardUserDefaults();
   if (restoring) request.restoreToken = defaults.string(restoreTokenKey);
-  std::optional<CastSession> session = ScreenCastPortal::open(request);
+  std::optional<CastSession> session =
+      onPortal<std::optional<CastSession>>([request] { return ScreenCastPortal::open(request); });
   if (!session) return nullptr;
   // Each token restores once; the portal gives the next one with the answer.
   if (session->restoreToken) {
@@ -83,16 +102,25 @@ std::shared_ptr<ScreenCast> ScreenCasts::open(std::uint32_t sourceTypes, bool re
   return cast;
 }
 
-void ScreenCasts::prune() {
-  std::erase_if(casts_, [](const std::shared_ptr<ScreenCast>& cast) { return cast->hasEnded(); });
+std::vector<std::shared_ptr<ScreenCast>> ScreenCasts::prune() {
+  std::vector<std::shared_ptr<ScreenCast>> ended;
+  for (auto it = casts_.begin(); it != casts_.end();) {
+    if ((*it)->hasEnded()) {
+      ended.push_back(std::move(*it));
+      it = casts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return ended;
 }
 
 std::shared_ptr<ScreenCast> ScreenCasts::pick(std::uint32_t sourceTypes) {
   std::vector<std::shared_ptr<ScreenCast>> unused;
   {
     std::lock_guard guard(lock_);
-    // Casts of earlier picks that no stream reads end here, outside the
-    // lock (closing one waits for the bus).
+    // Casts of earlier picks that no stream reads and no restored filter
+    // holds end with `unused`, after the lock.
     for (auto it = casts_.begin(); it != casts_.end();) {
       if ((*it)->hasEnded() || it->use_count() == 1) {
         unused.push_back(std::move(*it));
@@ -109,9 +137,10 @@ std::shared_ptr<ScreenCast> ScreenCasts::pick(std::uint32_t sourceTypes) {
 std::shared_ptr<ScreenCast> ScreenCasts::castFor(const ContentFilter& filter) {
   const bool window = filter.style == ContentFilter::Style::window;
   const std::uint32_t node = window ? filter.windowID : filter.displayID;
+  std::vector<std::shared_ptr<ScreenCast>> ended;  // ends after the lock
   {
     std::lock_guard guard(lock_);
-    prune();
+    ended = prune();
     for (const std::shared_ptr<ScreenCast>& cast : casts_) {
       if (cast->filter() == filter || cast->stream().nodeID == node) return cast;
     }
@@ -124,9 +153,7 @@ std::shared_ptr<ScreenCast> ScreenCasts::castFor(const ContentFilter& filter) {
                                          ? open(window ? windowSource : monitorSource, true)
                                          : nullptr;
   if (!cast || (cast->stream().sourceType == windowSource) != window) {
-    throw ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                             "The chosen window or display is no longer shared by the desktop. "
-                             "Choose it again.");
+    throw CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::noLongerShared);
   }
   std::lock_guard guard(lock_);
   std::erase_if(restored_, [](const auto& entry) { return entry.second->hasEnded(); });
@@ -140,8 +167,9 @@ void ScreenCasts::add(std::shared_ptr<ScreenCast> cast) {
 }
 
 std::vector<std::shared_ptr<ScreenCast>> ScreenCasts::openCasts() {
+  std::vector<std::shared_ptr<ScreenCast>> ended;  // ends after the lock
   std::lock_guard guard(lock_);
-  prune();
+  ended = prune();
   return casts_;
 }
 

@@ -5,7 +5,9 @@
 // published_pointer.h). A cast is one portal session
 // of one monitor or window; its node id names it in the content filter
 // (displayID or windowID), the way X11 names a source by its XID. Any
-// thread; the calls that reach the portal block (see screen_cast_portal.h).
+// thread but the main one: the calls that reach the portal block their
+// worker until the portal's sequence on the main thread ends (see
+// screen_cast_portal.h); no lock is held across one.
 
 #include <QPoint>
 #include <QRect>
@@ -28,12 +30,12 @@ class PipeWireCastReader;
 class ScreenCast {
  public:
   // Opens a connection to the PipeWire daemon that holds the stream (none
-  // held: the user's default daemon). Throws ScreenCaptureError.
+  // held: the user's default daemon). Throws CaptureError.
   using RemoteOpener = std::function<FileDescriptor()>;
 
   // The portal's session gives the connection unless `openRemote` does.
   ScreenCast(CastSession session, CastStream stream, RemoteOpener openRemote = {});
-  // Closes the portal session.
+  // Asks the portal to close the session; does not wait.
   ~ScreenCast();
   ScreenCast(const ScreenCast&) = delete;
   ScreenCast& operator=(const ScreenCast&) = delete;
@@ -76,11 +78,11 @@ class ScreenCasts {
 
   // Asks the portal (in the desktop's dialog) for one source of
   // `sourceTypes`; none when the user cancels. Keeps the portal's restore
-  // token in the user defaults. Throws ScreenCaptureError.
+  // token in the user defaults. Throws CaptureError.
   std::shared_ptr<ScreenCast> pick(std::uint32_t sourceTypes);
   // The open cast a filter names; where it has ended or is not of this run,
   // the source shared last is opened again with the stored restore token,
-  // which needs no dialog. Throws ScreenCaptureError (sourceGone when the
+  // which needs no dialog. Throws CaptureError (sourceGone when the
   // source cannot be had again).
   std::shared_ptr<ScreenCast> castFor(const ContentFilter& filter);
 
@@ -97,7 +99,9 @@ class ScreenCasts {
 
  private:
   std::shared_ptr<ScreenCast> open(std::uint32_t sourceTypes, bool restoring);
-  void prune();
+  // With lock_ held: takes the ended casts out; the caller lets them go
+  // after the lock.
+  std::vector<std::shared_ptr<ScreenCast>> prune();
 
   std::mutex lock_;                                 // guards casts_ and restored_
   std::vector<std::shared_ptr<ScreenCast>> casts_;  // latest first

@@ -4,32 +4,29 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVariantMap>
 #include <atomic>
 
+#include "base/work_pools.h"
+#include "platform/portal/portal_request.h"
 #include "platform/screen/screen_capture.h"
 
 namespace brimlet::platform::wayland {
 namespace {
 
+using portal::kPortalCallTimeout;
+
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
-// Calls other than Start answer at once; a portal that has not answered in
-// this time is stuck.
-constexpr int kAnswerMilliseconds = 20000;
-
-[[noreturn]] void fail(ScreenCaptureError::Code code, const QString& message) {
-  throw ScreenCaptureError(code, message.toStdString());
+[[noreturn]] void fail(CaptureError::Case which, CaptureError::Step step,
+                       const QString& detail = {}) {
+  throw CaptureError(which, step, detail.toStdString());
 }
 
 QString uniqueToken(const char* prefix) {
@@ -40,89 +37,40 @@ QString uniqueToken(const char* prefix) {
       .arg(++counter);
 }
 
-// The path of the Request object the portal makes for `token`: named by our
-// unique bus name, as the portal documents it, so that its Response can be
-// waited for before the call is even sent.
-QString requestPath(const QDBusConnection& bus, const QString& token) {
-  QString sender = bus.baseService().mid(1);
-  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-  return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
-}  // namespace
-
-// Receives one Request's Response on the thread that waits for it.
-class PortalResponse : public QObject {
-  Q_OBJECT
-
- public:
-  std::optional<std::uint32_t> code;
-  QVariantMap results;
-  QEventLoop loop;
-
- public slots:
-  void onResponse(uint response, const QVariantMap& answer) {
-    code = response;
-    results = answer;
-    loop.quit();
-  }
-};
-
-namespace {
-
-// Calls a portal method that answers through a Request and waits for the
-// Response: 0 success, 1 cancelled by the user, 2 other failure. Waits
-// `timeoutMs` at most (none: as long as it takes, for a dialog).
-std::pair<std::uint32_t, QVariantMap> request(const QString& method, QVariantList arguments,
-                                              QVariantMap options, std::optional<int> timeoutMs) {
+QDBusConnection sessionBus() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
-    fail(ScreenCaptureError::Code::unavailable,
-         QStringLiteral("There is no session bus, so the desktop cannot be asked for the screen."));
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noSessionBus);
   }
-  const QString token = uniqueToken("brimlet");
-  options.insert(QStringLiteral("handle_token"), token);
-  arguments.append(options);
-  PortalResponse response;
-  const QString path = requestPath(bus, token);
-  bus.connect(kService, path, kRequest, QStringLiteral("Response"), &response,
-              SLOT(onResponse(uint, QVariantMap)));
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
-  call.setArguments(arguments);
-  const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMilliseconds);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
-    bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), &response,
-                   SLOT(onResponse(uint, QVariantMap)));
-    const bool missing =
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod");
-    fail(missing ? ScreenCaptureError::Code::unavailable : ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal refused %1: %2")
-             .arg(method, reply.errorMessage()));
-  }
-  if (!response.code) {
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &response.loop, &QEventLoop::quit);
-    if (timeoutMs) timer.start(*timeoutMs);
-    response.loop.exec();
-  }
-  bus.disconnect(kService, path, kRequest, QStringLiteral("Response"), &response,
-                 SLOT(onResponse(uint, QVariantMap)));
-  if (!response.code) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal did not answer %1.").arg(method));
-  }
-  return {*response.code, response.results};
+  return bus;
 }
 
-std::uint32_t property(const QString& name, int timeoutMs = kAnswerMilliseconds) {
+// Calls a portal method that answers through a Request and awaits the
+// Response: 0 success, 1 cancelled by the user, 2 other failure. Waits
+// `timeout` at most (none: as long as it takes, for a dialog).
+Task<portal::PortalAnswer> request(QString method, QVariantList arguments, QVariantMap options,
+                                   std::optional<std::chrono::milliseconds> timeout) {
+  arguments.append(options);
+  auto asking = portal::askPortal(sessionBus(), kScreenCast, method, std::move(arguments), timeout);
+  portal::PortalAnswer answer = co_await asking;
+  if (!answer.error.isEmpty()) {
+    const bool missing = answer.error.contains(QLatin1String("ServiceUnknown")) ||
+                         answer.error.contains(QLatin1String("UnknownMethod")) ||
+                         answer.error.contains(QLatin1String("No such interface"));
+    fail(missing ? CaptureError::Case::serverUnavailable : CaptureError::Case::failed,
+         CaptureError::Step::portalRefused, QStringLiteral("%1: %2").arg(method, answer.error));
+  }
+  co_return answer;
+}
+
+Task<std::uint32_t> property(QString name, std::chrono::milliseconds timeout = kPortalCallTimeout) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   call.setArguments({kScreenCast, name});
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
-  return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
+  auto calling = portal::callPortal(QDBusConnection::sessionBus(), call, timeout);
+  const QDBusMessage reply = co_await calling;
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return 0;
+  co_return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
 }
 
 QPoint pairOf(const QVariant& value) {
@@ -162,121 +110,140 @@ std::vector<CastStream> streamsOf(const QVariant& value) {
 
 }  // namespace
 
-bool ScreenCastPortal::isAvailable() {
+Task<bool> ScreenCastPortal::isAvailable() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
+  if (!bus.isConnected()) co_return false;
   // A portal that is not running yet is started by the bus on first use.
   // Asked where a window may wait for the answer: a short time only.
-  constexpr int kQuick = 3000;
-  const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(kService);
-  if (owned.isValid() && owned.value()) return property(QStringLiteral("version"), kQuick) > 0;
-  const QDBusReply<QStringList> activatable =
-      bus.interface()->call(QStringLiteral("ListActivatableNames"));
-  return activatable.isValid() && activatable.value().contains(kService) &&
-         property(QStringLiteral("version"), kQuick) > 0;
+  constexpr std::chrono::milliseconds kQuick{3000};
+  const QString busService = QStringLiteral("org.freedesktop.DBus");
+  const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+  QDBusMessage owner = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                      QStringLiteral("NameHasOwner"));
+  owner.setArguments({kService});
+  auto asking = portal::callPortal(bus, owner, kQuick);
+  const QDBusMessage owned = co_await asking;
+  const bool running = owned.type() == QDBusMessage::ReplyMessage && !owned.arguments().isEmpty() &&
+                       owned.arguments().first().toBool();
+  if (!running) {
+    QDBusMessage list = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                       QStringLiteral("ListActivatableNames"));
+    auto listing = portal::callPortal(bus, list, kQuick);
+    const QDBusMessage names = co_await listing;
+    if (names.type() != QDBusMessage::ReplyMessage || names.arguments().isEmpty() ||
+        !names.arguments().first().toStringList().contains(kService)) {
+      co_return false;
+    }
+  }
+  auto versioning = property(QStringLiteral("version"), kQuick);
+  const std::uint32_t version = co_await versioning;
+  co_return version > 0;
 }
 
-std::optional<CastSession> ScreenCastPortal::open(const CastRequest& wanted) {
-  const std::uint32_t offeredTypes = property(QStringLiteral("AvailableSourceTypes"));
-  const std::uint32_t offeredCursors = property(QStringLiteral("AvailableCursorModes"));
+bool ScreenCastPortal::isAvailableFromWorker() {
+  try {
+    return waitOnMainThread<bool>([] { return isAvailable(); }, shutdownToken());
+  } catch (const SequenceAbandoned&) {
+    return false;
+  }
+}
+
+Task<std::optional<CastSession>> ScreenCastPortal::open(CastRequest wanted) {
+  auto typing = property(QStringLiteral("AvailableSourceTypes"));
+  const std::uint32_t offeredTypes = co_await typing;
+  auto cursoring = property(QStringLiteral("AvailableCursorModes"));
+  const std::uint32_t offeredCursors = co_await cursoring;
   if (offeredTypes == 0) {
-    fail(ScreenCaptureError::Code::unavailable,
-         QStringLiteral("This desktop offers no screen sharing (its ScreenCast portal is "
-                        "missing). Install the portal backend of your desktop."));
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noPortal);
   }
   const std::uint32_t types =
       (wanted.sourceTypes & offeredTypes) != 0 ? wanted.sourceTypes & offeredTypes : offeredTypes;
 
   QVariantMap sessionOptions;
   sessionOptions.insert(QStringLiteral("session_handle_token"), uniqueToken("brimlet_session"));
-  auto [created, createdResults] =
-      request(QStringLiteral("CreateSession"), {}, sessionOptions, kAnswerMilliseconds);
-  if (created != 0) {
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop's screen-sharing portal could not make a session."));
+  auto creating = request(QStringLiteral("CreateSession"), {}, sessionOptions, kPortalCallTimeout);
+  const portal::PortalAnswer created = co_await creating;
+  if (created.response != 0) {
+    fail(CaptureError::Case::failed, CaptureError::Step::noPortalSession);
   }
   CastSession session;
-  session.handle = createdResults.value(QStringLiteral("session_handle")).toString();
+  session.handle = created.results.value(QStringLiteral("session_handle")).toString();
   const QDBusObjectPath sessionPath(session.handle);
-  try {
-    QVariantMap selection;
-    selection.insert(QStringLiteral("types"), types);
-    selection.insert(QStringLiteral("multiple"), false);
-    session.cursorMode = wanted.wantsCursorMetadata && (offeredCursors & cursorMetadata)
-                             ? cursorMetadata
-                             : cursorHidden;
-    if ((offeredCursors & session.cursorMode) != 0) {
-      selection.insert(QStringLiteral("cursor_mode"), session.cursorMode);
+  // Closes the session on every way out but success, also when the
+  // sequence is abandoned at quit with the desktop's dialog open.
+  struct CloseUnlessKept {
+    QString handle;
+    bool kept = false;
+    ~CloseUnlessKept() {
+      if (!kept) close(handle);
     }
-    // Kept until revoked, so that a later take of the same source asks no
-    // question.
-    selection.insert(QStringLiteral("persist_mode"), 2u);
-    if (wanted.restoreToken) {
-      selection.insert(QStringLiteral("restore_token"),
-                       QString::fromStdString(*wanted.restoreToken));
-    }
-    auto [selected, selectedResults] =
-        request(QStringLiteral("SelectSources"), {QVariant::fromValue(sessionPath)}, selection,
-                kAnswerMilliseconds);
-    if (selected == 1) {
-      close(session.handle);
-      return std::nullopt;
-    }
-    if (selected != 0) {
-      fail(ScreenCaptureError::Code::failed,
-           QStringLiteral("The desktop's screen-sharing portal refused the choice of sources."));
-    }
-    auto [started, startedResults] = request(
-        QStringLiteral("Start"), {QVariant::fromValue(sessionPath), QString()}, {}, std::nullopt);
-    if (started == 1) {
-      close(session.handle);
-      return std::nullopt;
-    }
-    if (started != 0) {
-      fail(ScreenCaptureError::Code::failed,
-           QStringLiteral("The desktop could not start sharing the screen."));
-    }
-    session.streams = streamsOf(startedResults.value(QStringLiteral("streams")));
-    // Some backends (the wlroots one of 0.7) call every source a window:
-    // where only one type was asked for, the source is of that type.
-    for (CastStream& stream : session.streams) {
-      if ((stream.sourceType & types) == 0 && (types == monitorSource || types == windowSource)) {
-        stream.sourceType = types;
-      }
-    }
-    if (startedResults.contains(QStringLiteral("restore_token"))) {
-      session.restoreToken =
-          startedResults.value(QStringLiteral("restore_token")).toString().toStdString();
-    }
-    if (session.streams.empty()) {
-      fail(ScreenCaptureError::Code::failed,
-           QStringLiteral("The desktop shared no display and no window."));
-    }
-  } catch (...) {
-    close(session.handle);
-    throw;
+  } closer{session.handle};
+
+  QVariantMap selection;
+  selection.insert(QStringLiteral("types"), types);
+  selection.insert(QStringLiteral("multiple"), false);
+  session.cursorMode = wanted.wantsCursorMetadata && (offeredCursors & cursorMetadata)
+                           ? cursorMetadata
+                           : cursorHidden;
+  if ((offeredCursors & session.cursorMode) != 0) {
+    selection.insert(QStringLiteral("cursor_mode"), session.cursorMode);
   }
-  return session;
+  // Kept until revoked, so that a later take of the same source asks no
+  // question.
+  selection.insert(QStringLiteral("persist_mode"), 2u);
+  if (wanted.restoreToken) {
+    selection.insert(QStringLiteral("restore_token"), QString::fromStdString(*wanted.restoreToken));
+  }
+  auto selecting = request(QStringLiteral("SelectSources"), {QVariant::fromValue(sessionPath)},
+                           selection, kPortalCallTimeout);
+  const portal::PortalAnswer selected = co_await selecting;
+  if (selected.response == 1) co_return std::nullopt;
+  if (selected.response != 0) {
+    fail(CaptureError::Case::failed, CaptureError::Step::sourcesRefused);
+  }
+  auto starting = request(QStringLiteral("Start"), {QVariant::fromValue(sessionPath), QString()},
+                          {}, std::nullopt);
+  const portal::PortalAnswer started = co_await starting;
+  const QVariantMap& startedResults = started.results;
+  if (started.response == 1) co_return std::nullopt;
+  if (started.response != 0) {
+    fail(CaptureError::Case::failed, CaptureError::Step::sharingNotStarted);
+  }
+  session.streams = streamsOf(startedResults.value(QStringLiteral("streams")));
+  // Some backends (the wlroots one of 0.7) call every source a window:
+  // where only one type was asked for, the source is of that type.
+  for (CastStream& stream : session.streams) {
+    if ((stream.sourceType & types) == 0 && (types == monitorSource || types == windowSource)) {
+      stream.sourceType = types;
+    }
+  }
+  if (startedResults.contains(QStringLiteral("restore_token"))) {
+    session.restoreToken =
+        startedResults.value(QStringLiteral("restore_token")).toString().toStdString();
+  }
+  if (session.streams.empty()) {
+    fail(CaptureError::Case::failed, CaptureError::Step::nothingShared);
+  }
+  closer.kept = true;
+  co_return session;
 }
 
-FileDescriptor ScreenCastPortal::openPipeWireRemote(const QString& sessionHandle) {
+Task<FileDescriptor> ScreenCastPortal::openPipeWireRemote(QString sessionHandle) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast,
                                                      QStringLiteral("OpenPipeWireRemote"));
   call.setArguments({QVariant::fromValue(QDBusObjectPath(sessionHandle)), QVariantMap()});
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerMilliseconds);
+  auto opening = portal::callPortal(QDBusConnection::sessionBus(), call, kPortalCallTimeout);
+  const QDBusMessage reply = co_await opening;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-    fail(ScreenCaptureError::Code::sourceGone,
-         QStringLiteral("The chosen window or display is no longer shared by the desktop. Choose "
-                        "it again."));
+    fail(CaptureError::Case::sourceGone, CaptureError::Step::noLongerShared);
   }
   const auto descriptor = reply.arguments().first().value<QDBusUnixFileDescriptor>();
   // The message's copy closes with it: keep one of our own.
   const int fd = descriptor.isValid() ? fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
-  if (fd < 0)
-    fail(ScreenCaptureError::Code::failed,
-         QStringLiteral("The desktop gave no PipeWire connection."));
-  return FileDescriptor(fd);
+  if (fd < 0) {
+    fail(CaptureError::Case::failed, CaptureError::Step::noPipeWireConnection);
+  }
+  co_return FileDescriptor(fd);
 }
 
 void ScreenCastPortal::close(const QString& sessionHandle) {
@@ -284,9 +251,9 @@ void ScreenCastPortal::close(const QString& sessionHandle) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       kService, sessionHandle, QStringLiteral("org.freedesktop.portal.Session"),
       QStringLiteral("Close"));
-  QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerMilliseconds);
+  // No answer is waited for: the portal closes it when it can, and ends the
+  // sessions of a process that leaves the bus anyway.
+  QDBusConnection::sessionBus().send(call);
 }
 
 }  // namespace brimlet::platform::wayland
-
-#include "screen_cast_portal.moc"

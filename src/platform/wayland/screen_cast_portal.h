@@ -3,9 +3,11 @@
 // The desktop's ScreenCast portal (org.freedesktop.portal.ScreenCast on the
 // session bus): it asks the user which monitor or window to share, in a
 // dialog of the desktop's own, and hands out a PipeWire node with its
-// picture. Every call blocks for its bus round trips (and Start for the
-// user's choice) on a local event loop of the calling thread: call it on a
-// worker thread, never on the main one. Throws ScreenCaptureError.
+// picture. Main thread: every call is a sequence that awaits its answers
+// through the portal's one request path (platform/portal/portal_request.h),
+// with a time limit on every call but Start, which waits as long as the
+// user's dialog stays open. Worker threads wait for these sequences with
+// waitOnMainThread (base/async_task.h). Throws CaptureError.
 
 #include <QPoint>
 #include <QSize>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async_task.h"
 #include "platform/file_descriptor.h"
 
 namespace brimlet::platform::wayland {
@@ -51,14 +54,19 @@ struct CastRequest {
 
 class ScreenCastPortal {
  public:
-  // Whether a portal with ScreenCast answers on the session bus.
-  static bool isAvailable();
+  // Whether a portal with ScreenCast answers on the session bus, asked
+  // with a short time limit.
+  static Task<bool> isAvailable();
+  // The same for a worker thread, never the main one: waits for the answer,
+  // which comes through the main thread; false without one (Brimlet quits).
+  static bool isAvailableFromWorker();
   // CreateSession, SelectSources and Start. Start waits as long as the
   // user's dialog stays open; none when the user cancels it.
-  static std::optional<CastSession> open(const CastRequest& request);
+  static Task<std::optional<CastSession>> open(CastRequest request);
   // A PipeWire connection that sees the session's streams.
-  static FileDescriptor openPipeWireRemote(const QString& sessionHandle);
-  // Never throws.
+  static Task<FileDescriptor> openPipeWireRemote(QString sessionHandle);
+  // Asks the portal to close the session and returns at once. Never
+  // throws; any thread.
   static void close(const QString& sessionHandle);
 };
 

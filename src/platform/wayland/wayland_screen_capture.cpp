@@ -24,8 +24,7 @@ class WaylandScreenStream final : public ScreenStream {
 
   void startCapture() override {
     if (started_) {
-      throw ScreenCaptureError(ScreenCaptureError::Code::failed,
-                               "The capture has already started.");
+      throw CaptureError(CaptureError::Case::failed, CaptureError::Step::alreadyStarted);
     }
     started_ = true;
     cast_ = ScreenCasts::shared().castFor(filter_);

@@ -18,7 +18,7 @@ void add(ShareableContent& content, const ScreenCast& cast) {
 
 std::optional<ShareableContent> shareableContent() {
   std::vector<std::shared_ptr<ScreenCast>> casts = ScreenCasts::shared().openCasts();
-  if (casts.empty() && !ScreenCastPortal::isAvailable()) return std::nullopt;
+  if (casts.empty() && !ScreenCastPortal::isAvailableFromWorker()) return std::nullopt;
   ShareableContent content;
   for (const std::shared_ptr<ScreenCast>& cast : casts) add(content, *cast);
   return content;

@@ -22,7 +22,7 @@ struct PickedCast {
 
 // Asks the desktop's dialog for one display or window. Blocks until the user
 // chose (run it off the main thread); none when the user cancelled. Throws
-// ScreenCaptureError.
+// CaptureError.
 std::optional<PickedCast> pickCastSource();
 
 }  // namespace brimlet::platform::wayland

@@ -56,8 +56,8 @@ class PooledImage final : public ScreenImage {
 };
 
 [[noreturn]] void unavailable(const std::string& what) {
-  throw ScreenCaptureError(ScreenCaptureError::Code::unavailable,
-                           "The display server cannot share picture memory (" + what + ").");
+  throw CaptureError(CaptureError::Case::serverUnavailable, CaptureError::Step::noSharedMemory,
+                     what);
 }
 
 }  // namespace

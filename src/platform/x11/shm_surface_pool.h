@@ -21,7 +21,7 @@ namespace brimlet::platform::x11 {
 class ShmSurfacePool {
  public:
   // `count` surfaces of width x height 32-bit pixels, attached to the server
-  // of `connection`. Throws ScreenCaptureError (unavailable) when the server
+  // of `connection`. Throws CaptureError (serverUnavailable) when the server
   // cannot share memory.
   ShmSurfacePool(xcb_connection_t* connection, int count, int width, int height);
   // Detaches the surfaces from the server; the connection must still be open.

@@ -400,7 +400,7 @@ bool X11OwnWindows::ensureScratch(int width, int height) {
     xcb_render_create_picture(c_, scratchPicture_, scratch_, formatOf(rootVisual_), 0, nullptr);
     try {
       readBack_ = std::make_unique<ShmSurfacePool>(c_, 1, scratchWidth_, scratchHeight_);
-    } catch (const ScreenCaptureError&) {
+    } catch (const CaptureError&) {
       return false;
     }
   }

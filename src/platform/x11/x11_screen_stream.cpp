@@ -27,8 +27,8 @@ namespace brimlet::platform::x11 {
 
 namespace {
 
-[[noreturn]] void fail(ScreenCaptureError::Code code, const std::string& message) {
-  throw ScreenCaptureError(code, message);
+[[noreturn]] void fail(CaptureError::Case which, CaptureError::Step step, std::string detail = {}) {
+  throw CaptureError(which, step, std::move(detail));
 }
 
 bool intersects(const xcb_rectangle_t& a, int x, int y, int width, int height) {
@@ -78,14 +78,13 @@ X11ScreenStream::~X11ScreenStream() {
 }
 
 void X11ScreenStream::startCapture() {
-  if (started_) fail(ScreenCaptureError::Code::failed, "The capture has already started.");
+  if (started_) fail(CaptureError::Case::failed, CaptureError::Step::alreadyStarted);
   started_ = true;
   connection_ = std::make_unique<Connection>();
   Connection& c = *connection_;
   std::optional<Connected> connected = connectToDisplay();
   if (!connected) {
-    fail(ScreenCaptureError::Code::unavailable,
-         "There is no X display to record (DISPLAY is not set or the server cannot be reached).");
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::noDisplay);
   }
   c.owner = std::move(connected->connection);
   c.connection = c.owner.get();
@@ -98,7 +97,7 @@ void X11ScreenStream::startCapture() {
   const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c.connection, &xcb_damage_id);
   const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c.connection, &xcb_xfixes_id);
   if (damage == nullptr || !damage->present || xfixes == nullptr || !xfixes->present) {
-    fail(ScreenCaptureError::Code::unavailable, "The X server has no DAMAGE extension.");
+    fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension, "DAMAGE");
   }
   // Both must be told the version the client speaks before first use.
   reply(c.connection, xcb_xfixes_query_version(c.connection, 5, 0), xcb_xfixes_query_version_reply);
@@ -108,7 +107,7 @@ void X11ScreenStream::startCapture() {
   if (filter_.style == ContentFilter::Style::display) {
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.connection, &xcb_randr_id);
     if (randr == nullptr || !randr->present) {
-      fail(ScreenCaptureError::Code::unavailable, "The X server has no RandR extension.");
+      fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension, "RandR");
     }
     reply(c.connection, xcb_randr_query_version(c.connection, 1, 5), xcb_randr_query_version_reply);
     auto monitors = reply(c.connection, xcb_randr_get_monitors(c.connection, c.root, 1),
@@ -128,7 +127,7 @@ void X11ScreenStream::startCapture() {
         break;
       }
     }
-    if (!found) fail(ScreenCaptureError::Code::sourceGone, "The display is no longer available.");
+    if (!found) fail(CaptureError::Case::sourceGone, CaptureError::Step::displayGone);
     c.randrEvent = randr->first_event;
     xcb_randr_select_input(c.connection, c.root,
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -145,11 +144,12 @@ void X11ScreenStream::startCapture() {
     const xcb_window_t window = filter_.windowID;
     auto geometry =
         reply(c.connection, xcb_get_geometry(c.connection, window), xcb_get_geometry_reply);
-    if (!geometry) fail(ScreenCaptureError::Code::sourceGone, "The window is no longer available.");
+    if (!geometry) fail(CaptureError::Case::sourceGone, CaptureError::Step::windowGone);
     const xcb_query_extension_reply_t* composite =
         xcb_get_extension_data(c.connection, &xcb_composite_id);
     if (composite == nullptr || !composite->present) {
-      fail(ScreenCaptureError::Code::unavailable, "The X server has no Composite extension.");
+      fail(CaptureError::Case::serverUnavailable, CaptureError::Step::missingExtension,
+           "Composite");
     }
     reply(c.connection, xcb_composite_query_version(c.connection, 0, 4),
           xcb_composite_query_version_reply);
@@ -162,7 +162,7 @@ void X11ScreenStream::startCapture() {
             c.connection, xcb_composite_redirect_window_checked(
                               c.connection, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC))) {
       std::free(error);
-      fail(ScreenCaptureError::Code::failed, "The window's picture cannot be read.");
+      fail(CaptureError::Case::failed, CaptureError::Step::windowUnreadable);
     }
     c.redirected = true;
     const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -177,10 +177,10 @@ void X11ScreenStream::startCapture() {
                                             configuration_.width, configuration_.height);
   xcb_flush(c.connection);
   if (xcb_connection_has_error(c.connection)) {
-    fail(ScreenCaptureError::Code::failed, "The connection to the X server was lost.");
+    fail(CaptureError::Case::failed, CaptureError::Step::connectionLost);
   }
   if (!thread_.start([this](int wakeFd) { run(wakeFd); })) {
-    fail(ScreenCaptureError::Code::failed, std::strerror(errno));
+    fail(CaptureError::Case::failed, CaptureError::Step::other, std::strerror(errno));
   }
 }
 
@@ -249,8 +249,7 @@ void X11ScreenStream::run(int wakeFd) {
     }
     if (c.ended) return;
     if (xcb_connection_has_error(c.connection)) {
-      endWith(ScreenCaptureError(ScreenCaptureError::Code::failed,
-                                 "The connection to the X server was lost."));
+      endWith(CaptureError(CaptureError::Case::failed, CaptureError::Step::connectionLost));
       return;
     }
     const double now = hostTimeSeconds();
@@ -386,7 +385,7 @@ bool X11ScreenStream::grabInto(const ShmSurfacePool::Surface& surface) {
     c.scratch.reset();
     try {
       c.scratch = std::make_unique<ShmSurfacePool>(c.connection, 1, c.width, c.height);
-    } catch (const ScreenCaptureError&) {
+    } catch (const CaptureError&) {
       return false;
     }
   }
@@ -426,12 +425,10 @@ bool X11ScreenStream::displayPresent() {
 void X11ScreenStream::sourceGone() {
   if (connection_->ended) return;
   connection_->ended = true;
-  endWith(ScreenCaptureError(ScreenCaptureError::Code::sourceGone,
-                             "The chosen window or display is no longer available. Choose "
-                             "another one."));
+  endWith(CaptureError(CaptureError::Case::sourceGone, CaptureError::Step::sourceGone));
 }
 
-void X11ScreenStream::endWith(const ScreenCaptureError& error) {
+void X11ScreenStream::endWith(const CaptureError& error) {
   if (didStop_) didStop_(error);
 }
 

@@ -48,7 +48,7 @@ class X11ScreenStream final : public ScreenStream {
   bool displayPresent();
   // Ends the stream once with the source-gone error.
   void sourceGone();
-  void endWith(const ScreenCaptureError& error);
+  void endWith(const CaptureError& error);
   void closeConnection();
 
   ContentFilter filter_;

@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cpu_count.h"
+#include "base/cpu_count.h"
 
 namespace brimlet::engine {
 namespace {
 
 thread_local int threadLimit = 0;  // 0: no limit
 
-int hardwareThreads() { return platform::usableCpuCount(); }
+int hardwareThreads() { return usableCpuCount(); }
 
 struct Job {
   const std::function<void(int, int)>* body = nullptr;

@@ -215,11 +215,13 @@ TEST_F(InspectorTest, TheErrorLineShowsTheModelsFailureUntilASaveSucceeds) {
     edit.format = OutputFormat::square;
     return edit;
   }());
+  waitForSaves();
   ASSERT_TRUE(model->editError().has_value());
   EXPECT_FALSE(inspector.errorLine()->isHidden());
   EXPECT_TRUE(inspector.errorLine()->text().startsWith("The edit could not be saved: "));
   std::filesystem::remove_all(recording.bundle.editFile());
   model->commit(RecordingEdit{});
+  waitForSaves();
   EXPECT_TRUE(inspector.errorLine()->isHidden());
 }
 

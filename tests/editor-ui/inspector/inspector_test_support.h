@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+
 #include <QUndoStack>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include "base/work_pools.h"
 
 #include "editor-ui/inspector/editor_inspector.h"
 #include "editor/preview_model.h"
@@ -81,8 +83,8 @@ class InspectorTest : public ::testing::Test {
   ~InspectorTest() override {
     inspectors.clear();
     model.reset();
-    previewWorkPool().waitForDone();
-    QThreadPool::globalInstance()->waitForDone();
+    workPool(WorkPoolName::preview).waitForDone();
+    qtRasterPool().waitForDone();
     QCoreApplication::processEvents();
   }
 
@@ -137,7 +139,13 @@ class InspectorTest : public ::testing::Test {
     return *inspectors.back();
   }
 
+  // Lets the writes of edit.json under way land (they run on a worker).
+  void waitForSaves() const {
+    if (model) waitUntil([&] { return !model->isSavingEdit(); });
+  }
+
   std::optional<RecordingEdit> editOnDisk() const {
+    waitForSaves();
     if (!std::filesystem::exists(recording.bundle.editFile())) return std::nullopt;
     return RecordingEdit::decodeJSON(testing::readFile(recording.bundle.editFile()));
   }

@@ -19,6 +19,7 @@
 #include "editor-ui/inspector/inspector_section.h"
 #include "editor-ui/inspector/zoom_section.h"
 #include "inspector_test_support.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/recording_fixture.h"
 #include "ui/plain_hand_button.h"
@@ -43,7 +44,7 @@ void drag(FrameSlider* row, std::initializer_list<double> values) {
 
 // Finishes every still being made and delivers what they bring to the main thread.
 void finishStills() {
-  async_detail::waitingPool().waitForDone();
+  workPool(WorkPoolName::waiting).waitForDone();
   QCoreApplication::processEvents();
 }
 
@@ -406,6 +407,9 @@ TEST_F(ZoomSectionTest, WithoutTheMovieThePlaceholderShowsAndStillDrags) {
 }
 
 TEST(FocusStillTest, TheStillIsThePictureAtTheTimeFittedIntoTheLimit) {
+  // The test makes its movie and then, on its own thread, the still the
+  // picker makes on a worker.
+  const testing::StallWatchdogPause pause;
   testing::TempDir dir;
   const std::filesystem::path movie = dir.path() / "recording.mov";
   fixtures::writeFixtureVideo(movie, {960, 540, 10, 50});

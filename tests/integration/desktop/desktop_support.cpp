@@ -7,10 +7,14 @@
 
 #include "capture/source_picker.h"
 #include "platform/shareable_content.h"
+#include "support/event_loop_wait.h"
+#include "support/stall_watchdog.h"
 
 namespace brimlet::testing {
 
 bool xdotool(const QStringList& arguments) {
+  // The test's own wait for a tool, no stall of the windows'.
+  const StallWatchdogPause pause;
   QProcess process;
   process.start("xdotool", arguments);
   return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
@@ -18,21 +22,10 @@ bool xdotool(const QStringList& arguments) {
 }
 
 bool waitUntil(const std::function<bool()>& done, double seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return testing::runEventLoopUntil(done, seconds);
 }
 
-void spin(double seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < seconds * 1000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void spin(double seconds) { testing::runEventLoopFor(seconds); }
 
 bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 

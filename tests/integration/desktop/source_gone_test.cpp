@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "capture/recording_finishing.h"
 #include "capture/screen_recorder.h"
 #include "capture/window_tracker.h"
 #include "desktop_support.h"
@@ -27,10 +28,10 @@ TEST(SourceGone, ARecordedWindowThatIsDestroyedEndsTheTakeOnceAndItsTrackingStop
 
   ScreenRecorder recorder;
   std::mutex lock;  // guards `errors`: they come on a thread of the capture's
-  std::vector<std::pair<platform::ScreenCaptureError::Code, std::string>> errors;
-  recorder.setOnUnexpectedStop([&](const platform::ScreenCaptureError& error) {
+  std::vector<std::pair<platform::CaptureError::Case, std::string>> errors;
+  recorder.setOnUnexpectedStop([&](const platform::CaptureError& error) {
     const std::scoped_lock guard(lock);
-    errors.emplace_back(error.code(), error.what());
+    errors.emplace_back(error.which(), describe(std::make_exception_ptr(error)));
   });
   testing::TempDir folder;
   platform::ContentFilter filter;
@@ -60,7 +61,7 @@ TEST(SourceGone, ARecordedWindowThatIsDestroyedEndsTheTakeOnceAndItsTrackingStop
   {
     const std::scoped_lock guard(lock);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, platform::ScreenCaptureError::Code::sourceGone);
+    EXPECT_EQ(errors[0].first, platform::CaptureError::Case::sourceGone);
     EXPECT_EQ(errors[0].second,
               "The chosen window or display is no longer available. Choose another one.");
   }

@@ -22,6 +22,7 @@
 #include "app/recording_panel.h"
 #include "capture/pause_clock.h"
 #include "capture/screen_recorder.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/screen_fixture.h"
 #include "window_manager.h"
@@ -131,8 +132,14 @@ class OwnWindowsTake : public testing::ControllerTest {
     ScreenRecorder recorder;
     recorder.setPauseClock(std::make_shared<PauseClock>());
     const fs::path movie = dir / name;
-    recorder.start(filter, movie, display.width, display.height, 60);
+    {
+      // The program starts and stops a recorder on a worker; the test does
+      // it on its own thread, which is no stall of the windows under test.
+      const testing::StallWatchdogPause pause;
+      recorder.start(filter, movie, display.width, display.height, 60);
+    }
     testing::spin(seconds);
+    const testing::StallWatchdogPause pause;
     recorder.stop();
     return movie;
   }

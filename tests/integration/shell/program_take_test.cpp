@@ -21,6 +21,7 @@
 #include "integration/program_take.h"
 #include "model/recording_bundle.h"
 #include "platform/atomic_file.h"
+#include "support/stall_watchdog.h"
 #include "support/temp_dir.h"
 #include "tools/screen_fixture.h"
 
@@ -106,6 +107,8 @@ std::optional<fs::path> startTake(QProcess& program, const fs::path& recordings)
 }
 
 TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
+  // The test only waits for the program, which has windows of its own.
+  const testing::StallWatchdogPause pause;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test's X server";
   const ProgramHome where;
   QProcess program;
@@ -149,6 +152,9 @@ TEST(ProgramTake, SigtermDuringATakeSavesItAndQuitsCleanly) {
 // without meta.json; the next launch completes it, clicks and all, before
 // the library lists it, and it opens in the editor and exports.
 TEST(ProgramTake, ATakeKilledMidwayIsRecoveredAtTheNextLaunch) {
+  // The test mostly waits for the program; the editor it opens is watched by
+  // the editor's own tests.
+  const testing::StallWatchdogPause pause;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the test's X server";
   const ProgramHome where;
   std::optional<fs::path> take;
@@ -163,7 +169,9 @@ TEST(ProgramTake, ATakeKilledMidwayIsRecoveredAtTheNextLaunch) {
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "211", "157", "click", "2"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "1003", "611", "click", "2"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Long enough past the last click that a busy machine's encoder has written the clicks'
+    // pictures out before the kill.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);

@@ -28,6 +28,7 @@
 #include "platform/x11/x11_window_state.h"
 #include "render/keystroke_timeline.h"
 #include "settings/keyboard_page.h"
+#include "support/stall_watchdog.h"
 #include "ui/global_hot_key.h"
 #include "ui/plain_hand_button.h"
 #include "ui/shortcut_store.h"
@@ -42,6 +43,8 @@ bool holds(QWidget& window, const std::string& state) {
 }
 
 bool xdotool(const QStringList& arguments) {
+  // The test's own wait for a tool, no stall of the windows'.
+  const testing::StallWatchdogPause pause;
   QProcess process;
   process.start(QStringLiteral("xdotool"), arguments);
   return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&

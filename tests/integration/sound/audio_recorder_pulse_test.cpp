@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "capture/audio_recorder.h"
+#include "capture/recording_finishing.h"
 #include "media/audio_file_reader.h"
 #include "media/audio_output.h"
 #include "platform/atomic_file.h"
@@ -218,9 +219,9 @@ TEST_F(AudioRecorderPulse, MicrophoneThatGoesAwayEndsWithItsErrorWhileSystemSoun
   ASSERT_TRUE(stopped.error);
   try {
     std::rethrow_exception(stopped.error);
-  } catch (const platform::AudioServerError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Recording the microphone stopped: it was disconnected or turned off.");
+  } catch (const platform::CaptureError&) {
+    EXPECT_EQ(describe(std::current_exception()),
+              "Recording the microphone stopped: it was disconnected or turned off.");
   }
   ASSERT_EQ(stopped.recorded.size(), 2u);
   const std::vector<float> system = readSound(bundle.audioFile(AudioTrack::Kind::system));
@@ -233,10 +234,10 @@ TEST_F(AudioRecorderPulse, UnknownMicrophoneFailsTheStart) {
   try {
     recorder->start(false, std::string("brimlet_no_such_input"), bundle);
     FAIL() << "the start reported success";
-  } catch (const platform::AudioServerError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Recording the microphone could not start: it is not connected. Choose another "
-                 "microphone in Settings, or none.");
+  } catch (const platform::CaptureError&) {
+    EXPECT_EQ(describe(std::current_exception()),
+              "Recording the microphone could not start: it is not connected. Choose another "
+              "microphone in Settings, or none.");
   }
   const AudioRecorder::Stopped stopped = recorder->stop();
   EXPECT_TRUE(stopped.recorded.empty());

@@ -8,6 +8,7 @@
 #include "capture/recording_devices.h"
 #include "platform/camera/fake_camera.h"
 #include "sound_server_tools.h"
+#include "support/event_loop_wait.h"
 #include "support/temp_dir.h"
 
 namespace brimlet {
@@ -21,13 +22,7 @@ bool listed(const RecordingDevices& devices, const std::string& id) {
 // Lets queued refreshes run until `done` holds; false after 5 s.
 template <class Done>
 bool waitFor(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+  return testing::runEventLoopUntil(done, 5);
 }
 
 class RecordingDevicesPulse : public ::testing::Test {
@@ -68,6 +63,8 @@ TEST_F(RecordingDevicesPulse, MicrophonesLeaveMonitorsOutAndFollowTheServer) {
   defaults.set("microphoneID", "brimlet_replugged");
   RecordingDevices devices(defaults, access, sound, cameras);
   devices.refreshMicrophones();
+  // The list is asked for on a worker.
+  ASSERT_TRUE(waitFor([&] { return !devices.isQuerying(); }));
   EXPECT_TRUE(listed(devices, "brimlet_microphone"));
   EXPECT_TRUE(listed(devices, "brimlet_sine"));
   for (const auto& device : devices.microphones()) {

@@ -20,8 +20,8 @@
 namespace brimlet {
 namespace {
 
+using platform::CaptureError;
 using platform::ContentFilter;
-using platform::ScreenCaptureError;
 using namespace brimlet::testing;
 
 void sleepFor(double seconds) {
@@ -76,14 +76,16 @@ double squareColumn(const QImage& image) {
 class ScreenCastTest : public WaylandDesktopTest {};
 
 TEST_F(ScreenCastTest, ThePortalSharesTheOutputWithoutADialogAndRestoresItByToken) {
-  const std::optional<platform::wayland::PickedCast> picked = platform::wayland::pickCastSource();
+  const std::optional<platform::wayland::PickedCast> picked =
+      onWorker([] { return platform::wayland::pickCastSource(); });
   ASSERT_TRUE(picked);
   EXPECT_EQ(picked->filter.style, ContentFilter::Style::display);
   ASSERT_EQ(picked->content.displays.size(), 1u);
   EXPECT_EQ(picked->content.displays[0].displayID, picked->filter.displayID);
   EXPECT_EQ(picked->content.displays[0].frame, QRect(0, 0, kOutputWidth, kOutputHeight));
   // The listing is what the process shares.
-  const std::optional<platform::ShareableContent> listed = platform::shareableContent();
+  const std::optional<platform::ShareableContent> listed =
+      onWorker([] { return platform::shareableContent(); });
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->displays.size(), 1u);
   EXPECT_EQ(listed->displays[0].displayID, picked->filter.displayID);
@@ -98,24 +100,25 @@ TEST_F(ScreenCastTest, ThePortalSharesTheOutputWithoutADialogAndRestoresItByToke
   ContentFilter earlier = picked->filter;
   earlier.displayID += 1000;
   const std::shared_ptr<platform::wayland::ScreenCast> restored =
-      platform::wayland::ScreenCasts::shared().castFor(earlier);
+      onWorker([&] { return platform::wayland::ScreenCasts::shared().castFor(earlier); });
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->filter().style, ContentFilter::Style::display);
   EXPECT_EQ(restored->frame().size(), QSize(kOutputWidth, kOutputHeight));
   EXPECT_NE(restored->session().handle, casts[0]->session().handle);
   EXPECT_TRUE(
       platform::standardUserDefaults().string(platform::wayland::ScreenCasts::restoreTokenKey));
-  EXPECT_EQ(platform::wayland::ScreenCasts::shared().castFor(earlier), restored);
+  EXPECT_EQ(onWorker([&] { return platform::wayland::ScreenCasts::shared().castFor(earlier); }),
+            restored);
 }
 
 TEST_F(ScreenCastTest, AThreeSecondTakeOfAnAnimatedWindowHoldsItsPicturesAtTheOutputSize) {
   AnimatedClient client;
   ASSERT_TRUE(client.shown()) << "the animated window did not come up";
-  const auto picked = platform::wayland::pickCastSource();
+  const auto picked = onWorker([] { return platform::wayland::pickCastSource(); });
   ASSERT_TRUE(picked);
   ScreenRecorder recorder;
   const auto file = config / "recording.mov";
-  recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60);
+  onWorker([&] { recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60); });
   sleepFor(3);
   const ScreenRecorder::Stopped stopped = recorder.stop();
   EXPECT_NEAR(stopped.duration, 3.0, 0.2);
@@ -148,11 +151,11 @@ TEST_F(ScreenCastTest, AThreeSecondTakeOfAnAnimatedWindowHoldsItsPicturesAtTheOu
 // the file on disk (what a crash would leave) reaches into the still
 // stretch, as on X11.
 TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
-  const auto picked = platform::wayland::pickCastSource();
+  const auto picked = onWorker([] { return platform::wayland::pickCastSource(); });
   ASSERT_TRUE(picked);
   ScreenRecorder recorder;
   const auto file = config / "recording.mov";
-  recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60);
+  onWorker([&] { recorder.start(picked->filter, file, kOutputWidth, kOutputHeight, 60); });
   sleepFor(5);
   // What a crash now would leave behind.
   const auto left = config / "left.mov";
@@ -179,13 +182,15 @@ TEST_F(ScreenCastTest, AStillOutputReachesTheFileWhileItStaysStill) {
 TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   AnimatedClient client;
   ASSERT_TRUE(client.shown());
-  const auto picked = platform::wayland::pickCastSource();
+  const auto picked = onWorker([] { return platform::wayland::pickCastSource(); });
   ASSERT_TRUE(picked);
   std::atomic<int> ended{-1};
   ScreenRecorder recorder;
   recorder.setOnUnexpectedStop(
-      [&](const ScreenCaptureError& error) { ended = static_cast<int>(error.code()); });
-  recorder.start(picked->filter, config / "recording.mov", kOutputWidth, kOutputHeight, 60);
+      [&](const CaptureError& error) { ended = static_cast<int>(error.which()); });
+  onWorker([&] {
+    recorder.start(picked->filter, config / "recording.mov", kOutputWidth, kOutputHeight, 60);
+  });
   sleepFor(0.5);
   // A new backend takes over the portal's name; the old one ends with its
   // casts, as when the desktop stops sharing.
@@ -193,15 +198,15 @@ TEST_F(ScreenCastTest, ACastThePortalEndsEndsTheTakeAsSourceGone) {
   ASSERT_NE(backend, nullptr) << "scripts/wayland-desktop names the portal backend";
   run(std::string(backend) + " --replace >/dev/null 2>&1 &");
   for (int i = 0; i < 200 && ended < 0; ++i) sleepFor(0.05);
-  EXPECT_EQ(ended, static_cast<int>(ScreenCaptureError::Code::sourceGone));
+  EXPECT_EQ(ended, static_cast<int>(CaptureError::Case::sourceGone));
   recorder.stop();
   // The ended cast is gone; the next pick reaches the new backend.
   EXPECT_TRUE(platform::wayland::ScreenCasts::shared().openCasts().empty());
   std::optional<platform::wayland::PickedCast> again;
   for (int i = 0; i < 50 && !again; ++i) {
     try {
-      again = platform::wayland::pickCastSource();
-    } catch (const ScreenCaptureError&) {
+      again = onWorker([] { return platform::wayland::pickCastSource(); });
+    } catch (const CaptureError&) {
       sleepFor(0.1);
     }
   }

@@ -36,7 +36,8 @@ TEST_F(WaylandServices, ScreenRecordingReadsAsThePortalsAvailability) {
   ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "the test desktop has an X server";
   const std::unique_ptr<platform::CaptureAccess> access =
       platform::makeDesktopCaptureAccess(nullptr, nullptr);
-  EXPECT_TRUE(access->canCaptureScreen());
+  // Asked as the program asks it, from a worker.
+  EXPECT_TRUE(onWorker([&] { return access->canCaptureScreen(); }));
 }
 
 // Without readable input devices (this desktop has none) the monitor still

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <type_traits>
 
 #include "support/temp_dir.h"
 
@@ -42,5 +46,17 @@ class AnimatedClient {
 
 // Runs a shell command and returns what it printed.
 std::string run(const std::string& command);
+
+// Runs `work` on a thread of its own while this (the main) thread runs the
+// event loop, as the program calls the portal from its workers: the
+// portal's answers come through the main thread.
+template <class Work>
+auto onWorker(Work work) -> std::invoke_result_t<Work&> {
+  auto done = std::async(std::launch::async, std::move(work));
+  while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+  }
+  return done.get();
+}
 
 }  // namespace brimlet::testing

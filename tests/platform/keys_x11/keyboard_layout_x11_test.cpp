@@ -13,6 +13,7 @@
 
 #include "platform/keys/keyboard_layout.h"
 #include "platform/keys/keyboard_layout_watcher.h"
+#include "support/event_loop_wait.h"
 
 namespace brimlet::platform {
 namespace {
@@ -39,12 +40,7 @@ void lockGroup(int group) {
 
 // Runs the event loop until `count` reaches `target` or five seconds pass.
 bool waitFor(const int& count, int target) {
-  QElapsedTimer timer;
-  timer.start();
-  while (count < target && timer.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return count >= target;
+  return testing::runEventLoopUntil([&] { return count >= target; }, 5);
 }
 
 class KeyboardLayoutX11 : public ::testing::Test {

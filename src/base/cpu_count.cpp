@@ -1,4 +1,4 @@
-#include "platform/cpu_count.h"
+#include "base/cpu_count.h"
 
 #include <sched.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <thread>
 
-namespace brimlet::platform {
+namespace brimlet {
 
 namespace {
 
@@ -34,4 +34,4 @@ int usableCpuCount() {
   return count;
 }
 
-}  // namespace brimlet::platform
+}  // namespace brimlet

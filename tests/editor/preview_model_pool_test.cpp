@@ -2,7 +2,9 @@
 
 #include <QThread>
 #include <QThreadPool>
+
 #include <atomic>
+#include "base/work_pools.h"
 
 #include "editor_test_support.h"
 
@@ -19,8 +21,8 @@ TEST_F(PreviewWorkPoolTest, PreviewsAreBuiltOnTheEditorsOwnThreads) {
   std::atomic<int> onEditorPool = 0;
   factory->beforeBuild = [&] {
     ++builds;
-    if (QThreadPool::globalInstance()->contains(QThread::currentThread())) ++onGlobalPool;
-    if (previewWorkPool().contains(QThread::currentThread())) ++onEditorPool;
+    if (qtRasterPool().contains(QThread::currentThread())) ++onGlobalPool;
+    if (workPool(WorkPoolName::preview).isCurrentThread()) ++onEditorPool;
   };
   PreviewModel& editor = loaded();
   ASSERT_NE(editor.player(), nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace brimlet::platform {
+namespace brimlet {
 
 // The CPUs this process may run on: the ones its affinity mask allows
 // (taskset, a container's cpuset), at least 1. Counted once, on first call,
@@ -8,4 +8,4 @@ namespace brimlet::platform {
 // it. Thread-safe.
 int usableCpuCount();
 
-}  // namespace brimlet::platform
+}  // namespace brimlet
