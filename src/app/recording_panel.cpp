@@ -103,7 +103,9 @@ void RecordingPanelView::refresh() {
     pulse_->stop();
     static_cast<QGraphicsOpacityEffect*>(status_->graphicsEffect())->setOpacity(1);
   }
-  pause_->setSymbol(paused ? "play.fill" : "pause.fill");
+  // In the text colour beside the coloured status and Stop: a theme's own
+  // media icon may be a pale grey that hardly shows on the light panel.
+  pause_->setSymbol(paused ? "play.fill" : "pause.fill", palette().color(QPalette::WindowText));
   hoverHint(pause_, paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 

@@ -17,6 +17,7 @@
 #include "editor_window_support.h"
 #include "support/keyboard_walk.h"
 #include "support/plain_tooltips.h"
+#include "support/text_fit.h"
 #include "ui/hover_hint.h"
 #include "ui/wide_button.h"
 
@@ -439,6 +440,41 @@ TEST_F(EditorWindowTest, AnOutsideChangeShowsAndUndoTakesItBack) {
   QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(window->model().edit().format, OutputFormat::tall);
 }
+
+}  // namespace
+}  // namespace brimlet
+
+namespace brimlet {
+namespace {
+
+class EditorWindowFonts : public editor_ui_testing::EditorWindowTest,
+                          public ::testing::WithParamInterface<int> {
+ protected:
+  testing::DesktopFontSize font{GetParam()};
+};
+
+// The window around the inspector at the desktop font sizes people use: the
+// controls, the help line, the footer and the export sheet cut no text.
+TEST_P(EditorWindowFonts, TheControlsTheFooterAndTheSheet) {
+  auto window = makeWindow(writeTake());
+  showAndLoad(*window);
+  for (const std::string& cut : testing::cutTexts(*window->controls())) {
+    ADD_FAILURE() << "the controls at " << GetParam() << " pt: " << cut;
+  }
+  for (const std::string& cut : testing::cutTexts(*window->footer())) {
+    ADD_FAILURE() << "the footer at " << GetParam() << " pt: " << cut;
+  }
+  window->openExport();
+  ASSERT_TRUE(window->showsExportSheet());
+  QCoreApplication::processEvents();
+  for (const std::string& cut : testing::cutTexts(*window->exportSheet())) {
+    ADD_FAILURE() << "the export sheet at " << GetParam() << " pt: " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopFonts, EditorWindowFonts,
+                         ::testing::ValuesIn(testing::desktopPointSizes),
+                         testing::desktopPointSizeName);
 
 }  // namespace
 }  // namespace brimlet
