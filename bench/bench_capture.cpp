@@ -431,7 +431,8 @@ int main(int argc, char** argv) {
   // ffmpeg's encoder set up as ours is (media/asset_writer.cpp), threads included.
   const std::filesystem::path theirs = folder / "x11grab.mov";
   const long long bitRate = brimlet::screenVideoBitRate(width, height);
-  const int threads = brimlet::media::liveEncoderThreads(static_cast<int>(cpus.recorders.size()));
+  const int threads =
+      brimlet::media::liveEncoderThreads(static_cast<int>(cpus.recorders.size()), width, height);
   const auto [grabbed, theirsRate] = paintRateDuring([&] {
     return waitFor(spawn(pinned(cpus.recorders, {"ffmpeg",
                                                  "-nostdin",

@@ -275,7 +275,7 @@ AssetWriterVideoInput& AssetWriter::addVideoInput(const VideoInputSettings& sett
               0);
   if (settings.expectsMediaDataInRealTime) {
     av_dict_set(&rawOptions, "tune", "zerolatency", 0);
-    context->thread_count = liveEncoderThreads(usableCpuCount());
+    context->thread_count = liveEncoderThreads(usableCpuCount(), settings.width, settings.height);
   }
   if (settings.codec == VideoCodec::h264) {
     av_dict_set(&rawOptions, "profile", "high", 0);

@@ -229,21 +229,30 @@ TEST(AssetWriterTest, FragmentedMovieReadsBack) {
   EXPECT_EQ(count, 60);
 }
 
-// A live source's encoder runs on a few slice threads whatever the number of
-// CPUs (more only slow it down), each on a slice of every picture, so that
-// the decoders of the take can split its pictures as well.
-TEST(AssetWriterTest, LivePicturesAreCutIntoTheSlicesOfAFewEncoderThreads) {
-  TempDir dir;
-  const auto file = dir / "recording.mov";
-  auto writer = makeAssetWriter(file, AssetFileType::quickTimeMovie);
-  VideoInputSettings settings = exportSettings(640, 360, 60);
-  settings.allowFrameReordering = false;
-  settings.expectsMediaDataInRealTime = true;
-  writeNumberedFrames(*writer, writer->addVideoInput(settings), 10);
+// A live source's encoder runs on as many slice threads as its picture's
+// size needs, whatever the number of CPUs (more only slow it down), each on
+// a slice of every picture, so that the decoders of the take can split its
+// pictures as well.
+TEST(AssetWriterTest, LivePicturesAreCutIntoTheSlicesOfAsManyEncoderThreadsAsTheirSizeNeeds) {
+  struct Case {
+    int width;
+    int height;
+    int threads;
+  };
+  for (const Case& c : {Case{640, 360, 1}, Case{1920, 1080, 4}, Case{2880, 1800, 8}}) {
+    TempDir dir;
+    const auto file = dir / "recording.mov";
+    auto writer = makeAssetWriter(file, AssetFileType::quickTimeMovie);
+    VideoInputSettings settings = exportSettings(c.width, c.height, 60);
+    settings.allowFrameReordering = false;
+    settings.expectsMediaDataInRealTime = true;
+    writeNumberedFrames(*writer, writer->addVideoInput(settings), 5);
 
-  auto decoder = VideoDecoder::open(file);
-  ASSERT_TRUE(decoder);
-  EXPECT_EQ(decoder->slicesPerPicture(), std::min(usableCpuCount(), 4));
+    auto decoder = VideoDecoder::open(file);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->slicesPerPicture(), std::min(usableCpuCount(), c.threads))
+        << c.width << "x" << c.height;
+  }
 }
 
 // A live source sends frames when the picture changes: irregularly, with
