@@ -63,10 +63,13 @@ using ScreenVideoWriterFactory = std::function<std::unique_ptr<ScreenVideoWriter
 // scale 600, BT.709 tags, a keyframe at least every second (no frame lies a
 // second or more after the keyframe it decodes from) and a movie
 // fragment every half second, so that a crash keeps all but the last moments;
-// encoded on its own thread behind a hand-off of `handoffDepth` frames.
+// encoded on its own thread behind a hand-off of `handoffDepth` frames (a
+// quarter of a second at 60 fps, which rides out the moments a busy machine
+// holds the encoder up; with six, a 5-minute 2880 x 1800 take dropped one
+// frame in forty).
 std::unique_ptr<ScreenVideoWriter> makeScreenMovieWriter(const std::filesystem::path& output,
                                                          int width, int height,
-                                                         int handoffDepth = 6);
+                                                         int handoffDepth = 15);
 
 // width × height × 3 bits per second, truncated, never below 4,000,000.
 std::int64_t screenVideoBitRate(int width, int height);
